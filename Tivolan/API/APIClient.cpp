@@ -1,0 +1,154 @@
+#include "API/APIClient.h"
+
+#include "API/APIError.h"
+#include "API/AppVersion.h"
+#include "API/NetworkError.h"
+#include "API/PreparedRequest.h"
+#include "API/RequestSigner.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+
+namespace {
+
+struct DeleteLater {
+  void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isLoopbackHost(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+// Error numbers that QNetworkReply derives from an HTTP status (4xx/5xx); every other error
+// means the transfer itself failed.
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+  return error == QNetworkReply::NoError ||
+         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         error == QNetworkReply::ProtocolInvalidOperationError ||
+         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// "EEE, dd MMM yyyy HH:mm:ss zzz" in English with a GMT/UTC zone, as seconds since the epoch.
+std::optional<std::int64_t> parseHttpDate(const QByteArray& text) {
+  static constexpr std::array<const char*, 7> weekdays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QList<QByteArray> parts = text.split(' ');
+  if (parts.size() != 6) return std::nullopt;
+  const QByteArray& weekday = parts[0];
+  if (weekday.size() != 4 || !weekday.endsWith(',') ||
+      std::none_of(weekdays.begin(), weekdays.end(), [&](const char* w) { return weekday.chopped(1) == w; }))
+    return std::nullopt;
+  const auto number = [](const QByteArray& digits, std::size_t length) -> std::optional<int> {
+    if (static_cast<std::size_t>(digits.size()) != length) return std::nullopt;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (ec != std::errc() || end != digits.constData() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const auto month = std::find_if(months.begin(), months.end(), [&](const char* m) { return parts[2] == m; });
+  const QList<QByteArray> clock = parts[4].split(':');
+  const auto day = number(parts[1], 2);
+  const auto year = number(parts[3], 4);
+  if (month == months.end() || !day || !year || clock.size() != 3) return std::nullopt;
+  const auto hour = number(clock[0], 2);
+  const auto minute = number(clock[1], 2);
+  const auto second = number(clock[2], 2);
+  if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  if (parts[5] != "GMT" && parts[5] != "UTC") return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(*year),
+                                         std::chrono::month(static_cast<unsigned>(month - months.begin() + 1)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return std::nullopt;
+  const auto days = std::chrono::sys_days(date).time_since_epoch().count();
+  return static_cast<std::int64_t>(days) * 86400 + *hour * 3600 + *minute * 60 + *second;
+}
+
+}  // namespace
+
+APIClient::APIClient(AppConfig config, QNetworkAccessManager& session, std::chrono::milliseconds transferTimeout)
+    : m_config(std::move(config)), m_session(session), m_transferTimeout(transferTimeout) {}
+
+QString APIClient::buildNumber() const {
+  return AppVersion::numeric(m_config.bundle.stringValue("CFBundleVersion"));
+}
+
+QUrl APIClient::makeURL(const QString& baseURL, const QString& path) {
+  if (baseURL.isEmpty()) throw APIError::invalidConfiguration("API base URL is not configured");
+  const QUrl url(baseURL + path, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    throw APIError::invalidURL("API base URL and path do not form a valid URL");
+  const QString scheme = url.scheme().toLower();
+  // A bearer token or password must never travel in the clear; plain HTTP is only for loopback.
+  if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+    throw APIError::invalidConfiguration("API base URL must use HTTPS");
+  return url;
+}
+
+std::optional<std::int64_t> APIClient::retryAfterSeconds(const std::optional<QByteArray>& header,
+                                                         std::chrono::system_clock::time_point now) {
+  if (!header) return std::nullopt;
+  const QByteArray text = header->trimmed();
+  if (text.isEmpty()) return std::nullopt;
+
+  // A decimal integer (optional sign, digits only, 64-bit) counts only when positive; zero,
+  // negative and out-of-range numbers fall through to the date form, which refuses them.
+  const bool signedText = text.front() == '+' || text.front() == '-';
+  const QByteArray digits = signedText ? text.mid(1) : text;
+  if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int64_t seconds = 0;
+    const auto [parsedEnd, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), seconds);
+    if (ec == std::errc() && text.front() != '-' && seconds > 0) return seconds;
+  }
+
+  const auto date = parseHttpDate(text);
+  if (!date) return std::nullopt;
+  const auto nowMillis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::int64_t diffMillis = *date * 1000 - nowMillis;
+  if (diffMillis <= 0) return std::nullopt;
+  return (diffMillis + 999) / 1000;
+}
+
+QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::optional<nlohmann::json> body,
+                                           std::optional<QString> token, bool requiresSecurity) const {
+  std::optional<QString> bodyText;
+  if (body) bodyText = QString::fromStdString(body->dump());
+  const QUrl url = makeURL(m_config.baseURL(), path);
+
+  PreparedRequest prepared;
+  if (requiresSecurity) {
+    prepared = RequestSigner(m_config.apiSecret(), buildNumber(), m_transferTimeout)
+                   .buildSecureRequest(method, url, bodyText, token);
+  } else {
+    prepared = PreparedRequest::make(url, method, m_transferTimeout);
+    if (bodyText && PreparedRequest::methodCarriesBody(method)) prepared.body = bodyText->toUtf8();
+    prepared.setClientHeaders(token, buildNumber());
+  }
+
+  const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+      prepared.body ? m_session.sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                    : m_session.sendCustomRequest(prepared.request, prepared.method));
+  co_await reply.get();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!isHttpStatusError(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError))
+    throw NetworkError(reply->error(), reply->errorString());
+  if (!status.isValid()) throw APIError::invalidResponse();
+
+  const int code = status.toInt();
+  QByteArray replyBody = reply->readAll();
+  if (code >= 200 && code <= 299) co_return replyBody;
+
+  const std::optional<QByteArray> retryAfter =
+      reply->hasRawHeader("Retry-After") ? std::optional<QByteArray>(reply->rawHeader("Retry-After")) : std::nullopt;
+  throw APIError::fromFailedReply(code, replyBody, retryAfterSeconds(retryAfter, std::chrono::system_clock::now()));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "API/AppConfig.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The one HTTP client of the service API. Every call is independent: no retries, no cache, no
+// state that changes after construction. Replies are never decrypted.
+class APIClient {
+ public:
+  static constexpr std::chrono::milliseconds defaultTransferTimeout = std::chrono::seconds(60);
+
+  // `session` is the process-wide access manager; it must outlive the client and live on the
+  // thread that awaits the calls.
+  APIClient(AppConfig config, QNetworkAccessManager& session,
+            std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
+
+  const AppConfig& config() const { return m_config; }
+
+  // Returns the body of a 2xx reply exactly as received. Throws APIError for any other status, a
+  // reply that is not HTTP, an unusable base URL or secret, and encryption failures (nothing is
+  // sent then); NetworkError for transport failures; nlohmann::json::type_error when the body
+  // cannot be encoded.
+  QCoro::Task<QByteArray> request(QString method, QString path, std::optional<nlohmann::json> body,
+                                  std::optional<QString> token, bool requiresSecurity) const;
+
+  // Seconds from a Retry-After header: a positive decimal integer, or an HTTP date at least one
+  // (rounded-up) second after `now`. Anything else gives none.
+  static std::optional<std::int64_t> retryAfterSeconds(const std::optional<QByteArray>& header,
+                                                       std::chrono::system_clock::time_point now);
+
+  // The call's URL: base URL text followed by the path, nothing inserted. Throws APIError for an
+  // empty or unparsable URL, and for a scheme other than HTTPS unless the host is a loopback one.
+  static QUrl makeURL(const QString& baseURL, const QString& path);
+
+  // The value sent as X-Ver (AppVersion::numeric of the configured bundle).
+  QString buildNumber() const;
+
+ private:
+  AppConfig m_config;
+  QNetworkAccessManager& m_session;
+  std::chrono::milliseconds m_transferTimeout;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class AppSettings;
+
+// The language the application speaks, independent of the system's.
+class AppLanguage {
+  Q_GADGET
+
+ public:
+  // Raw values are the languages' own names; they are what "appLanguage" stores.
+  enum Value { simplifiedChinese, traditionalChinese, english };
+  Q_ENUM(Value)
+
+  constexpr AppLanguage(Value value) : m_value(value) {}  // NOLINT: implicit like an enum case
+
+  static const std::array<AppLanguage, 3> allCases;
+
+  // The case whose raw value equals `rawValue` exactly.
+  static std::optional<AppLanguage> fromRawValue(const QString& rawValue);
+  // The stored choice when it is a raw value, else the best match among the system languages.
+  static AppLanguage current(const AppSettings& settings);
+  static AppLanguage current(const AppSettings& settings, const QStringList& systemLanguages);
+  // First identifier that names one of the languages (case-sensitive; "_" read as "-"), else English.
+  static AppLanguage from(const QStringList& systemLanguages);
+  // The system's preferred languages, most preferred first.
+  static QStringList preferredSystemLanguages();
+
+  Value value() const { return m_value; }
+  QString rawValue() const;
+  // "zh-Hans", "zh-Hant" or "en".
+  QString resourceDirectory() const;
+  // The compiled translation resource of the language, or empty when it is not in the program.
+  QString bundle() const;
+  // The locale used for number and date formats in this language.
+  QString localeName() const;
+
+  constexpr bool operator==(const AppLanguage&) const = default;
+
+ private:
+  Value m_value;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Texts measured in user-perceived characters (an emoji of several code points counts once).
+namespace Graphemes {
+
+qsizetype count(const QString& text);
+// The first `n` user-perceived characters.
+QString left(const QString& text, qsizetype n);
+
+}  // namespace Graphemes

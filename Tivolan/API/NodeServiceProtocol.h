@@ -1,0 +1,15 @@
+#pragma once
+
+#include "API/EndpointsResponse.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+// The node-list call, behind an interface so the connection view model can take a fake in tests.
+class NodeServiceProtocol {
+ public:
+  virtual ~NodeServiceProtocol() = default;
+
+  // Throws APIError, NetworkError or DecodingError; nothing is retried or cached.
+  virtual QCoro::Task<EndpointsResponse> getEndpoints(QString token) = 0;
+};

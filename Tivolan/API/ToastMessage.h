@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+// A transient message that view models publish and the toast overlay shows over any screen.
+struct ToastMessage {
+  Q_GADGET
+  Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+  Q_PROPERTY(QString text MEMBER text CONSTANT)
+  Q_PROPERTY(ToastType type MEMBER type CONSTANT)
+
+ public:
+  // Chooses the overlay's icon and colour.
+  enum class ToastType { info, error, success, networkWarning };
+  Q_ENUM(ToastType)
+
+  QUuid id;
+  QString text;  // already localized by the producer
+  ToastType type = ToastType::info;
+
+  // A fresh id every time, so two messages with the same text are different toasts.
+  static ToastMessage make(const QString& text, ToastType type) {
+    return {QUuid::createUuid(), text, type};
+  }
+
+  bool operator==(const ToastMessage&) const = default;
+};
+
+using ToastType = ToastMessage::ToastType;
+
+Q_DECLARE_METATYPE(ToastMessage)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The command line of the app. Without --render-png it runs normally; with it, it renders one view
+// to a PNG and exits, touching neither the user's settings nor the keychain.
+struct LaunchOptions {
+  std::optional<QString> renderPng;  // --render-png FILE
+  std::optional<QString> language;   // --lang zh-Hans | zh-Hant | en
+  QUrl view;                         // --view URL (default: the main window)
+  QSize size;                        // --size WxH
+
+  // Throws std::invalid_argument with a readable reason.
+  static LaunchOptions parse(const QStringList& arguments);
+};

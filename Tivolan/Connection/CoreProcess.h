@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Connection/VeskManaging.h"
+
+#include <QObject>
+#include <QProcess>
+
+#include <atomic>
+
+// One launched core: the child process with its output pipe (standard output and standard error
+// together) and its input pipe. Readable from any thread through CoreProcessHandle.
+class CoreProcess final : public QObject, public CoreProcessHandle {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CoreProcess)
+
+ public:
+  explicit CoreProcess(QObject* parent = nullptr);
+  ~CoreProcess() override;
+
+  // False with the launch error's description in `error`.
+  bool launch(const QString& program, const QStringList& arguments, QString* error);
+  // The line goes only to this child's standard input, which is then closed. A child that has
+  // already ended is not an error here: its end shows in finished().
+  void writeLine(const QString& text);
+  // SIGTERM; does not wait.
+  void terminate();
+
+  std::int64_t processId() const override { return m_pid; }
+  bool isRunning() const override { return m_running.load(); }
+
+ signals:
+  // A chunk of output as read, when it decodes as UTF-8.
+  void output(const QString& text);
+  // The termination status: the exit code, or the signal number for a killed core.
+  void finished(int status);
+
+ private:
+  QProcess m_process;
+  std::int64_t m_pid = 0;
+  std::atomic<bool> m_running{false};
+};

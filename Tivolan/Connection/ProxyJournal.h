@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/SystemProxy.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The proxy snapshot on disk. It is written before any proxy setting is changed and removed once
+// the settings are back, so a journal found at start means the last run ended (crash, kill) with
+// the system proxy still pointed at a core that no longer exists.
+class ProxyJournal {
+ public:
+  struct Entry {
+    QString backend;  // SystemProxy::backendName() of the writer
+    int port = 0;     // the local port the services were pointed at
+    QList<ProxyServiceState> services;
+    bool operator==(const Entry&) const = default;
+  };
+
+  explicit ProxyJournal(QString path) : m_path(std::move(path)) {}
+
+  const QString& path() const { return m_path; }
+  // Written and flushed to disk before it returns; false when it could not be written.
+  bool save(const Entry& entry) const;
+  std::optional<Entry> load() const;
+  void remove() const;
+
+  // <app data dir>/proxy-journal.json
+  static QString defaultPath();
+
+ private:
+  QString m_path;
+};
+
+// Puts every recorded service back whose live setting is still the one we set (server "localhost"
+// and our port); a service changed meanwhile by someone else is left alone. Logs one line per
+// service left alone.
+void restoreOwnedProxies(SystemProxy& proxy, const QList<ProxyServiceState>& services, int port,
+                         const std::function<void(const QString&)>& log);
+
+// At application start: restores the settings recorded by a run that did not get to restore them,
+// then removes the journal. Does nothing without a journal, and leaves a journal of another proxy
+// back end for that back end. Returns whether a journal was replayed.
+bool replayProxyJournal(SystemProxy& proxy, const QString& journalPath,
+                        const std::function<void(const QString&)>& log = {});

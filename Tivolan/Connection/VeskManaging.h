@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/TrafficCounters.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// What the connection state machine reads of the launched core.
+class CoreProcessHandle {
+ public:
+  virtual ~CoreProcessHandle() = default;
+  virtual std::int64_t processId() const = 0;
+  virtual bool isRunning() const = 0;
+};
+
+// The core process manager as the connection state machine holds it.
+class VeskManaging {
+ public:
+  virtual ~VeskManaging() = default;
+
+  // Launches the core with the system proxy pointed at it; returns the core's local SOCKS5 port.
+  // Throws VeskProcessError.
+  virtual int start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
+                    bool setupSystemProxy) = 0;
+  // Terminates the core and restores the proxy settings; safe at any time.
+  virtual void stop() = 0;
+  // Runs the egress probe; returns its summary line or throws VeskProcessError::egressCheckFailed.
+  // Blocks for up to about 12 seconds: call it off the main thread.
+  virtual QString verifyConnection(int port, bool allTunnel) = 0;
+  // Cumulative byte counts of the core; empty when not running or not reported.
+  virtual std::optional<TrafficSample> queryTraffic() = 0;
+  virtual std::optional<QString> findVeskClient() = 0;
+  virtual const CoreProcessHandle* clientProcess() const = 0;
+  virtual std::optional<std::int32_t> exitStatus() const = 0;
+
+  // Called on the main thread, at once, when a launched core ends by itself (not after stop()),
+  // with its termination status.
+  virtual void setOnCoreExited(std::function<void(std::int32_t status)> handler) = 0;
+};

@@ -1,0 +1,8 @@
+#include "Nodes/HostPort.h"
+
+QString hostPort(const QString& host, std::int64_t port) {
+  const QString portText = QString::number(port);
+  const bool bracketed = host.size() > 2 && host.startsWith(u'[') && host.endsWith(u']');
+  if (host.contains(u':') && !bracketed) return u'[' + host + u"]:" + portText;
+  return host + u':' + portText;
+}

@@ -1,0 +1,61 @@
+#include "Platform/PlatformFactory.h"
+
+#include "Platform/ProcessCommandRunner.h"
+#include "Platform/QtNetworkInterfaceList.h"
+#include "Platform/file/FileSystemProxy.h"
+#include "Platform/linux/GnomeProxySettingsReader.h"
+#include "Platform/linux/GnomeSystemProxy.h"
+#include "Platform/linux/ProcNetPortListenerCheck.h"
+#include "Platform/linux/QtNetworkPathMonitor.h"
+#include "Platform/macos/LsofPortListenerCheck.h"
+#include "Platform/macos/NetworkSetupProxy.h"
+#include "Platform/macos/NettopTrafficCounters.h"
+#include "Platform/macos/ScutilProxySettingsReader.h"
+
+#ifdef Q_OS_LINUX
+#include "Platform/linux/SockDiagTrafficCounters.h"
+#endif
+
+namespace PlatformFactory {
+
+std::unique_ptr<CommandRunner> makeCommandRunner() { return std::make_unique<ProcessCommandRunner>(); }
+
+std::unique_ptr<SystemProxy> makeSystemProxy(CommandRunner& runner) {
+  const QString file = qEnvironmentVariable("TIVOLAN_PROXY_FILE");
+  if (!file.isEmpty()) return std::make_unique<FileSystemProxy>(file);
+#ifdef Q_OS_MACOS
+  return std::make_unique<NetworkSetupProxy>(runner);
+#else
+  return std::make_unique<GnomeSystemProxy>(runner);
+#endif
+}
+
+std::unique_ptr<PortListenerCheck> makePortListenerCheck([[maybe_unused]] CommandRunner& runner) {
+#ifdef Q_OS_LINUX
+  return std::make_unique<ProcNetPortListenerCheck>();
+#else
+  return std::make_unique<LsofPortListenerCheck>(runner);
+#endif
+}
+
+std::unique_ptr<TrafficCounters> makeTrafficCounters([[maybe_unused]] CommandRunner& runner) {
+#ifdef Q_OS_LINUX
+  return std::make_unique<SockDiagTrafficCounters>();
+#else
+  return std::make_unique<NettopTrafficCounters>(runner);
+#endif
+}
+
+std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor() { return std::make_unique<QtNetworkPathMonitor>(); }
+
+std::unique_ptr<NetworkInterfaceList> makeNetworkInterfaceList() { return std::make_unique<QtNetworkInterfaceList>(); }
+
+std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(CommandRunner& runner) {
+#ifdef Q_OS_MACOS
+  return std::make_unique<ScutilProxySettingsReader>(runner);
+#else
+  return std::make_unique<GnomeProxySettingsReader>(runner);
+#endif
+}
+
+}  // namespace PlatformFactory

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CommandRunner;
+class NetworkInterfaceList;
+class NetworkPathMonitor;
+class PortListenerCheck;
+class SystemProxy;
+class SystemProxySettingsReader;
+class TrafficCounters;
+
+// The one place that picks an implementation per OS for the connection's platform concerns.
+// Only the composition root (and tests that want the real machine) calls it.
+namespace PlatformFactory {
+
+std::unique_ptr<CommandRunner> makeCommandRunner();
+// TIVOLAN_PROXY_FILE set: the file-backed proxy at that path (tests, demo). Otherwise
+// networksetup on macOS, GNOME settings elsewhere.
+std::unique_ptr<SystemProxy> makeSystemProxy(CommandRunner& runner);
+std::unique_ptr<PortListenerCheck> makePortListenerCheck(CommandRunner& runner);
+std::unique_ptr<TrafficCounters> makeTrafficCounters(CommandRunner& runner);
+std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor();
+std::unique_ptr<NetworkInterfaceList> makeNetworkInterfaceList();
+std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(CommandRunner& runner);
+
+}  // namespace PlatformFactory

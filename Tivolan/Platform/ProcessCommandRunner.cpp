@@ -1,0 +1,32 @@
+#include "Platform/ProcessCommandRunner.h"
+
+#include <QProcess>
+#include <QStringDecoder>
+
+namespace {
+
+QString decodeUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  return decoder.hasError() ? QString() : text;
+}
+
+}  // namespace
+
+ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
+
+QString ProcessCommandRunner::run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setInputChannelMode(QProcess::ManagedInputChannel);
+  process.start(program, arguments, QIODevice::ReadOnly);
+  if (!process.waitForStarted(static_cast<int>(m_timeLimit.count()))) {
+    return QStringLiteral("shell error: ") + process.errorString();
+  }
+  if (!process.waitForFinished(static_cast<int>(m_timeLimit.count()))) {
+    process.kill();
+    process.waitForFinished(1000);
+    return decodeUtf8(process.readAll()) + QStringLiteral("shell error: timed out");
+  }
+  return decodeUtf8(process.readAll());
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Platform/CommandRunner.h"
+
+#include <chrono>
+
+// CommandRunner on QProcess, with a time limit per run so a hung tool cannot freeze the caller.
+// Usable from any thread; every run owns its process.
+class ProcessCommandRunner final : public CommandRunner {
+ public:
+  explicit ProcessCommandRunner(std::chrono::milliseconds timeLimit = std::chrono::seconds(10));
+
+  QString run(const QString& program, const QStringList& arguments) override;
+
+ private:
+  std::chrono::milliseconds m_timeLimit;
+};

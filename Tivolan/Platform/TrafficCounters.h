@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Cumulative byte counts of one process, as the system keeps them.
+struct TrafficSample {
+  std::uint64_t up = 0;
+  std::uint64_t down = 0;
+  bool operator==(const TrafficSample&) const = default;
+};
+
+// The system's per-process network counters. Called once a second on the UI thread, so an
+// implementation must stay cheap (a few milliseconds) or bounded by a time limit.
+class TrafficCounters {
+ public:
+  virtual ~TrafficCounters() = default;
+  // Counters of the process `pid`, whose executable name begins with `processNamePrefix`;
+  // empty when the system reports nothing for it.
+  virtual std::optional<TrafficSample> query(std::int64_t pid, const QString& processNamePrefix) = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Platform/NetworkPathMonitor.h"
+
+// Delivers the paths a test hands it, on the test's thread.
+class FakeNetworkPathMonitor final : public NetworkPathMonitor {
+ public:
+  void start(Handler handler) override { m_handler = std::move(handler); }
+  void cancel() override {
+    m_handler = nullptr;
+    m_cancelled = true;
+  }
+  void deliver(const NetworkPath& path) {
+    if (m_handler) m_handler(path);
+  }
+  bool cancelled() const { return m_cancelled; }
+
+ private:
+  Handler m_handler;
+  bool m_cancelled = false;
+};

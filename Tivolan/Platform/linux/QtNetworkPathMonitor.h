@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Platform/NetworkPathMonitor.h"
+
+#include <QMetaObject>
+
+// Qt's network information plug-in for the platform (NetworkManager, or the glib one that only
+// knows whether a default route exists). Without any back end it reports nothing, so the reader
+// keeps its initial state.
+class QtNetworkPathMonitor final : public NetworkPathMonitor {
+ public:
+  ~QtNetworkPathMonitor() override;
+  void start(Handler handler) override;
+  void cancel() override;
+
+ private:
+  void report();
+
+  Handler m_handler;
+  QMetaObject::Connection m_reachability;
+  QMetaObject::Connection m_medium;
+};

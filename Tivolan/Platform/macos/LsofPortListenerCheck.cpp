@@ -1,0 +1,9 @@
+#include "Platform/macos/LsofPortListenerCheck.h"
+
+#include "Platform/CommandRunner.h"
+
+bool LsofPortListenerCheck::isPortInUse(int port) {
+  const QString output = m_runner.run(QStringLiteral("lsof"), {QStringLiteral("-iTCP:%1").arg(port),
+                                                               QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-nP")});
+  return !output.trimmed().isEmpty();
+}

@@ -1,0 +1,279 @@
+#include "Socks5Server.h"
+
+#include <asio/experimental/awaitable_operators.hpp>
+
+#include "ErrorText.h"
+#include "HostPort.h"
+#include "Log.h"
+#include "SystemResolver.h"
+
+namespace vesk {
+namespace {
+
+std::atomic<std::size_t> gActiveSessions{0};
+
+struct SessionCount {
+  SessionCount() { ++gActiveSessions; }
+  ~SessionCount() { --gActiveSessions; }
+};
+
+constexpr std::size_t kRelayBuffer = 32 * 1024;
+
+std::string endpointText(const tcp::endpoint& ep) {
+  return JoinHostPort(ep.address().to_string(), ep.port());
+}
+
+protocol::IPAddress toIP(const asio::ip::address& a) {
+  if (a.is_v4()) return protocol::IPAddress(a.to_v4().to_bytes());
+  return protocol::IPAddress(a.to_v6().to_bytes());
+}
+
+bool transientAcceptError(const std::error_code& ec) {
+  return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
+         ec == std::errc::no_buffer_space || ec == std::errc::not_enough_memory ||
+         ec == std::errc::connection_aborted || ec == asio::error::connection_aborted || ec == std::errc::protocol_error;
+}
+
+awaitable<std::error_code> pipe(Stream& from, Stream& to) {
+  std::vector<std::uint8_t> buffer;  // taken only once data arrives, so idle connections stay small
+  for (;;) {
+    if (auto ec = co_await from.waitReadable()) {
+      from.close();
+      to.close();
+      co_return ec;
+    }
+    if (buffer.empty()) buffer.resize(kRelayBuffer);
+    auto [readEc, n] = co_await from.readSome(asio::buffer(buffer));
+    if (n > 0) {
+      if (auto writeEc = co_await to.writeAll(asio::buffer(buffer.data(), n))) {
+        from.close();
+        to.close();
+        co_return writeEc;
+      }
+    }
+    if (readEc == asio::error::eof) {
+      to.closeWrite();
+      co_return std::error_code{};
+    }
+    if (readEc) {
+      from.close();
+      to.close();
+      co_return readEc;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint8_t replyFor(const Error& dialError) {
+  const std::error_code ec = dialError.code();
+  if (ec == std::errc::connection_refused || ec == asio::error::connection_refused) return socks5::kConnectionRefused;
+  if (ec == std::errc::network_unreachable || ec == asio::error::network_unreachable) return socks5::kNetworkUnreachable;
+  return socks5::kHostUnreachable;
+}
+
+awaitable<std::error_code> relay(Stream& a, Stream& b) {
+  using namespace asio::experimental::awaitable_operators;
+  auto [up, down] = co_await (pipe(a, b) && pipe(b, a));
+  co_return up ? up : down;
+}
+
+std::size_t Socks5Server::activeSessions() { return gActiveSessions.load(); }
+
+Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate)
+    : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)) {}
+
+Socks5Server::~Socks5Server() { close(); }
+
+Error Socks5Server::listen(const std::string& socks5Addr) {
+  auto listenError = [&](const std::string& why, std::error_code ec = {}) {
+    return Error("listen tcp " + socks5Addr + ": " + why, ec);
+  };
+  auto split = SplitHostPort(socks5Addr);
+  if (!split) return Error("listen tcp: " + split.error().message());
+  auto port = ParseDecimal(split->port);
+  if (!port || *port < 0 || *port > 65535) return listenError("address " + split->port + ": invalid port");
+
+  auto open = [&](const asio::ip::address& address, std::uint16_t p) -> std::error_code {
+    auto acceptor = std::make_unique<tcp::acceptor>(io_);
+    tcp::endpoint ep(address, p);
+    std::error_code ec;
+    acceptor->open(ep.protocol(), ec);
+    if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec && address.is_v6()) acceptor->set_option(asio::ip::v6_only(true), ec);
+    if (!ec) acceptor->bind(ep, ec);
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) {
+      port_ = acceptor->local_endpoint().port();
+      acceptors_.push_back(std::move(acceptor));
+    }
+    return ec;
+  };
+  if (auto ec = open(asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(*port))) {
+    return Error("listen tcp 127.0.0.1:" + split->port + ": bind: " + errText(ec), ec);
+  }
+  // IPv6 loopback is best effort: a system without it serves IPv4 only.
+  open(asio::ip::make_address("::1"), port_);
+  return {};
+}
+
+std::string Socks5Server::listenAddress() const { return "127.0.0.1:" + std::to_string(port_); }
+
+void Socks5Server::close() {
+  closing_ = true;
+  for (auto& a : acceptors_) {
+    std::error_code ignored;
+    asio::post(a->get_executor(), [acc = a.get()] {
+      std::error_code e;
+      acc->close(e);
+    });
+  }
+}
+
+awaitable<Error> Socks5Server::serve() {
+  auto failed = std::make_shared<AsyncEvent>(co_await asio::this_coro::executor);
+  auto failure = std::make_shared<Error>();
+  auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(acceptors_.size()));
+  for (auto& acceptor : acceptors_) {
+    asio::co_spawn(acceptor->get_executor(),
+                   [this, acc = acceptor.get(), failed, failure, remaining]() -> awaitable<void> {
+                     co_await acceptLoop(*acc, failed, failure);
+                     if (--*remaining == 0) failed->set();
+                   },
+                   asio::detached);
+  }
+  co_await failed->wait();
+  co_return *failure;
+}
+
+awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed,
+                                         std::shared_ptr<Error> failure) {
+  for (;;) {
+    auto [ec, socket] = co_await acceptor.async_accept(asio::make_strand(io_), useTuple);
+    if (!ec) {
+      asio::co_spawn(socket.get_executor(), session(std::move(socket)), asio::detached);
+      continue;
+    }
+    if (closing_ || ec == asio::error::operation_aborted) co_return;
+    if (transientAcceptError(ec)) {
+      // Out of descriptors or a client that gave up: keep serving once the pressure eases.
+      coreLog().print("socks5 accept: " + errText(ec) + " (retrying)");
+      asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(100));
+      co_await pause.async_wait(useTuple);
+      continue;
+    }
+    *failure = Error("accept tcp " + endpointText(acceptor.local_endpoint()) + ": " + errText(ec), ec);
+    failed->set();
+    co_return;
+  }
+}
+
+awaitable<void> Socks5Server::session(tcp::socket client) {
+  SessionCount count;
+  client.set_option(tcp::no_delay(true));
+  Error err = co_await handleSession(client);
+  if (err) socksLog().print("[E]: server: " + err.message());
+  std::error_code ignored;
+  client.close(ignored);
+}
+
+awaitable<Error> Socks5Server::handleSession(tcp::socket& client) {
+  std::error_code peerEc;
+  tcp::endpoint peer = client.remote_endpoint(peerEc);
+  const std::string clientAddr = endpointText(peer);
+
+  std::uint8_t head[2];
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(head), useTuple); ec) {
+    co_return Error("failed to get version byte: " + errText(ec), ec);
+  }
+  if (head[0] != socks5::kVersion) {
+    co_return Error("unsupported socks version " + std::to_string(head[0]));
+  }
+  std::vector<std::uint8_t> methods(head[1]);
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(methods), useTuple); ec) {
+    co_return Error("failed to get methods: " + errText(ec), ec);
+  }
+  bool noAuth = std::find(methods.begin(), methods.end(), socks5::kMethodNoAuth) != methods.end();
+  std::uint8_t choice[2] = {socks5::kVersion, noAuth ? socks5::kMethodNoAuth : socks5::kMethodNone};
+  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(choice), useTuple); ec) {
+    co_return Error("failed to write method: " + errText(ec), ec);
+  }
+  if (!noAuth) co_return Error("no supported authentication mechanism");
+
+  // Request: VER CMD RSV ATYP, then the address by its type.
+  Bytes request(5);
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(request), useTuple); ec) {
+    co_return Error("failed to read request: " + errText(ec), ec);
+  }
+  if (request[0] != socks5::kVersion) co_return Error("unsupported command version " + std::to_string(request[0]));
+  auto body = socks5::addressBodyLength(request[3], request[4]);
+  if (!body) {
+    auto reply = socks5::failureReply(socks5::kAddrTypeNotSupported);
+    co_await asio::async_write(client, asio::buffer(reply), useTuple);
+    co_return Error("unrecognized address type");
+  }
+  // The fifth byte already read is the domain length or the address's first byte.
+  std::size_t more = request[3] == socks5::kAtypDomain ? *body : *body - 1;
+  request.resize(5 + more);
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(request.data() + 5, more), useTuple); ec) {
+    co_return Error("failed to read request: " + errText(ec), ec);
+  }
+  auto parsed = socks5::parseRequest(request);
+  if (!parsed) co_return parsed.error();
+
+  socks5::Address& dest = parsed->destination;
+  if (dest.atyp == socks5::kAtypDomain) {
+    auto addresses = co_await systemLookup(dest.name);
+    if (!addresses) {
+      auto reply = socks5::failureReply(socks5::kHostUnreachable);
+      co_await asio::async_write(client, asio::buffer(reply), useTuple);
+      co_return Error("failed to resolve destination[" + dest.name + "], " + addresses.error().message());
+    }
+    dest.ip = preferIPv4(*addresses);
+  }
+
+  switch (parsed->command) {
+    case socks5::kCmdConnect:
+      co_return co_await handleConnect(client, clientAddr, *parsed);
+    case socks5::kCmdAssociate:
+      if (!associate_) break;
+    {
+      AssociateRequest associateReq{&client, peer, dest};
+      co_return co_await associate_(associateReq);
+    }
+    default:
+      break;
+  }
+  auto reply = socks5::failureReply(socks5::kCommandNotSupported);
+  co_await asio::async_write(client, asio::buffer(reply), useTuple);
+  co_return Error("unsupported command[" + std::to_string(parsed->command) + "]");
+}
+
+awaitable<Error> Socks5Server::handleConnect(tcp::socket& client, const std::string& clientAddr, socks5::Request& req) {
+  const socks5::Address& dest = req.destination;
+  std::string addr = dest.ip.empty() ? JoinHostPort(dest.name, dest.port) : JoinHostPort(dest.ip.toString(), dest.port);
+  ConnectRequest connectReq{dest, clientAddr};
+  auto dialed = co_await dialer_(addr, connectReq);
+  if (!dialed) {
+    auto reply = socks5::failureReply(replyFor(dialed.error()));
+    co_await asio::async_write(client, asio::buffer(reply), useTuple);
+    co_return Error("connect to " + addr + " failed, " + dialed.error().message());
+  }
+  std::unique_ptr<Stream> target = std::move(*dialed);
+  tcp::endpoint local = target->localEndpoint();
+  auto reply = socks5::buildReply(socks5::kSucceeded, socks5::addressFromEndpoint(toIP(local.address()), local.port()));
+  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(reply), useTuple); ec) {
+    target->close();
+    co_return Error("failed to send reply: " + errText(ec), ec);
+  }
+  TcpStream clientStream(std::move(client));
+  std::error_code ec = co_await relay(clientStream, *target);
+  target->close();
+  clientStream.close();
+  if (ec && ec != asio::error::eof && ec != asio::error::operation_aborted && ec != asio::error::bad_descriptor) {
+    co_return Error(errText(ec), ec);
+  }
+  co_return Error{};
+}
+
+}  // namespace vesk

@@ -1,0 +1,67 @@
+#pragma once
+// The local SOCKS5 front end: no authentication, CONNECT and UDP ASSOCIATE, listening on the
+// loopback addresses only. Each accepted connection is one coroutine on its own strand.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Async.h"
+#include "Socks5Wire.h"
+#include "Stream.h"
+#include "VeskDialer.h"
+
+namespace vesk {
+
+struct AssociateRequest {
+  tcp::socket* control = nullptr;  // the client's control connection; the handler reads the rest of it
+  tcp::endpoint client;
+  socks5::Address destination;
+};
+
+class Socks5Server {
+ public:
+  using ConnectDialer = std::function<awaitable<Result<std::unique_ptr<Stream>>>(std::string addr, ConnectRequest req)>;
+  // Writes its own reply on the control connection; returns when the association ends.
+  using AssociateHandler = std::function<awaitable<Error>(AssociateRequest req)>;
+
+  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
+  ~Socks5Server();
+
+  // Opens 127.0.0.1 and, where the system has IPv6, ::1 at the port of socks5Addr ("host:port";
+  // the host is not used). Returns the listen error.
+  Error listen(const std::string& socks5Addr);
+  std::uint16_t port() const { return port_; }
+  std::string listenAddress() const;
+
+  // Accepts until close() (no error) or an accept failure that is not transient (that error).
+  awaitable<Error> serve();
+  void close();
+
+  // Sessions still running; tests and the robustness suite watch it return to zero.
+  static std::size_t activeSessions();
+
+ private:
+  awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed, std::shared_ptr<Error> failure);
+  awaitable<void> session(tcp::socket client);
+  awaitable<Error> handleSession(tcp::socket& client);
+  awaitable<Error> handleConnect(tcp::socket& client, const std::string& clientAddr, socks5::Request& req);
+
+  asio::io_context& io_;
+  ConnectDialer dialer_;
+  AssociateHandler associate_;
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> closing_{false};
+};
+
+// Reply code for a dial error, by its cause (never by its wording).
+std::uint8_t replyFor(const Error& dialError);
+
+// Copies both directions until both ended or one failed; half-closes a destination whose
+// source ended. Returns the first failure.
+awaitable<std::error_code> relay(Stream& a, Stream& b);
+
+}  // namespace vesk

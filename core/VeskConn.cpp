@@ -1,0 +1,62 @@
+#include "VeskConn.h"
+
+#include "Log.h"
+
+namespace vesk {
+
+VeskConn::VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c, std::string srcAddr,
+                   std::string targetAddr)
+    : raw_(std::move(raw)),
+      c2s_(std::move(c2s)),
+      s2c_(std::move(s2c)),
+      srcAddr_(std::move(srcAddr)),
+      targetAddr_(std::move(targetAddr)),
+      startTime_(Clock::now()) {}
+
+VeskConn::~VeskConn() { close(); }
+
+awaitable<std::error_code> VeskConn::waitReadable() {
+  auto [ec] = co_await raw_.async_wait(tcp::socket::wait_read, useTuple);
+  co_return ec;
+}
+
+awaitable<std::pair<std::error_code, std::size_t>> VeskConn::readSome(asio::mutable_buffer buffer) {
+  auto [ec, n] = co_await raw_.async_read_some(buffer, useTuple);
+  if (n > 0) {
+    s2c_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), n);
+    bytesIn_ += static_cast<std::int64_t>(n);
+  }
+  co_return std::pair{ec, n};
+}
+
+awaitable<std::error_code> VeskConn::writeAll(asio::mutable_buffer buffer) {
+  // The key stream advances past the whole buffer even if the write fails; the connection is
+  // not used after a failed write.
+  c2s_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), buffer.size());
+  auto [ec, n] = co_await asio::async_write(raw_, buffer, useTuple);
+  (void)n;
+  if (!ec) bytesOut_ += static_cast<std::int64_t>(buffer.size());
+  co_return ec;
+}
+
+void VeskConn::closeWrite() {
+  std::error_code ignored;
+  raw_.shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+void VeskConn::close() {
+  if (closed_.exchange(true)) return;
+  double seconds = std::chrono::duration<double>(Clock::now() - startTime_).count();
+  coreLog().print("vesk TCP close: " + srcAddr_ + " \xE2\x86\x92 " + targetAddr_ + " bytes_in=" +
+                  std::to_string(bytesIn_.load()) + " bytes_out=" + std::to_string(bytesOut_.load()) +
+                  " duration=" + oneDecimal(seconds) + "s");
+  std::error_code ignored;
+  raw_.close(ignored);
+}
+
+tcp::endpoint VeskConn::localEndpoint() const {
+  std::error_code ec;
+  return raw_.local_endpoint(ec);
+}
+
+}  // namespace vesk

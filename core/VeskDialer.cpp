@@ -1,0 +1,160 @@
+#include "VeskDialer.h"
+
+#include "ErrorText.h"
+#include "HostPort.h"
+#include "Log.h"
+#include "SystemResolver.h"
+#include "VeskConn.h"
+#include "crypto/Random.h"
+#include "protocol/Addr.h"
+#include "protocol/Wire.h"
+
+namespace vesk {
+namespace {
+
+tcp::endpoint toEndpoint(const protocol::IPAddress& ip, std::uint16_t port) {
+  if (ip.size() == 4) {
+    asio::ip::address_v4::bytes_type b;
+    std::copy(ip.bytes().begin(), ip.bytes().end(), b.begin());
+    return {asio::ip::address_v4(b), port};
+  }
+  asio::ip::address_v6::bytes_type b;
+  std::copy(ip.bytes().begin(), ip.bytes().end(), b.begin());
+  return {asio::ip::address_v6(b), port};
+}
+
+Error dialError(const std::string& addr, std::error_code ec) {
+  return Error("dial tcp " + addr + ": " + (ec == asio::error::timed_out ? "" : "connect: ") + errText(ec), ec);
+}
+
+// Connects to the first address of host that answers within the overall limit.
+awaitable<Result<tcp::socket>> dialHostPort(const std::string& host, long long port, Clock::duration limit) {
+  std::string addr = JoinHostPort(host, std::to_string(port));
+  if (port < 0 || port > 65535) co_return Error("dial tcp " + addr + ": invalid port", std::make_error_code(std::errc::invalid_argument));
+  auto deadline = Clock::now() + limit;
+  auto addresses = co_await systemLookup(host, limit);
+  if (!addresses) co_return Error("dial tcp " + addr + ": " + addresses.error().message(), addresses.error().code());
+  std::error_code last = asio::error::host_unreachable;
+  for (const auto& ip : *addresses) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      last = asio::error::timed_out;
+      break;
+    }
+    tcp::socket socket(co_await asio::this_coro::executor);
+    auto ep = toEndpoint(ip, static_cast<std::uint16_t>(port));
+    last = co_await connectWithTimeout(socket, ep, left);
+    if (!last) {
+      socket.set_option(tcp::no_delay(true), last);
+      co_return std::move(socket);
+    }
+  }
+  co_return dialError(JoinHostPort(addresses->front().toString(), std::to_string(port)), last);
+}
+
+}  // namespace
+
+awaitable<Result<tcp::socket>> dialDirect(std::string addr) {
+  auto split = SplitHostPort(addr);
+  if (!split) co_return split.error();
+  auto port = ParseDecimal(split->port);
+  if (!port) co_return port.error();
+  co_return co_await dialHostPort(split->host, *port, kDialTimeout);
+}
+
+Result<std::shared_ptr<VeskDialer>> VeskDialer::New(const Options& options) {
+  auto block = crypto::AesBlock::New(options.key);
+  if (!block) return Error("aes.NewCipher: " + block.error().message());
+  return std::shared_ptr<VeskDialer>(new VeskDialer(options, std::move(*block)));
+}
+
+VeskDialer::VeskDialer(const Options& options, crypto::AesBlock block)
+    : host_(options.server.host),
+      port_(options.server.port),
+      key_(options.key),
+      sid_(options.sid),
+      block_(std::move(block)),
+      splitter_(options.allTunnel) {}
+
+std::string VeskDialer::serverAddress() const { return JoinHostPort(host_, std::to_string(port_)); }
+
+awaitable<Result<tcp::socket>> VeskDialer::dialServer() { co_return co_await dialHostPort(host_, port_, kDialTimeout); }
+
+awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::splitDial(std::string addr, ConnectRequest req) {
+  const Destination destination = req.destination.destination();
+  bool tunnel = co_await splitter_.shouldTunnel(destination);
+  if (tunnel) {
+    coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + addr + " [tunnel]");
+    auto conn = co_await dialTCP(addr, req);
+    if (!conn) {
+      coreLog().print("vesk TCP tunnel FAIL: " + req.clientAddr + " " + kArrow + " " + addr + ": " + conn.error().message());
+    }
+    co_return conn;
+  }
+  coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + addr + " [direct]");
+  auto socket = co_await dialDirect(addr);
+  if (!socket) co_return socket.error();
+  co_return std::unique_ptr<Stream>(std::make_unique<TcpStream>(std::move(*socket)));
+}
+
+awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr, ConnectRequest req) {
+  auto dialed = co_await dialServer();
+  if (!dialed) co_return dialed.error().wrap("vesk dial");
+  tcp::socket raw = std::move(*dialed);
+  auto fail = [&raw](Error e) {
+    std::error_code ignored;
+    raw.close(ignored);
+    return e;
+  };
+
+  protocol::Nonce nonce{};
+  if (Error e = crypto::RandomBytes(nonce)) co_return fail(e.wrap("rand"));
+  auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, nonce), protocol::XorSid(sid_, nonce));
+  if (auto [ec, n] = co_await asio::async_write(raw, asio::buffer(header), useTuple); ec) {
+    (void)n;
+    co_return fail(Error(errText(ec), ec).wrap("write header"));
+  }
+  auto c2s = block_.NewCTR(nonce);
+  if (!c2s) co_return fail(c2s.error().wrap("c2s ctr"));
+  auto s2c = block_.NewCTR(crypto::ReplyIV(nonce));
+  if (!s2c) co_return fail(s2c.error().wrap("s2c ctr"));
+
+  protocol::Addr record;
+  record.Port = req.destination.port;
+  if (!req.destination.name.empty()) {
+    // The node resolves names itself; send the name exactly as the client wrote it.
+    record.AddrType = protocol::AddrTypeDomain;
+    record.Host = req.destination.name;
+  } else if (req.destination.ip.isV4()) {
+    record.AddrType = protocol::AddrTypeIPv4;
+    record.Host = req.destination.ip.toString();
+  } else if (req.destination.ip.size() == 16) {
+    record.AddrType = protocol::AddrTypeIPv6;
+    record.Host = req.destination.ip.toString();
+  } else {
+    co_return fail(Error("unable to determine address type for " + addr));
+  }
+  Bytes encoded;
+  if (Error e = protocol::WriteAddr(encoded, record)) co_return fail(e.wrap("write addr"));
+  c2s->XORKeyStream(encoded.data(), encoded.size());
+  if (auto [ec, n] = co_await asio::async_write(raw, asio::buffer(encoded), useTuple); ec) {
+    (void)n;
+    co_return fail(Error(errText(ec), ec).wrap("write addr encrypted"));
+  }
+
+  std::uint8_t status = 0;
+  if (auto ec = co_await readExactWithTimeout(raw, asio::buffer(&status, 1), kStatusTimeout)) {
+    co_return fail(Error(errText(ec), ec).wrap("read status"));
+  }
+  s2c->XORKeyStream(&status, 1);
+  if (status != protocol::StatusOK) {
+    std::error_code code = status == protocol::StatusRefused ? std::make_error_code(std::errc::connection_refused)
+                                                             : std::make_error_code(std::errc::host_unreachable);
+    co_return fail(Error("vesk: " + protocol::StatusText(status), code));
+  }
+  coreLog().print("vesk TCP connect: " + req.clientAddr + " " + kArrow + " " + addr);
+  co_return std::unique_ptr<Stream>(
+      std::make_unique<VeskConn>(std::move(raw), std::move(*c2s), std::move(*s2c), req.clientAddr, addr));
+}
+
+}  // namespace vesk

@@ -1,0 +1,60 @@
+#pragma once
+// The core's composition root: the node's address and the session credentials, the shared AES
+// block, the split router, and (with the UDP and DNS planes) the route tables. One per serving
+// instance, alive as long as the instance's sessions.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "CommandLine.h"
+#include "Socks5Wire.h"
+#include "Splitter.h"
+#include "Stream.h"
+#include "crypto/Ctr.h"
+
+namespace vesk {
+
+// What the front end hands the CONNECT dialer besides the destination text.
+struct ConnectRequest {
+  socks5::Address destination;  // name as sent, and the resolved address when there is one
+  std::string clientAddr;
+};
+
+inline constexpr auto kDialTimeout = std::chrono::seconds(10);
+inline constexpr auto kStatusTimeout = std::chrono::seconds(25);
+
+class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
+ public:
+  struct Options {
+    ServerEndpoint server;
+    std::array<std::uint8_t, 32> key{};
+    std::array<std::uint8_t, 4> sid{};
+    bool allTunnel = false;
+  };
+  // "aes.NewCipher: ..." when the key is refused.
+  static Result<std::shared_ptr<VeskDialer>> New(const Options& options);
+
+  // The node's "host:port" (IPv6 host in brackets), for TCP, UDP and the DNS plane alike.
+  std::string serverAddress() const;
+  Splitter& splitter() { return splitter_; }
+
+  awaitable<Result<std::unique_ptr<Stream>>> splitDial(std::string addr, ConnectRequest req);
+  awaitable<Result<std::unique_ptr<Stream>>> dialTCP(std::string addr, ConnectRequest req);
+
+ private:
+  VeskDialer(const Options& options, crypto::AesBlock block);
+  awaitable<Result<tcp::socket>> dialServer();
+
+  std::string host_;
+  long long port_;
+  std::array<std::uint8_t, 32> key_;
+  std::array<std::uint8_t, 4> sid_;
+  crypto::AesBlock block_;
+  Splitter splitter_;
+};
+
+// Dials "ip:port" text directly with the 10-second limit.
+awaitable<Result<tcp::socket>> dialDirect(std::string addr);
+
+}  // namespace vesk

@@ -1,0 +1,19 @@
+#include "VeskInstance.h"
+
+namespace vesk {
+
+Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io, const VeskDialer::Options& options) {
+  auto dialer = VeskDialer::New(options);
+  if (!dialer) return dialer.error();
+  std::unique_ptr<VeskInstance> instance(new VeskInstance());
+  instance->dialer_ = *dialer;
+  // Sessions hold the dialer, so a stopped instance's open sessions keep working.
+  std::shared_ptr<VeskDialer> d = *dialer;
+  instance->server_ = std::make_unique<Socks5Server>(
+      io,
+      [d](std::string addr, ConnectRequest req) { return d->splitDial(std::move(addr), std::move(req)); },
+      Socks5Server::AssociateHandler{});
+  return instance;
+}
+
+}  // namespace vesk

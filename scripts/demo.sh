@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Local demo on loopback: starts the test node, vesk-client pointed at it, and a local web
+# server, then fetches a file through the tunnel and shows what each side logged.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target vesk-client vesk-test-node
+
+BIN="$BUILD_DIR/bin"
+CLIENT=$(ls "$BIN"/vesk-client* | head -n1)
+WORK=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_for() {  # wait_for FILE PATTERN: until FILE has a line matching PATTERN (10 s at most)
+  for _ in $(seq 100); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  echo "demo: timed out waiting for '$2' in $1" >&2; return 1
+}
+
+SID=$(openssl rand -hex 4)
+KEY=$(openssl rand -hex 32)
+
+# 1. the test node
+"$BIN/vesk-test-node" --listen 127.0.0.1:0 --sid "$SID" --key "$KEY" --name demo.example.cn=127.0.0.1 >"$WORK/node.log" 2>&1 &
+pids+=($!)
+wait_for "$WORK/node.log" "listening"
+NODE=$(sed -n 's/.*listening tcp=\([^ ]*\).*/\1/p' "$WORK/node.log" | head -n1)
+
+# 2. a web server with a file to fetch
+mkdir -p "$WORK/www"
+head -c 8388608 /dev/urandom >"$WORK/www/payload.bin"
+WEB_PORT=$(free_port)
+python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WORK/www" >"$WORK/web.log" 2>&1 &
+pids+=($!)
+
+# 3. vesk-client, the way the app starts it (key on standard input only), tunnelling everything
+SOCKS_PORT=$(free_port)
+(echo "$KEY"; sleep infinity) | "$CLIENT" --socks5 ":$SOCKS_PORT" --server "$NODE" --sid "$SID" --all-tunnel \
+  >"$WORK/client.out" 2>"$WORK/client.log" &
+pids+=($!)
+wait_for "$WORK/client.log" "vesk-client: SOCKS5"
+for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$WEB_PORT/" && break; sleep 0.1; done
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$SOCKS_PORT") 2>/dev/null && break; sleep 0.1; done
+
+echo "== fetching 8 MiB through the tunnel (SOCKS5 127.0.0.1:$SOCKS_PORT -> node $NODE)"
+curl -s -x "socks5h://127.0.0.1:$SOCKS_PORT" "http://localhost:$WEB_PORT/payload.bin" -o "$WORK/fetched.bin"
+if cmp -s "$WORK/fetched.bin" "$WORK/www/payload.bin"; then echo "== OK: bytes identical"; else echo "== MISMATCH"; exit 1; fi
+sleep 0.2
+echo "== vesk-client log"; cat "$WORK/client.log"
+echo "== node log"; cat "$WORK/node.log"

@@ -1,0 +1,64 @@
+#include "crypto/Ctr.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace vesk::crypto {
+
+void CtrStream::CtxFree::operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+
+void CtrStream::XORKeyStream(const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    int chunk = n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)
+                    ? std::numeric_limits<int>::max() / 2
+                    : static_cast<int>(n);
+    int outLen = 0;
+    // CTR never fails once initialised; the stream is a plain XOR with the key stream.
+    EVP_EncryptUpdate(ctx_.get(), out, &outLen, in, chunk);
+    in += chunk;
+    out += chunk;
+    n -= static_cast<std::size_t>(chunk);
+  }
+}
+
+Result<AesBlock> AesBlock::New(ByteView key) {
+  AesBlock b;
+  switch (key.size()) {
+    case 16: b.cipher_ = EVP_aes_128_ctr(); break;
+    case 24: b.cipher_ = EVP_aes_192_ctr(); break;
+    case 32: b.cipher_ = EVP_aes_256_ctr(); break;
+    default: return Error("crypto/aes: invalid key size " + std::to_string(key.size()));
+  }
+  std::memcpy(b.key_.data(), key.data(), key.size());
+  return b;
+}
+
+Result<CtrStream> AesBlock::NewCTR(ByteView iv) const {
+  if (iv.size() != 16) {
+    return Error("iv must be 16 bytes, got " + std::to_string(iv.size()));
+  }
+  CtrStream s;
+  s.ctx_.reset(EVP_CIPHER_CTX_new());
+  if (!s.ctx_ || EVP_EncryptInit_ex(s.ctx_.get(), cipher_, nullptr, key_.data(), iv.data()) != 1) {
+    return Error("aes: cipher initialisation failed");
+  }
+  return s;
+}
+
+Result<CtrStream> NewCTRWithIV(ByteView key, ByteView iv) {
+  if (iv.size() != 16) return Error("iv must be 16 bytes, got " + std::to_string(iv.size()));
+  auto block = AesBlock::New(key);
+  if (!block) return block.error();
+  return block->NewCTR(iv);
+}
+
+IV ReplyIV(const std::array<std::uint8_t, 16>& nonce) {
+  IV iv = nonce;
+  iv[0] ^= 0x80;
+  return iv;
+}
+
+}  // namespace vesk::crypto

@@ -1,0 +1,179 @@
+#include "API/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+using Key = AppSettings::Key;
+
+class AppSettingsTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path() const { return dir.filePath(QStringLiteral("defaults.ini")); }
+  std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>(path());
+
+  // A new store on the same file, as the next run of the app would see it.
+  AppSettings& reopen() {
+    settings->sync();
+    settings = std::make_unique<AppSettings>(path());
+    return *settings;
+  }
+};
+
+TEST_F(AppSettingsTest, TableMatchesTheKnownKeys) {
+  QSet<QString> names;
+  for (const auto& spec : AppSettings::table()) {
+    const auto name = QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+    EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    names.insert(name);
+    EXPECT_EQ(&AppSettings::spec(spec.key), &spec);
+  }
+  EXPECT_EQ(names.size(), 19);
+  const QSet<QString> clearedAtLogout{"node.latency.cache", "node.recent",     "node.list.cache",  "node.selected",
+                                      "node.smartRecommend", "auth.hasPassword", "auth.loginMethod",
+                                      "invite.pendingCode"};
+  QSet<QString> flagged;
+  for (const auto& spec : AppSettings::table()) {
+    if (spec.clearedAtLogout) flagged.insert(QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size())));
+  }
+  EXPECT_EQ(flagged, clearedAtLogout);
+}
+
+TEST_F(AppSettingsTest, FreshInstallReadsDefaults) {
+  EXPECT_TRUE(settings->boolValue(Key::nodeSmartRecommend));
+  EXPECT_FALSE(settings->boolValue(Key::hasAgreedPrivacy));
+  EXPECT_FALSE(settings->boolValue(Key::analyticsEnabled));
+  EXPECT_FALSE(settings->boolValue(Key::authHasPassword));
+  EXPECT_EQ(settings->optionalBool(Key::nodeSmartRecommend), std::nullopt);
+  EXPECT_EQ(settings->text(Key::appLanguage), std::nullopt);
+  EXPECT_EQ(settings->data(Key::nodeListCache), std::nullopt);
+  EXPECT_TRUE(settings->textList(Key::nodeRecent).isEmpty());
+  EXPECT_EQ(settings->number(Key::cloudPhoneAreaCodesFetchedAt), std::nullopt);
+  EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(AppSettingsTest, BooleansKeepTheirTypeAcrossRuns) {
+  settings->setBool(Key::hasAgreedPrivacy, true);
+  settings->setBool(Key::nodeSmartRecommend, false);
+  auto& next = reopen();
+  EXPECT_EQ(next.optionalBool(Key::hasAgreedPrivacy), true);
+  EXPECT_EQ(next.optionalBool(Key::nodeSmartRecommend), false);
+  EXPECT_FALSE(next.boolValue(Key::nodeSmartRecommend));
+}
+
+TEST_F(AppSettingsTest, TextsThatLookLikeOtherTypesStayTexts) {
+  const QStringList texts{"true", "", "123", "1.5", "a,b", "@ByteArray(x)", "简体中文", " spaced "};
+  for (const auto& value : texts) {
+    SCOPED_TRACE(value.toStdString());
+    settings->setText(Key::nodeSelected, value);
+    EXPECT_EQ(reopen().text(Key::nodeSelected), value);
+  }
+}
+
+TEST_F(AppSettingsTest, NumbersKeepTheirValueAcrossRuns) {
+  for (const double value : {0.0, 1.5, -3.0, 1712345678.25, 4294967296.0}) {
+    SCOPED_TRACE(value);
+    settings->setNumber(Key::cloudPhoneAreaCodesFetchedAt, value);
+    EXPECT_EQ(reopen().number(Key::cloudPhoneAreaCodesFetchedAt), value);
+  }
+}
+
+TEST_F(AppSettingsTest, TextListsOfAnyLengthKeepTheirShape) {
+  const QList<QStringList> lists{{}, {"1.2.3.4:443"}, {"a,b"}, {"[::1]:8443", "10.0.0.1:80"}, {""}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.join('|').toStdString());
+    settings->setTextList(Key::nodeRecent, list);
+    EXPECT_EQ(reopen().textList(Key::nodeRecent), list);
+  }
+}
+
+TEST_F(AppSettingsTest, DataIsKeptByteForByte) {
+  const QByteArray json = QByteArray("{\"a\":[1,2],\"z\":\"\xe4\xb8\xad\"}\n\0tail", 27);
+  settings->setData(Key::nodeListCache, json);
+  EXPECT_EQ(reopen().data(Key::nodeListCache), json);
+}
+
+TEST_F(AppSettingsTest, HandWrittenIniTextsAreReadWithTheDeclaredType) {
+  {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nhasAgreedPrivacy=true\nanalytics.enabled=yes\ncloud.phoneAreaCodes.fetchedAt=12.5\n"
+               "node.smartRecommend=false\n");
+  }
+  auto& fromFile = reopen();
+  EXPECT_TRUE(fromFile.boolValue(Key::hasAgreedPrivacy));
+  EXPECT_EQ(fromFile.optionalBool(Key::analyticsEnabled), std::nullopt);  // not a Boolean: default applies
+  EXPECT_FALSE(fromFile.boolValue(Key::analyticsEnabled));
+  EXPECT_FALSE(fromFile.boolValue(Key::nodeSmartRecommend));
+  EXPECT_EQ(fromFile.number(Key::cloudPhoneAreaCodesFetchedAt), 12.5);
+}
+
+TEST_F(AppSettingsTest, PrefixKeysTakeTheAccountSuffix) {
+  settings->setNumber(Key::shareReportLastWeekAnchor, 100, QStringLiteral("u1"));
+  settings->setNumber(Key::shareReportLastWeekAnchor, 200, QStringLiteral("u2"));
+  auto& next = reopen();
+  EXPECT_EQ(next.number(Key::shareReportLastWeekAnchor, QStringLiteral("u1")), 100);
+  EXPECT_EQ(next.number(Key::shareReportLastWeekAnchor, QStringLiteral("u2")), 200);
+  EXPECT_FALSE(next.contains(Key::shareReportLastWeekAnchor, QStringLiteral("u3")));
+}
+
+TEST_F(AppSettingsTest, LogoutClearsExactlyTheSessionKeys) {
+  settings->setText(Key::appLanguage, QStringLiteral("English"));
+  settings->setBool(Key::hasAgreedPrivacy, true);
+  settings->setText(Key::inviteMyCodeProd, QStringLiteral("ME123"));
+  settings->setNumber(Key::shareReportLastWeekAnchor, 5, QStringLiteral("u1"));
+  settings->setBool(Key::authHasPassword, true);
+  settings->setText(Key::authLoginMethod, QStringLiteral("email"));
+  settings->setText(Key::nodeSelected, QStringLiteral("1.2.3.4:443"));
+  settings->setData(Key::nodeListCache, "[]");
+  settings->setBool(Key::nodeSmartRecommend, false);
+  settings->setData(Key::nodeLatencyCache, "{}");
+  settings->setTextList(Key::nodeRecent, {"1.2.3.4:443"});
+  settings->setText(Key::invitePendingCode, QStringLiteral("FRIEND"));
+
+  settings->clearOnLogout();
+  auto& next = reopen();
+  for (const auto& spec : AppSettings::table()) {
+    if (spec.clearedAtLogout) EXPECT_FALSE(next.contains(spec.key)) << spec.name;
+  }
+  EXPECT_TRUE(next.boolValue(Key::nodeSmartRecommend));
+  EXPECT_EQ(next.text(Key::appLanguage), QStringLiteral("English"));
+  EXPECT_TRUE(next.boolValue(Key::hasAgreedPrivacy));
+  EXPECT_EQ(next.text(Key::inviteMyCodeProd), QStringLiteral("ME123"));
+  EXPECT_EQ(next.number(Key::shareReportLastWeekAnchor, QStringLiteral("u1")), 5);
+}
+
+struct MoveRow {
+  const char* name;
+  std::optional<QString> oldCode;
+  std::optional<QString> prodCode;
+  std::optional<QString> expectedProd;
+  bool oldRemains;
+};
+
+class InviteCodeMove : public AppSettingsTest, public ::testing::WithParamInterface<MoveRow> {};
+
+TEST_P(InviteCodeMove, MovesOnlyANonEmptyOldCodeIntoAnEmptySlot) {
+  const auto& row = GetParam();
+  if (row.oldCode) settings->setText(Key::inviteMyCode, *row.oldCode);
+  if (row.prodCode) settings->setText(Key::inviteMyCodeProd, *row.prodCode);
+  settings->moveLegacyInviteCode();
+  settings->moveLegacyInviteCode();  // a second start changes nothing
+  auto& next = reopen();
+  EXPECT_EQ(next.text(Key::inviteMyCodeProd), row.expectedProd);
+  EXPECT_EQ(next.contains(Key::inviteMyCode), row.oldRemains);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InviteCodeMove,
+    ::testing::Values(MoveRow{"old_only", QStringLiteral("ABC123"), std::nullopt, QStringLiteral("ABC123"), false},
+                      MoveRow{"both", QStringLiteral("OLD"), QStringLiteral("NEW"), QStringLiteral("NEW"), true},
+                      MoveRow{"old_empty", QString(), std::nullopt, std::nullopt, true},
+                      MoveRow{"nothing", std::nullopt, std::nullopt, std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

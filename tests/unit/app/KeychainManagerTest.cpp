@@ -1,0 +1,193 @@
+#include "API/KeychainManager.h"
+#include "API/fake/InMemoryKeychainBackend.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr auto kService = "com.tivolan.app";
+using Key = KeychainManager::Key;
+
+class KeychainManagerTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<InMemoryKeychainBackend> backend = std::make_shared<InMemoryKeychainBackend>();
+  KeychainManager keychain{QString::fromLatin1(kService), backend};
+
+  void put(const QString& account, const QByteArray& data) { backend->items.insert({kService, account}, data); }
+  std::optional<QByteArray> stored(const QString& account) const {
+    const auto it = backend->items.constFind({kService, account});
+    if (it == backend->items.cend()) return std::nullopt;
+    return *it;
+  }
+};
+
+template <typename F>
+KeychainError thrownBy(F&& call) {
+  try {
+    call();
+  } catch (const KeychainError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no KeychainError thrown";
+  return KeychainError::unhandledError(0);
+}
+
+TEST_F(KeychainManagerTest, AccountNamesAndServiceAreFixed) {
+  EXPECT_EQ(keychain.service(), "com.tivolan.app");
+  EXPECT_EQ(keychain.sessionIDAccount(), "session_id");
+  EXPECT_EQ(keychain.deviceIDAccount(), "device_did");
+  EXPECT_EQ(accountName(Key::token), "token");
+  EXPECT_EQ(accountName(Key::uid), "uid");
+  EXPECT_EQ(accountName(Key::sessionKey), "sessionKey");
+}
+
+TEST_F(KeychainManagerTest, MissingItems) {
+  EXPECT_EQ(thrownBy([&] { keychain.load(Key::uid); }), KeychainError::itemNotFound());
+  EXPECT_EQ(keychain.loadSessionID(), std::nullopt);
+  EXPECT_EQ(keychain.loadDeviceID(), std::nullopt);
+}
+
+TEST_F(KeychainManagerTest, SavedTextsReadBackAsUtf8UnderTheirAccounts) {
+  keychain.save(Key::token, QStringLiteral("tok-令牌-🚀"));
+  keychain.save(Key::uid, QString());
+  EXPECT_EQ(stored("token"), QStringLiteral("tok-令牌-🚀").toUtf8());
+  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("tok-令牌-🚀"));
+  EXPECT_EQ(keychain.load(Key::uid), QString());
+}
+
+TEST_F(KeychainManagerTest, SavingTwiceLeavesOneItemWithTheSecondValue) {
+  keychain.save(Key::sessionKey, QStringLiteral("first"));
+  keychain.save(Key::sessionKey, QStringLiteral("second"));
+  EXPECT_EQ(backend->items.size(), 1);
+  EXPECT_EQ(keychain.load(Key::sessionKey), QStringLiteral("second"));
+}
+
+TEST_F(KeychainManagerTest, FailedReplaceKeepsThePreviousValue) {
+  keychain.save(Key::token, QStringLiteral("old-token"));
+  keychain.saveSessionID(7);
+  backend->failWrites = -25308;
+  EXPECT_EQ(thrownBy([&] { keychain.save(Key::token, QStringLiteral("new-token")); }),
+            KeychainError::unhandledError(-25308));
+  EXPECT_EQ(thrownBy([&] { keychain.saveSessionID(8); }), KeychainError::unhandledError(-25308));
+  backend->failWrites.reset();
+  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("old-token"));
+  EXPECT_EQ(keychain.loadSessionID(), 7u);
+}
+
+TEST_F(KeychainManagerTest, ReadFailuresOtherThanNotFoundAreUnhandled) {
+  backend->failReads = -25293;
+  EXPECT_EQ(thrownBy([&] { keychain.load(Key::token); }), KeychainError::unhandledError(-25293));
+  EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unhandledError(-25293));
+  EXPECT_EQ(thrownBy([&] { keychain.loadDeviceID(); }), KeychainError::unhandledError(-25293));
+}
+
+TEST_F(KeychainManagerTest, BytesThatAreNotUtf8AreUnexpectedData) {
+  const QByteArray broken("\xff\xfe\x80", 3);
+  put("token", broken);
+  put("session_id", broken);
+  put("device_did", broken);
+  EXPECT_EQ(thrownBy([&] { keychain.load(Key::token); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { keychain.loadDeviceID(); }), KeychainError::unexpectedData());
+}
+
+TEST_F(KeychainManagerTest, SessionIDIsStoredAsPlainDecimal) {
+  for (const std::uint32_t id : {305419896u, 7u, 0u, 4294967295u}) {
+    SCOPED_TRACE(id);
+    keychain.saveSessionID(id);
+    EXPECT_EQ(stored("session_id"), QByteArray::number(id));
+    EXPECT_EQ(keychain.loadSessionID(), id);
+  }
+}
+
+struct SessionIDRow {
+  const char* name;
+  const char* stored;
+  std::optional<std::uint32_t> expected;  // empty: unexpectedData
+};
+
+class SessionIDParse : public KeychainManagerTest, public ::testing::WithParamInterface<SessionIDRow> {};
+
+TEST_P(SessionIDParse, ReadsOrRejects) {
+  put("session_id", QByteArray(GetParam().stored));
+  if (GetParam().expected) {
+    EXPECT_EQ(keychain.loadSessionID(), GetParam().expected);
+  } else {
+    EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unexpectedData());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SessionIDParse,
+    ::testing::Values(SessionIDRow{"plus_sign", "+42", 42u}, SessionIDRow{"minus_zero", "-0", 0u},
+                      SessionIDRow{"leading_zeros", "007", 7u}, SessionIDRow{"max", "4294967295", 4294967295u},
+                      SessionIDRow{"overflow", "4294967296", std::nullopt},
+                      SessionIDRow{"huge", "99999999999999999999999", std::nullopt},
+                      SessionIDRow{"negative", "-1", std::nullopt}, SessionIDRow{"trailing_letter", "12a", std::nullopt},
+                      SessionIDRow{"empty", "", std::nullopt}, SessionIDRow{"sign_only", "+", std::nullopt},
+                      SessionIDRow{"double_sign", "+-1", std::nullopt}, SessionIDRow{"space", " 1", std::nullopt},
+                      SessionIDRow{"hex", "0x7", std::nullopt},
+                      SessionIDRow{"arabic_indic_digit", "\xd9\xa3", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeychainManagerTest, ClearErasesSessionItemsAndKeepsTheDeviceID) {
+  keychain.save(Key::token, QStringLiteral("t"));
+  keychain.save(Key::uid, QStringLiteral("u"));
+  keychain.save(Key::sessionKey, QStringLiteral("k"));
+  keychain.saveSessionID(5);
+  keychain.saveDeviceID(QStringLiteral("DEVICE"));
+  keychain.clear();
+  EXPECT_EQ(backend->items.size(), 1);
+  EXPECT_EQ(keychain.loadDeviceID(), QStringLiteral("DEVICE"));
+  EXPECT_EQ(keychain.loadSessionID(), std::nullopt);
+}
+
+TEST_F(KeychainManagerTest, ClearWithNoItemsSucceedsAndLogsFourDeletesInOrder) {
+  keychain.saveDeviceID(QStringLiteral("DEVICE"));
+  LogCapture log;
+  keychain.clear();
+  const auto deletes = log.linesContaining(QStringLiteral("SecItemDelete"));
+  ASSERT_EQ(deletes.size(), 4);
+  const QStringList order{"token", "uid", "sessionKey", "session_id"};
+  static const QRegularExpression format(QStringLiteral("^=== KC SecItemDelete (\\S+) \\d+ms \\(status=-25300\\) ===$"));
+  for (int i = 0; i < 4; ++i) {
+    const auto match = format.match(deletes[i]);
+    ASSERT_TRUE(match.hasMatch()) << deletes[i].toStdString();
+    EXPECT_EQ(match.captured(1), order[i]);
+  }
+  EXPECT_EQ(keychain.loadDeviceID(), QStringLiteral("DEVICE"));
+}
+
+TEST_F(KeychainManagerTest, ClearReportsAnItemThatCouldNotBeRemoved) {
+  keychain.save(Key::token, QStringLiteral("t"));
+  backend->failRemoves = -25244;
+  EXPECT_EQ(thrownBy([&] { keychain.clear(); }), KeychainError::unhandledError(-25244));
+  backend->failRemoves.reset();
+  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("t"));
+}
+
+TEST_F(KeychainManagerTest, TimingLogNamesCallAndAccountButNeverTheValue) {
+  LogCapture log;
+  keychain.save(Key::sessionKey, QStringLiteral("s3cr3t-session-key"));
+  keychain.load(Key::sessionKey);
+  keychain.saveDeviceID(QStringLiteral("DEVICE-ID-VALUE"));
+  const auto lines = log.lines();
+  EXPECT_EQ(log.linesContaining(QStringLiteral("=== KC SecItemAdd sessionKey ")).size(), 1);
+  EXPECT_EQ(log.linesContaining(QStringLiteral("=== KC SecItemCopyMatching sessionKey ")).size(), 1);
+  EXPECT_TRUE(log.linesContaining(QStringLiteral("device_did")).isEmpty());  // the device id's add is not logged
+  EXPECT_TRUE(log.linesContaining(QStringLiteral("s3cr3t")).isEmpty());
+  EXPECT_TRUE(log.linesContaining(QStringLiteral("DEVICE-ID-VALUE")).isEmpty());
+}
+
+TEST_F(KeychainManagerTest, StoresWithTheSameServiceShareItems) {
+  KeychainManager other(QString::fromLatin1(kService), backend);
+  KeychainManager foreign(QStringLiteral("com.example.other"), backend);
+  keychain.save(Key::uid, QStringLiteral("42"));
+  EXPECT_EQ(other.load(Key::uid), QStringLiteral("42"));
+  EXPECT_EQ(thrownBy([&] { foreign.load(Key::uid); }), KeychainError::itemNotFound());
+}
+
+}  // namespace

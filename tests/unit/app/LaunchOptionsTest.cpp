@@ -1,0 +1,36 @@
+#include "App/LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(LaunchOptionsTest, RenderOptionsAreRead) {
+  const auto options = LaunchOptions::parse(
+      {"Tivolan", "--render-png", "/tmp/out.png", "--lang", "zh-Hant", "--size", "400x720", "--view", "/tmp/V.qml"});
+  EXPECT_EQ(options.renderPng, QStringLiteral("/tmp/out.png"));
+  EXPECT_EQ(options.language, QStringLiteral("zh-Hant"));
+  EXPECT_EQ(options.size, QSize(400, 720));
+  EXPECT_EQ(options.view, QUrl::fromLocalFile(QStringLiteral("/tmp/V.qml")));
+  const auto plain = LaunchOptions::parse({"Tivolan"});
+  EXPECT_FALSE(plain.renderPng.has_value());
+  EXPECT_FALSE(plain.language.has_value());
+  EXPECT_TRUE(plain.view.isEmpty());
+}
+
+TEST(LaunchOptionsTest, BadValuesAreRefused) {
+  const QList<QStringList> rows{{"Tivolan", "--lang", "fr"},
+                                {"Tivolan", "--lang", "ZH-HANS"},
+                                {"Tivolan", "--size", "400"},
+                                {"Tivolan", "--size", "0x10"},
+                                {"Tivolan", "--size", "-4x10"},
+                                {"Tivolan", "--render-png"},
+                                {"Tivolan", "--unknown"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.join(' ').toStdString());
+    EXPECT_THROW(LaunchOptions::parse(row), std::invalid_argument);
+  }
+}
+
+}  // namespace

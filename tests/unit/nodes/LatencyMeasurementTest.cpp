@@ -1,0 +1,368 @@
+#include "LoopbackListener.h"
+#include "Nodes/AsyncSemaphore.h"
+#include "Nodes/BackgroundLatencyMeasurement.h"
+#include "Nodes/NodeLatencyMeasurer.h"
+#include "Nodes/NodeLatencyProbe.h"
+#include "Nodes/TCPPingService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Mode = LoopbackListener::Mode;
+
+// ---- IP literal test ----
+
+class IPLiteralTest : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(IPLiteralTest, AcceptsOnlyAddresses) {
+  EXPECT_EQ(NodeLatencyProbe::isIPLiteral(QString::fromUtf8(GetParam().first)), GetParam().second) << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IPLiteralTest,
+                         ::testing::Values(std::pair{"127.0.0.1", true}, std::pair{"::1", true}, std::pair{"[::1]", true},
+                                           std::pair{"2001:db8::1", true}, std::pair{"[]", false}, std::pair{"", false},
+                                           std::pair{"localhost", false}, std::pair{"node.example", false},
+                                           std::pair{"127.1", false}, std::pair{"[127.0.0.1]", true},
+                                           std::pair{"[[::1]]", false}, std::pair{"fe80::1%lo", false}),
+                         [](const auto& info) { return "row" + std::to_string(info.index); });
+
+// ---- probe over a scripted ping service ----
+
+class ScriptedPingService final : public NodePingService {
+ public:
+  explicit ScriptedPingService(std::deque<std::optional<std::int64_t>> samples) : m_samples(std::move(samples)) {}
+  std::optional<std::int64_t> measure(const QString&, std::int64_t, double timeout) override {
+    ++calls;
+    lastTimeout = timeout;
+    auto next = m_samples.empty() ? std::nullopt : m_samples.front();
+    if (!m_samples.empty()) m_samples.pop_front();
+    return next;
+  }
+  int calls = 0;
+  double lastTimeout = 0;
+
+ private:
+  std::deque<std::optional<std::int64_t>> m_samples;
+};
+
+struct ProbeRow {
+  const char* name;
+  const char* host;
+  std::int64_t port;
+  std::deque<std::optional<std::int64_t>> samples;
+  LatencyOutcome expected;
+  int expectedCalls;
+};
+
+class ProbeTest : public ::testing::TestWithParam<ProbeRow> {};
+
+TEST_P(ProbeTest, CombinesTwoSamples) {
+  auto ping = std::make_shared<ScriptedPingService>(GetParam().samples);
+  NodeLatencyProbe probe(ping, 0.0, 5.0);
+  EXPECT_EQ(probe.probe(QString::fromLatin1(GetParam().host), GetParam().port), GetParam().expected);
+  EXPECT_EQ(ping->calls, GetParam().expectedCalls);
+  if (ping->calls > 0) {
+    EXPECT_EQ(ping->lastTimeout, 5.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProbeTest,
+    ::testing::Values(
+        ProbeRow{"mean_rounds_half_up", "10.0.0.1", 443, {41, 44}, LatencyOutcome::valued(43, 41), 2},
+        ProbeRow{"mean_exact", "10.0.0.1", 443, {40, 44}, LatencyOutcome::valued(42, 40), 2},
+        ProbeRow{"refused_then_accepted", "10.0.0.1", 443, {std::nullopt, 57}, LatencyOutcome::valued(57, 57), 2},
+        ProbeRow{"accepted_then_timed_out", "10.0.0.1", 443, {33, std::nullopt}, LatencyOutcome::valued(33, 33), 2},
+        ProbeRow{"no_sample", "10.0.0.1", 443, {std::nullopt, std::nullopt}, LatencyOutcome::unavailable(), 2},
+        ProbeRow{"host_name_never_probed", "node.example", 443, {10, 10}, LatencyOutcome::unavailable(), 0},
+        ProbeRow{"port_zero", "10.0.0.1", 0, {10, 10}, LatencyOutcome::unavailable(), 0},
+        ProbeRow{"port_65536", "10.0.0.1", 65536, {10, 10}, LatencyOutcome::unavailable(), 0},
+        ProbeRow{"port_65535", "10.0.0.1", 65535, {10, 12}, LatencyOutcome::valued(11, 10), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Probe, StopRequestCutsTheGapShort) {
+  auto ping = std::make_shared<ScriptedPingService>(std::deque<std::optional<std::int64_t>>{5, 5});
+  NodeLatencyProbe probe(ping, 30.0, 5.0);
+  std::stop_source stop;
+  stop.request_stop();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(probe.probe(QStringLiteral("10.0.0.1"), 443, stop.get_token()), LatencyOutcome::valued(5, 5));
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// ---- TCPPingService against loopback listeners ----
+
+TEST(TCPPingService, AcceptingListenerGivesASample) {
+  LoopbackListener listener(Mode::accepting);
+  TCPPingService ping;
+  const auto ms = ping.measure(QStringLiteral("127.0.0.1"), listener.port(), 2.0);
+  ASSERT_TRUE(ms.has_value());
+  EXPECT_GE(*ms, 0);
+  EXPECT_LT(*ms, 2000);
+}
+
+TEST(TCPPingService, RefusingListenerGivesNoSampleAtOnce) {
+  LoopbackListener listener(Mode::refusing);
+  TCPPingService ping;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ping.measure(QStringLiteral("127.0.0.1"), listener.port(), 5.0), std::nullopt);
+  EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST(TCPPingService, SilentListenerTimesOut) {
+  LoopbackListener listener(Mode::silent);
+  TCPPingService ping;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ping.measure(QStringLiteral("127.0.0.1"), listener.port(), 0.3), std::nullopt);
+  EXPECT_GE(clock.elapsed(), 290);
+  EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(TCPPingService, BracketedIPv6LoopbackIsReachedWithoutBrackets) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ASSERT_EQ(::listen(fd, 8), 0);
+  TCPPingService ping;
+  EXPECT_TRUE(ping.measure(QStringLiteral("[::1]"), ntohs(address.sin6_port), 2.0).has_value());
+  EXPECT_TRUE(ping.measure(QStringLiteral("::1"), ntohs(address.sin6_port), 2.0).has_value());
+  ::close(fd);
+}
+
+TEST(TCPPingService, NeverResolvesNames) {
+  TCPPingService ping;
+  EXPECT_EQ(ping.measure(QStringLiteral("localhost"), 9, 0.5), std::nullopt);
+}
+
+// ---- measurer ----
+
+// A probe that blocks until the test lets it go, and records the order of starts.
+class GatedProbe final : public NodeLatencyProbing {
+ public:
+  LatencyOutcome probe(const QString& host, std::int64_t port, std::stop_token) override {
+    std::unique_lock lock(mutex);
+    started.push_back(hostPort(host, port));
+    ++running;
+    maxRunning = std::max(maxRunning, running);
+    changed.notify_all();
+    changed.wait(lock, [&] { return released.contains(hostPort(host, port)); });
+    --running;
+    return LatencyOutcome::valued(port, port);
+  }
+  void release(const QString& key) {
+    std::lock_guard lock(mutex);
+    released.insert(key);
+    changed.notify_all();
+  }
+  bool waitForStarts(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, [&] { return started.size() >= count; });
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  QStringList started;
+  QSet<QString> released;
+  int running = 0;
+  int maxRunning = 0;
+};
+
+std::vector<LatencyTarget> portTargets(int count, std::int64_t firstPort = 1000) {
+  std::vector<LatencyTarget> targets;
+  for (int i = 0; i < count; ++i) targets.push_back({QStringLiteral("10.0.0.1"), firstPort + i});
+  return targets;
+}
+
+TEST(Measurer, DuplicatesAreProbedOnce) {
+  auto ping = std::make_shared<ScriptedPingService>(std::deque<std::optional<std::int64_t>>{10, 10, 20, 20});
+  NodeLatencyMeasurer measurer(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0));
+  std::vector<QString> callbacks;
+  const auto results = measurer.measure(
+      {{"10.0.0.1", 443}, {"10.0.0.1", 443}, {"10.0.0.1", 8443}},
+      [&](const QString& key, const LatencyOutcome&) { callbacks.push_back(key); });
+  EXPECT_EQ(ping->calls, 4) << "two probes of two samples";
+  EXPECT_EQ(callbacks.size(), 2u);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results.contains(QStringLiteral("10.0.0.1:443")));
+  EXPECT_TRUE(results.contains(QStringLiteral("10.0.0.1:8443")));
+}
+
+TEST(Measurer, EmptyListReturnsAtOnceWithoutCallbacks) {
+  auto probe = std::make_shared<GatedProbe>();
+  NodeLatencyMeasurer measurer(probe);
+  bool called = false;
+  EXPECT_TRUE(measurer.measure({}, [&](const QString&, const LatencyOutcome&) { called = true; }).empty());
+  EXPECT_FALSE(called);
+}
+
+TEST(Measurer, NinthProbeWaitsForAPermitAndResultsWaitForTheLastStart) {
+  auto probe = std::make_shared<GatedProbe>();
+  NodeLatencyMeasurer measurer(probe, 8);
+  std::vector<qsizetype> startedAtCallback;
+  std::map<QString, LatencyOutcome> results;
+  std::thread run([&] {
+    results = measurer.measure(portTargets(9), [&](const QString&, const LatencyOutcome&) {
+      std::lock_guard lock(probe->mutex);
+      startedAtCallback.push_back(probe->started.size());
+    });
+  });
+
+  ASSERT_TRUE(probe->waitForStarts(8));
+  {
+    // Absence can only be shown over some time: while all eight hold their permits, none more starts.
+    std::unique_lock lock(probe->mutex);
+    EXPECT_FALSE(probe->changed.wait_for(lock, 200ms, [&] { return probe->started.size() > 8; }));
+  }
+  probe->release(QStringLiteral("10.0.0.1:1000"));
+  ASSERT_TRUE(probe->waitForStarts(9));
+  for (int i = 1; i < 9; ++i) probe->release(QStringLiteral("10.0.0.1:%1").arg(1000 + i));
+  run.join();
+
+  EXPECT_EQ(probe->maxRunning, 8);
+  ASSERT_EQ(startedAtCallback.size(), 9u);
+  for (qsizetype started : startedAtCallback) EXPECT_EQ(started, 9) << "a result was delivered before the last start";
+  QStringList expectedOrder;
+  for (int i = 0; i < 9; ++i) expectedOrder << QStringLiteral("10.0.0.1:%1").arg(1000 + i);
+  EXPECT_EQ(probe->started, expectedOrder);
+  ASSERT_EQ(results.size(), 9u);
+  EXPECT_EQ(results.at(QStringLiteral("10.0.0.1:1004")), LatencyOutcome::valued(1004, 1004));
+}
+
+// Counts probes in flight around a real probe.
+class CountingProbe final : public NodeLatencyProbing {
+ public:
+  explicit CountingProbe(std::shared_ptr<NodeLatencyProbing> inner) : m_inner(std::move(inner)) {}
+  LatencyOutcome probe(const QString& host, std::int64_t port, std::stop_token stop) override {
+    const int now = ++m_running;
+    for (int seen = maxRunning.load(); now > seen && !maxRunning.compare_exchange_weak(seen, now);) {
+    }
+    const LatencyOutcome outcome = m_inner->probe(host, port, stop);
+    --m_running;
+    return outcome;
+  }
+  std::atomic<int> maxRunning = 0;
+
+ private:
+  std::shared_ptr<NodeLatencyProbing> m_inner;
+  std::atomic<int> m_running = 0;
+};
+
+TEST(Measurer, LoopbackListenersAtMostEightProbesAtATime) {
+  std::vector<std::unique_ptr<LoopbackListener>> silent;
+  for (int i = 0; i < 12; ++i) silent.push_back(std::make_unique<LoopbackListener>(Mode::silent));
+  LoopbackListener refusing(Mode::refusing);
+  LoopbackListener accepting(Mode::accepting);
+
+  std::vector<LatencyTarget> targets;
+  for (const auto& listener : silent) targets.push_back({QStringLiteral("127.0.0.1"), listener->port()});
+  targets.push_back({QStringLiteral("127.0.0.1"), refusing.port()});
+  targets.push_back({QStringLiteral("127.0.0.1"), accepting.port()});
+
+  constexpr double timeout = 0.3;
+  constexpr double gap = 0.05;
+  auto counting = std::make_shared<CountingProbe>(
+      std::make_shared<NodeLatencyProbe>(std::make_shared<TCPPingService>(), gap, timeout));
+  NodeLatencyMeasurer measurer(counting, 8);
+  QElapsedTimer clock;
+  clock.start();
+  const auto results = measurer.measure(targets, {});
+  const qint64 elapsedMs = clock.elapsed();
+
+  EXPECT_EQ(counting->maxRunning.load(), 8);
+  // Twelve silent probes of ~0.65 s each cannot all fit in one wave of eight.
+  EXPECT_GE(elapsedMs, static_cast<qint64>(2 * (2 * timeout + gap) * 1000) - 50);
+  ASSERT_EQ(results.size(), targets.size());
+  for (const auto& listener : silent)
+    EXPECT_EQ(results.at(hostPort(QStringLiteral("127.0.0.1"), listener->port())), LatencyOutcome::unavailable());
+  EXPECT_EQ(results.at(hostPort(QStringLiteral("127.0.0.1"), refusing.port())), LatencyOutcome::unavailable());
+  const LatencyOutcome reached = results.at(hostPort(QStringLiteral("127.0.0.1"), accepting.port()));
+  EXPECT_TRUE(reached.isValued());
+  EXPECT_LE(reached.minMs(), reached.displayMs());
+}
+
+// ---- semaphore ----
+
+TEST(AsyncSemaphore, WaitersAreServedInArrivalOrder) {
+  AsyncSemaphore semaphore(1);
+  semaphore.acquire();
+  EXPECT_EQ(semaphore.available(), 0);
+  std::mutex mutex;
+  std::vector<int> order;
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 3; ++i) {
+    waiters.emplace_back([&, i] {
+      semaphore.acquire();
+      {
+        std::lock_guard lock(mutex);
+        order.push_back(i);
+      }
+      semaphore.release();
+    });
+    // Each waiter must be queued before the next one arrives.
+    while (semaphore.waiting() < i + 1) std::this_thread::yield();
+  }
+  semaphore.release();
+  for (auto& waiter : waiters) waiter.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(semaphore.available(), 1) << "never above the limit";
+  semaphore.release();
+  EXPECT_EQ(semaphore.available(), 1);
+}
+
+// ---- background run ----
+
+TEST(BackgroundLatencyMeasurement, PostsResultsToTheContextThread) {
+  LoopbackListener accepting(Mode::accepting);
+  LoopbackListener refusing(Mode::refusing);
+  auto measurer = std::make_shared<NodeLatencyMeasurer>(
+      std::make_shared<NodeLatencyProbe>(std::make_shared<TCPPingService>(), 0.01, 1.0));
+  QObject context;
+  QEventLoop loop;
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  std::vector<QString> keys;
+  bool allOnMainThread = true;
+  std::map<QString, LatencyOutcome> finished;
+  BackgroundLatencyMeasurement::start(
+      measurer, {{"127.0.0.1", accepting.port()}, {"127.0.0.1", refusing.port()}}, &context,
+      [&](const QString& key, const LatencyOutcome&) {
+        allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
+        keys.push_back(key);
+      },
+      [&](const std::map<QString, LatencyOutcome>& outcomes) {
+        allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
+        finished = outcomes;
+        loop.quit();
+      });
+  loop.exec();
+  EXPECT_TRUE(allOnMainThread);
+  EXPECT_EQ(keys.size(), 2u);
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_TRUE(finished.at(hostPort(QStringLiteral("127.0.0.1"), accepting.port())).isValued());
+}
+
+}  // namespace
