@@ -45,6 +45,7 @@ std::shared_ptr<const Splitter::Lists> Splitter::lists() const {
 }
 
 std::size_t Splitter::cnNetCount() const { return lists()->cnNets.size(); }
+std::vector<rules::IPNet> Splitter::cnNets() const { return lists()->cnNets; }
 
 std::size_t Splitter::ip4CacheSize() const {
   std::shared_lock lock(ipMu_);

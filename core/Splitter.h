@@ -60,6 +60,7 @@ class Splitter {
   void setDnsQuery(DnsQueryFn dnsQuery, DnsFallbackFn fallback);
   bool allTunnel() const { return allTunnel_; }
   std::size_t cnNetCount() const;
+  std::vector<rules::IPNet> cnNets() const;
   std::size_t ip4CacheSize() const;
   std::size_t hostCacheSize() const;
 

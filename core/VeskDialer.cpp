@@ -1,6 +1,9 @@
 #include "VeskDialer.h"
 
+#include "DnsPlane.h"
 #include "ErrorText.h"
+#include "UdpAssociation.h"
+#include "UdpEndpoint.h"
 #include "HostPort.h"
 #include "Log.h"
 #include "SystemResolver.h"
@@ -62,19 +65,61 @@ awaitable<Result<tcp::socket>> dialDirect(std::string addr) {
   co_return co_await dialHostPort(split->host, *port, kDialTimeout);
 }
 
-Result<std::shared_ptr<VeskDialer>> VeskDialer::New(const Options& options) {
+Result<std::shared_ptr<VeskDialer>> VeskDialer::New(const asio::any_io_executor& ex, const Options& options) {
   auto block = crypto::AesBlock::New(options.key);
   if (!block) return Error("aes.NewCipher: " + block.error().message());
-  return std::shared_ptr<VeskDialer>(new VeskDialer(options, std::move(*block)));
+  std::shared_ptr<VeskDialer> dialer(new VeskDialer(ex, options, std::move(*block)));
+  std::weak_ptr<VeskDialer> weak = dialer;
+  dialer->splitter_.setDnsQuery(
+      [weak](Bytes query) -> awaitable<Result<Bytes>> {
+        auto self = weak.lock();
+        if (!self) co_return Error("vesk dialer gone");
+        co_return co_await self->dnsQueryForSplit(std::move(query));
+      },
+      [](Bytes query) { return localDNSFallback(std::move(query)); });
+  return dialer;
 }
 
-VeskDialer::VeskDialer(const Options& options, crypto::AesBlock block)
+VeskDialer::VeskDialer(const asio::any_io_executor& ex, const Options& options, crypto::AesBlock block)
     : host_(options.server.host),
       port_(options.server.port),
       key_(options.key),
       sid_(options.sid),
       block_(std::move(block)),
+      executor_(ex),
+      udp_(UdpRouter::create(ex, options.udpTiming)),
+      direct_(DirectRouter::create(directUDPMaxFlows, options.directIdle)),
       splitter_(options.allTunnel) {}
+
+awaitable<Result<udp::endpoint>> VeskDialer::resolveServerUdp() {
+  const std::string addr = serverAddress();
+  if (port_ < 0 || port_ > 65535) co_return Error("address " + addr + ": invalid port");
+  auto addresses = co_await systemLookup(host_);
+  if (!addresses) co_return addresses.error();
+  co_return udp::endpoint(addressOf(preferIPv4(*addresses)), static_cast<std::uint16_t>(port_));
+}
+
+awaitable<Result<Bytes>> VeskDialer::dnsQueryForSplit(Bytes query) {
+  auto server = co_await resolveServerUdp();
+  if (!server) co_return server.error();
+  auto result = co_await dnsQueryViaVesk(*server, std::move(query), splitDNSQueryTTL);
+  co_return std::move(result.answer);
+}
+
+Error VeskDialer::SetRoutingRulesZip(ByteView zipBytes) {
+  auto bundle = rules::ParseBundleZip(zipBytes);
+  if (!bundle) return bundle.error();
+  std::vector<rules::IPNet> nets = std::move(bundle->CNIPs);
+  if (nets.empty()) {
+    coreLog().print("vesk SetRoutingRulesZip: cn_ip 为空，保留内置 IP 段");
+    nets = splitter_.cnNets();
+  }
+  const std::size_t cn = bundle->CN.size(), intl = bundle->INTL.size(), cidrs = nets.size();
+  splitter_.replace(std::move(bundle->CN), std::move(bundle->INTL), std::move(nets));
+  coreLog().print("vesk SetRoutingRulesZip: " + std::to_string(cn) + " CN, " + std::to_string(intl) + " INT, " +
+                  std::to_string(cidrs) + " CIDRs");
+  return {};
+}
 
 std::string VeskDialer::serverAddress() const { return JoinHostPort(host_, std::to_string(port_)); }
 
@@ -95,6 +140,10 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::splitDial(std::string add
   auto socket = co_await dialDirect(addr);
   if (!socket) co_return socket.error();
   co_return std::unique_ptr<Stream>(std::make_unique<TcpStream>(std::move(*socket)));
+}
+
+awaitable<Error> VeskDialer::handleAssociate(AssociateRequestView req) {
+  co_return co_await UdpAssociation::run(shared_from_this(), req);
 }
 
 awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr, ConnectRequest req) {

@@ -8,12 +8,20 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "DirectRouter.h"
+#include "UdpRouter.h"
 #include "Socks5Wire.h"
 #include "Splitter.h"
 #include "Stream.h"
 #include "crypto/Ctr.h"
 
 namespace vesk {
+
+// What the front end hands the UDP ASSOCIATE handler.
+struct AssociateRequestView {
+  tcp::socket* control = nullptr;  // the client's control connection; read until it ends
+  tcp::endpoint client;
+};
 
 // What the front end hands the CONNECT dialer besides the destination text.
 struct ConnectRequest {
@@ -31,9 +39,12 @@ class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
     std::array<std::uint8_t, 32> key{};
     std::array<std::uint8_t, 4> sid{};
     bool allTunnel = false;
+    // Route lifetimes; tests shorten them.
+    UdpRouter::Timing udpTiming{};
+    Clock::duration directIdle = directUDPIdleTimeout;
   };
   // "aes.NewCipher: ..." when the key is refused.
-  static Result<std::shared_ptr<VeskDialer>> New(const Options& options);
+  static Result<std::shared_ptr<VeskDialer>> New(const asio::any_io_executor& ex, const Options& options);
 
   // The node's "host:port" (IPv6 host in brackets), for TCP, UDP and the DNS plane alike.
   std::string serverAddress() const;
@@ -42,8 +53,26 @@ class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
   awaitable<Result<std::unique_ptr<Stream>>> splitDial(std::string addr, ConnectRequest req);
   awaitable<Result<std::unique_ptr<Stream>>> dialTCP(std::string addr, ConnectRequest req);
 
+  // The UDP ASSOCIATE handler; returns when the association ends.
+  awaitable<Error> handleAssociate(AssociateRequestView req);
+  // The splitter's DNS query operation: the node's DNS plane with a 3-second limit and the cache.
+  awaitable<Result<Bytes>> dnsQueryForSplit(Bytes query);
+  // Replaces the splitter's lists from a rules archive.
+  Error SetRoutingRulesZip(ByteView zipBytes);
+  // A stopped instance's route sweep ends once its last route is gone.
+  void stop() { udp_->stop(); }
+
+  const asio::any_io_executor& executor() const { return executor_; }
+  UdpRouter& udpRouter() { return *udp_; }
+  DirectRouter& directRouter() { return *direct_; }
+  std::shared_ptr<DirectRouter> sharedDirectRouter() { return direct_; }
+  const crypto::AesBlock& block() const { return block_; }
+  const std::array<std::uint8_t, 4>& sid() const { return sid_; }
+  // The node's UDP address, resolved anew like every association does.
+  awaitable<Result<udp::endpoint>> resolveServerUdp();
+
  private:
-  VeskDialer(const Options& options, crypto::AesBlock block);
+  VeskDialer(const asio::any_io_executor& ex, const Options& options, crypto::AesBlock block);
   awaitable<Result<tcp::socket>> dialServer();
 
   std::string host_;
@@ -51,6 +80,9 @@ class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
   std::array<std::uint8_t, 32> key_;
   std::array<std::uint8_t, 4> sid_;
   crypto::AesBlock block_;
+  asio::any_io_executor executor_;
+  std::shared_ptr<UdpRouter> udp_;
+  std::shared_ptr<DirectRouter> direct_;
   Splitter splitter_;
 };
 

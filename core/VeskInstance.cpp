@@ -3,7 +3,7 @@
 namespace vesk {
 
 Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io, const VeskDialer::Options& options) {
-  auto dialer = VeskDialer::New(options);
+  auto dialer = VeskDialer::New(io.get_executor(), options);
   if (!dialer) return dialer.error();
   std::unique_ptr<VeskInstance> instance(new VeskInstance());
   instance->dialer_ = *dialer;
@@ -12,7 +12,9 @@ Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io,
   instance->server_ = std::make_unique<Socks5Server>(
       io,
       [d](std::string addr, ConnectRequest req) { return d->splitDial(std::move(addr), std::move(req)); },
-      Socks5Server::AssociateHandler{});
+      [d](AssociateRequest req) {
+        return d->handleAssociate(AssociateRequestView{req.control, req.client});
+      });
   return instance;
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+// Direct UDP flows: datagrams the splitter keeps out of the tunnel leave through a socket of
+// the core connected to their destination, one per client address and destination, with a
+// relay task that returns answers to the client. Flows end after an idle period.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "Async.h"
+#include "Socks5Wire.h"
+
+namespace vesk {
+
+inline constexpr std::size_t directUDPMaxFlows = 8192;
+inline constexpr auto directUDPIdleTimeout = std::chrono::seconds(30);
+
+struct DirectFlow {
+  std::string key;
+  std::shared_ptr<udp::socket> clientConn;
+  udp::endpoint clientAddr;
+  socks5::Address dstAddr;
+  udp::socket target;
+  std::atomic<std::int64_t> lastUsed{0};  // steady-clock nanoseconds
+  explicit DirectFlow(const asio::any_io_executor& ex) : target(ex) {}
+};
+
+class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
+ public:
+  static std::shared_ptr<DirectRouter> create(std::size_t max = directUDPMaxFlows,
+                                              Clock::duration idle = directUDPIdleTimeout);
+
+  // Sends one parsed client datagram to its destination.
+  awaitable<void> forwardDirect(std::shared_ptr<udp::socket> socket, udp::endpoint client, socks5::Address destination,
+                                Bytes data);
+  std::size_t size() const;
+  static std::string key(const udp::endpoint& client, const socks5::Address& destination);
+
+ private:
+  DirectRouter(std::size_t max, Clock::duration idle) : max_(max), idle_(idle) {}
+  awaitable<std::shared_ptr<DirectFlow>> getOrCreate(const std::shared_ptr<udp::socket>& socket,
+                                                     const udp::endpoint& client, const socks5::Address& destination);
+  awaitable<void> relay(std::shared_ptr<DirectFlow> flow);
+  void remove(const std::shared_ptr<DirectFlow>& flow);
+  bool noteFullLocked(const udp::endpoint& client, const socks5::Address& destination);
+
+  const std::size_t max_;
+  const Clock::duration idle_;
+  mutable std::mutex mu_;
+  std::unordered_map<std::string, std::shared_ptr<DirectFlow>> flows_;
+  Clock::time_point lastFullLog_{};
+};
+
+std::int64_t steadyNanos();
+
+}  // namespace vesk

@@ -1,0 +1,24 @@
+#pragma once
+// UDP endpoints as the relay compares and prints them. Association sockets are dual-stack, so
+// IPv4 peers arrive as ::ffff:a.b.c.d; they are normalised to plain IPv4 for keys, checks and
+// log lines, and mapped back when sending.
+
+#include <string>
+
+#include "Async.h"
+#include "protocol/IPAddress.h"
+
+namespace vesk {
+
+udp::endpoint normalizeEndpoint(const udp::endpoint& ep);
+// The endpoint in the form a socket of this protocol family can send to.
+udp::endpoint endpointForSocket(const udp::endpoint& ep, const udp& family);
+std::string endpointText(const udp::endpoint& ep);
+protocol::IPAddress ipOf(const asio::ip::address& address);
+asio::ip::address addressOf(const protocol::IPAddress& ip);
+bool sameHost(const asio::ip::address& a, const asio::ip::address& b);  // any two loopback addresses match
+
+// Opens a UDP socket on all interfaces with a system-chosen port: dual-stack where IPv6 exists.
+std::error_code openAnyUdp(udp::socket& socket);
+
+}  // namespace vesk
