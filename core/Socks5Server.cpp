@@ -80,10 +80,14 @@ awaitable<std::error_code> relay(Stream& a, Stream& b) {
 
 std::size_t Socks5Server::activeSessions() { return gActiveSessions.load(); }
 
+std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate) {
+  return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate)));
+}
+
 Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate)
     : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)) {}
 
-Socks5Server::~Socks5Server() { close(); }
+Socks5Server::~Socks5Server() = default;
 
 Error Socks5Server::listen(const std::string& socks5Addr) {
   auto listenError = [&](const std::string& why, std::error_code ec = {}) {
@@ -122,10 +126,10 @@ std::string Socks5Server::listenAddress() const { return "127.0.0.1:" + std::to_
 void Socks5Server::close() {
   closing_ = true;
   for (auto& a : acceptors_) {
-    std::error_code ignored;
-    asio::post(a->get_executor(), [acc = a.get()] {
-      std::error_code e;
-      acc->close(e);
+    // Closed on the acceptor's own executor so it never races a pending accept.
+    asio::post(a->get_executor(), [self = shared_from_this(), acc = a.get()] {
+      std::error_code ignored;
+      acc->close(ignored);
     });
   }
 }
@@ -136,8 +140,8 @@ awaitable<Error> Socks5Server::serve() {
   auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(acceptors_.size()));
   for (auto& acceptor : acceptors_) {
     asio::co_spawn(acceptor->get_executor(),
-                   [this, acc = acceptor.get(), failed, failure, remaining]() -> awaitable<void> {
-                     co_await acceptLoop(*acc, failed, failure);
+                   [self = shared_from_this(), acc = acceptor.get(), failed, failure, remaining]() -> awaitable<void> {
+                     co_await self->acceptLoop(*acc, failed, failure);
                      if (--*remaining == 0) failed->set();
                    },
                    asio::detached);
@@ -151,7 +155,10 @@ awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_pt
   for (;;) {
     auto [ec, socket] = co_await acceptor.async_accept(asio::make_strand(io_), useTuple);
     if (!ec) {
-      asio::co_spawn(socket.get_executor(), session(std::move(socket)), asio::detached);
+      auto ex = socket.get_executor();
+      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket)]() mutable -> awaitable<void> {
+        co_await self->session(std::move(s));
+      }, asio::detached);
       continue;
     }
     if (closing_ || ec == asio::error::operation_aborted) co_return;

@@ -21,13 +21,15 @@ struct AssociateRequest {
   socks5::Address destination;
 };
 
-class Socks5Server {
+// Shared so that sessions and accept loops keep the server alive after its owner let go (a
+// stopped instance's open sessions run on until they end).
+class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
  public:
   using ConnectDialer = std::function<awaitable<Result<std::unique_ptr<Stream>>>(std::string addr, ConnectRequest req)>;
   // Writes its own reply on the control connection; returns when the association ends.
   using AssociateHandler = std::function<awaitable<Error>(AssociateRequest req)>;
 
-  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
+  static std::shared_ptr<Socks5Server> create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
   ~Socks5Server();
 
   // Opens 127.0.0.1 and, where the system has IPv6, ::1 at the port of socks5Addr ("host:port";
@@ -44,6 +46,7 @@ class Socks5Server {
   static std::size_t activeSessions();
 
  private:
+  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
   awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed, std::shared_ptr<Error> failure);
   awaitable<void> session(tcp::socket client);
   awaitable<Error> handleSession(tcp::socket& client);

@@ -9,7 +9,7 @@ Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io,
   instance->dialer_ = *dialer;
   // Sessions hold the dialer, so a stopped instance's open sessions keep working.
   std::shared_ptr<VeskDialer> d = *dialer;
-  instance->server_ = std::make_unique<Socks5Server>(
+  instance->server_ = Socks5Server::create(
       io,
       [d](std::string addr, ConnectRequest req) { return d->splitDial(std::move(addr), std::move(req)); },
       [d](AssociateRequest req) {

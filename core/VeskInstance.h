@@ -15,7 +15,11 @@ class VeskInstance {
 
   Error listen(const std::string& socks5Addr) { return server_->listen(socks5Addr); }
   awaitable<Error> serve() { return server_->serve(); }
-  void close() { server_->close(); }
+  // Closes the listeners; open sessions and associations run on until they end.
+  void close() {
+    server_->close();
+    dialer_->stop();
+  }
   std::uint16_t port() const { return server_->port(); }
   std::string listenAddress() const { return server_->listenAddress(); }
   VeskDialer& dialer() { return *dialer_; }
@@ -24,7 +28,7 @@ class VeskInstance {
  private:
   VeskInstance() = default;
   std::shared_ptr<VeskDialer> dialer_;
-  std::unique_ptr<Socks5Server> server_;
+  std::shared_ptr<Socks5Server> server_;
 };
 
 }  // namespace vesk
