@@ -37,12 +37,15 @@ bool transientAcceptError(const std::error_code& ec) {
 awaitable<std::error_code> pipe(Stream& from, Stream& to) {
   std::vector<std::uint8_t> buffer;  // taken only once data arrives, so idle connections stay small
   for (;;) {
-    if (auto ec = co_await from.waitReadable()) {
-      from.close();
-      to.close();
-      co_return ec;
+    // Once the buffer is held, reading directly saves a reactor round trip per chunk.
+    if (buffer.empty()) {
+      if (auto ec = co_await from.waitReadable()) {
+        from.close();
+        to.close();
+        co_return ec;
+      }
+      buffer.resize(kRelayBuffer);
     }
-    if (buffer.empty()) buffer.resize(kRelayBuffer);
     auto [readEc, n] = co_await from.readSome(asio::buffer(buffer));
     if (n > 0) {
       if (auto writeEc = co_await to.writeAll(asio::buffer(buffer.data(), n))) {

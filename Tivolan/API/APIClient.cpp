@@ -6,11 +6,13 @@
 #include "API/PreparedRequest.h"
 #include "API/RequestSigner.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
@@ -20,6 +22,8 @@ namespace {
 struct DeleteLater {
   void operator()(QObject* object) const { object->deleteLater(); }
 };
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isLoopbackHost(const QString& host) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -47,11 +51,10 @@ std::optional<std::int64_t> parseHttpDate(const QByteArray& text) {
   if (weekday.size() != 4 || !weekday.endsWith(',') ||
       std::none_of(weekdays.begin(), weekdays.end(), [&](const char* w) { return weekday.chopped(1) == w; }))
     return std::nullopt;
-  const auto number = [](const QByteArray& digits, std::size_t length) -> std::optional<int> {
-    if (static_cast<std::size_t>(digits.size()) != length) return std::nullopt;
+  const auto number = [](const QByteArray& digits, qsizetype length) -> std::optional<int> {
+    if (digits.size() != length || !std::all_of(digits.begin(), digits.end(), isDigit)) return std::nullopt;
     int value = 0;
-    const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
-    if (ec != std::errc() || end != digits.constData() + digits.size()) return std::nullopt;
+    std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
     return value;
   };
   const auto month = std::find_if(months.begin(), months.end(), [&](const char* m) { return parts[2] == m; });
@@ -76,6 +79,11 @@ std::optional<std::int64_t> parseHttpDate(const QByteArray& text) {
 
 APIClient::APIClient(AppConfig config, QNetworkAccessManager& session, std::chrono::milliseconds transferTimeout)
     : m_config(std::move(config)), m_session(session), m_transferTimeout(transferTimeout) {}
+
+QNetworkAccessManager& APIClient::sharedSession() {
+  static QNetworkAccessManager* const session = new QNetworkAccessManager(QCoreApplication::instance());
+  return *session;
+}
 
 QString APIClient::buildNumber() const {
   return AppVersion::numeric(m_config.bundle.stringValue("CFBundleVersion"));
@@ -103,19 +111,19 @@ std::optional<std::int64_t> APIClient::retryAfterSeconds(const std::optional<QBy
   // negative and out-of-range numbers fall through to the date form, which refuses them.
   const bool signedText = text.front() == '+' || text.front() == '-';
   const QByteArray digits = signedText ? text.mid(1) : text;
-  if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isDigit)) {
     std::int64_t seconds = 0;
-    const auto [parsedEnd, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), seconds);
-    if (ec == std::errc() && text.front() != '-' && seconds > 0) return seconds;
+    const auto parsed = std::from_chars(digits.constData(), digits.constData() + digits.size(), seconds);
+    if (parsed.ec == std::errc() && text.front() != '-' && seconds > 0) return seconds;
   }
 
   const auto date = parseHttpDate(text);
   if (!date) return std::nullopt;
-  const auto nowMillis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const std::int64_t diffMillis = *date * 1000 - nowMillis;
-  if (diffMillis <= 0) return std::nullopt;
-  return (diffMillis + 999) / 1000;
+  // Whole seconds, rounded up: a date 0.4 s ahead still asks for one second.
+  const auto nowMillis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::int64_t aheadMillis = *date * 1000 - nowMillis;
+  if (aheadMillis <= 0) return std::nullopt;
+  return (aheadMillis + 999) / 1000;
 }
 
 QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::optional<nlohmann::json> body,
@@ -140,8 +148,12 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
   co_await reply.get();
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!isHttpStatusError(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError))
+  if (!isHttpStatusError(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError)) {
+    // Qt reports its transfer time-out as a cancellation; the client never aborts a reply itself.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+      throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out"));
     throw NetworkError(reply->error(), reply->errorString());
+  }
   if (!status.isValid()) throw APIError::invalidResponse();
 
   const int code = status.toInt();

@@ -25,6 +25,10 @@ class APIClient {
   APIClient(AppConfig config, QNetworkAccessManager& session,
             std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
 
+  // The process-wide access manager every client of the app shares, made on first use and owned
+  // by the application object. Call it from the main thread.
+  static QNetworkAccessManager& sharedSession();
+
   const AppConfig& config() const { return m_config; }
 
   // Returns the body of a 2xx reply exactly as received. Throws APIError for any other status, a

@@ -44,6 +44,8 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
                             : std::make_unique<SettingsViewModel>(*m_settings);
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
+  // Where the app's QML modules keep their qmldir files.
+  m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   m_translator = AppTranslator(m_engine.get());
   m_translator.apply(m_settingsViewModel->language());
   connect(m_settingsViewModel.get(), &SettingsViewModel::currentLanguageChanged, this,

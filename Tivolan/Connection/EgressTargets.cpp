@@ -1,16 +1,8 @@
 #include "Connection/EgressTargets.h"
 
-#include <QStringList>
+#include "Connection/EgressBuildSettings.h"
 
-#ifndef TIVOLAN_EGRESS_MAINLAND_TARGETS
-#define TIVOLAN_EGRESS_MAINLAND_TARGETS ""
-#endif
-#ifndef TIVOLAN_EGRESS_FOREIGN_TARGETS
-#define TIVOLAN_EGRESS_FOREIGN_TARGETS ""
-#endif
-#ifndef TIVOLAN_EGRESS_LITERAL_TARGET
-#define TIVOLAN_EGRESS_LITERAL_TARGET ""
-#endif
+#include <QStringList>
 
 QList<EgressTarget> EgressTargets::parseList(const QString& setting) {
   QList<EgressTarget> targets;

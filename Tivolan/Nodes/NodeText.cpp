@@ -7,8 +7,8 @@ namespace {
 
 QString fill(QString pattern, std::int64_t value) {
   const QString number = QString::number(value);
-  if (pattern.contains(u"%1")) return pattern.replace(u"%1", number);
-  return pattern.replace(u"%lld", number);
+  if (pattern.contains(QLatin1String("%1"))) return pattern.replace(QLatin1String("%1"), number);
+  return pattern.replace(QLatin1String("%lld"), number);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 
 // A moment as seconds (with fraction) since 2001-01-01 00:00:00 UTC: the date form of the node
 // list cache and the latency cache, kept as the double it is stored as so a cache round-trips.

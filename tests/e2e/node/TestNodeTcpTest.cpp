@@ -125,13 +125,28 @@ TEST(TestNodeTcp, SilentNodeNeverSendsTheStatus) {
   EXPECT_FALSE(status);
 }
 
+TEST(TestNodeTcp, GarbageFollowsStatusZeroUnasked) {
+  auto node = startNode({"--garbage"});
+  ASSERT_TRUE(node);
+  auto client = TunnelTcpClient::open(node->host(), node->port(), loopbackRecord(9));
+  ASSERT_TRUE(client) << client.error().message();
+  auto status = client->readStatus(kWait);
+  ASSERT_TRUE(status) << status.error().message();
+  ASSERT_EQ(*status, protocol::StatusOK);
+  auto noise = client->recvExact(4096, kWait);
+  ASSERT_TRUE(noise) << noise.error().message();
+  EXPECT_NE(*noise, Bytes(4096, 0));
+}
+
 TEST(TestNodeTcp, ResetAfterRelaysExactlyThatManyBytesThenResets) {
   LoopbackEcho echo;
   auto node = startNode({"--reset-after", "10"});
   ASSERT_TRUE(node);
   auto client = TunnelTcpClient::open(node->host(), node->port(), loopbackRecord(echo.tcpPort()));
   ASSERT_TRUE(client) << client.error().message();
-  ASSERT_EQ(*client->readStatus(kWait), protocol::StatusOK);
+  auto status = client->readStatus(kWait);
+  ASSERT_TRUE(status) << status.error().message();
+  ASSERT_EQ(*status, protocol::StatusOK);
   ASSERT_FALSE(client->send(bytesOf("0123456789abcdefghij")));
   auto first = client->recvExact(10, kWait);
   ASSERT_TRUE(first) << first.error().message();

@@ -37,20 +37,6 @@ class APIClientE2E : public ::testing::Test {
     return QString::fromStdString(json::parse(reply.toStdString()).at("token").get<std::string>());
   }
 
-  template <typename Call>
-  APIError expectAPIError(Call&& call) {
-    try {
-      call();
-    } catch (const APIError& error) {
-      return error;
-    } catch (const std::exception& other) {
-      ADD_FAILURE() << "not an APIError: " << other.what();
-      return APIError();
-    }
-    ADD_FAILURE() << "call succeeded";
-    return APIError();
-  }
-
   FakeService service;
   QTemporaryDir m_dir;
   QNetworkAccessManager m_session;
@@ -74,7 +60,7 @@ TEST_F(APIClientE2E, PlainPostSendsJsonAndTheClientHeaders) {
 }
 
 TEST_F(APIClientE2E, PlainGetDropsItsBodyAndAnEmptyTokenStillSendsBearer) {
-  const APIError error = expectAPIError(
+  const APIError error = expectThrow<APIError>(
       [&] { await(client()->request("GET", "/invite", json{{"ignored", true}}, QString(), false)); });
   EXPECT_EQ(error.error, "token_invalid");
   EXPECT_EQ(error.statusCode, 401);
@@ -103,7 +89,7 @@ TEST_F(APIClientE2E, SignedPostIsVerifiedAndDecryptedByTheService) {
 
 TEST_F(APIClientE2E, WrongSecretIsRefusedByTheService) {
   const QString token = signIn();
-  const APIError error = expectAPIError(
+  const APIError error = expectThrow<APIError>(
       [&] { await(client(service.baseURL(), "not-the-secret")->request("GET", "/me", std::nullopt, token, true)); });
   EXPECT_EQ(error.error, "bad_signature");
   EXPECT_EQ(error.statusCode, 401);
@@ -125,7 +111,7 @@ TEST_F(APIClientE2E, UnusableConfigurationFailsBeforeAnythingIsSent) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const APIError error = expectAPIError([&] {
+    const APIError error = expectThrow<APIError>([&] {
       await(client(row.baseURL, row.secret)->request("POST", "/me/password", json{{"new_pwd", "x"}}, "t", row.requiresSecurity));
     });
     EXPECT_EQ(error.error, row.expected);
@@ -169,7 +155,7 @@ TEST_F(APIClientE2E, StatusDecidesBetweenBodyAndAPIError) {
     if (row.body) {
       EXPECT_EQ(await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)), *row.body);
     } else {
-      EXPECT_EQ(expectAPIError([&] { await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)); }),
+      EXPECT_EQ(expectThrow<APIError>([&] { await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)); }),
                 row.error);
     }
   }
@@ -181,7 +167,7 @@ TEST_F(APIClientE2E, RetryAfterDateIsTurnedIntoSeconds) {
   service.script({{"path", "/auth/email/login"}, {"status", 429}, {"json", {{"error", "too_many_requests"}}},
                   {"headers", {{"Retry-After", date.toStdString()}}}});
   const APIError error =
-      expectAPIError([&] { await(client()->request("POST", "/auth/email/login", json::object(), std::nullopt, false)); });
+      expectThrow<APIError>([&] { await(client()->request("POST", "/auth/email/login", json::object(), std::nullopt, false)); });
   ASSERT_TRUE(error.retryAfterSeconds);
   EXPECT_GE(*error.retryAfterSeconds, 55);
   EXPECT_LE(*error.retryAfterSeconds, 61);
@@ -192,29 +178,23 @@ TEST_F(APIClientE2E, TransportFailuresPassAsNetworkErrors) {
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const QString refusedURL = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
   closed.close();
-  try {
-    await(client(refusedURL, "s")->request("GET", "/me", std::nullopt, "t", true));
-    FAIL() << "connected to a closed port";
-  } catch (const NetworkError& error) {
-    EXPECT_EQ(error.code(), QNetworkReply::ConnectionRefusedError);
-  }
+  const NetworkError refused = expectThrow<NetworkError>(
+      [&] { await(client(refusedURL, "s")->request("GET", "/me", std::nullopt, "t", true)); });
+  EXPECT_EQ(refused.code(), QNetworkReply::ConnectionRefusedError);
 
   service.script({{"path", "/endpoints"}, {"status", 200}, {"json", {{"groups", json::array()}}}, {"delay", 3}});
-  try {
+  const NetworkError stalled = expectThrow<NetworkError>([&] {
     await(client(service.baseURL(), service.secret(), std::chrono::milliseconds(300))
               ->request("GET", "/endpoints", std::nullopt, "t", true));
-    FAIL() << "a stalled reply did not time out";
-  } catch (const NetworkError& error) {
-    EXPECT_TRUE(error.isTimeout() || error.isCancelled()) << error.what();
-  }
+  });
+  EXPECT_TRUE(stalled.isTimeout()) << stalled.what();
 }
 
 TEST(APIClientPrefix, SignedCallUnderAPathPrefixSignsThePrefix) {
   FakeService service({QStringLiteral("--prefix"), QStringLiteral("/api")});
-  QNetworkAccessManager session;
   const APIClient client(AppConfig{BundleConfiguration(QString()),
                                    APIEnvironmentOverride{"local", service.baseURL() + "/api", service.secret()}},
-                         session);
+                         APIClient::sharedSession());
   const json login = {{"email", "user@example.com"}, {"pwd", "correct horse"}, {"cnl", "macstore"},
                       {"device", {{"did", "D"}, {"name", "N"}, {"platform", "macos"}}}};
   const auto token = json::parse(await(client.request("POST", "/auth/email/login", login, std::nullopt, false)).toStdString());

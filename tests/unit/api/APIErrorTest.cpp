@@ -15,6 +15,8 @@ struct FailedReplyRow {
   APIError expected;
 };
 
+void PrintTo(const FailedReplyRow& row, std::ostream* os) { *os << row.name; }
+
 class FailedReply : public ::testing::TestWithParam<FailedReplyRow> {};
 
 }  // namespace
@@ -82,6 +84,8 @@ TEST(APIError, RetryAfterSeconds) {
       {"another date format", "Monday, 01-Jan-24 00:01:30 GMT", midnight, std::nullopt},
       {"ISO date", "2024-01-01T00:01:30Z", midnight, std::nullopt},
       {"impossible day", "Wed, 31 Feb 2024 00:01:30 GMT", midnight, std::nullopt},
+      {"signed hour", "Mon, 01 Jan 2024 -1:01:30 GMT", midnight - hours(2), std::nullopt},
+      {"other zone", "Mon, 01 Jan 2024 00:01:30 PST", midnight, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 #include "API/APIError.h"
 #include "API/AppConfig.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,4 +82,13 @@ TEST(APIClientURL, JoinsBaseAndPathAndRefusesUnsafeOrBrokenOnes) {
       EXPECT_TRUE(error.detail && !error.detail->empty());
     }
   }
+}
+
+TEST(BundleConfigurationFile, GeneratedBesideTheExecutableWithEscapedValues) {
+  const AppConfig config;  // the main bundle, as the app builds it
+  EXPECT_EQ(config.bundle.path(), QCoreApplication::applicationDirPath() + "/tivolan-bundle.json");
+  EXPECT_EQ(config.baseURL(), R"(https://api.example/p"q\r)");
+  EXPECT_EQ(config.apiSecret(), "test-only\tsecret");
+  EXPECT_EQ(config.bundle.stringValue("CFBundleVersion"), "245");
+  EXPECT_TRUE(config.bundle.stringValue("CFBundleShortVersionString"));
 }

@@ -1,6 +1,7 @@
 #include "API/APIClient.h"
 #include "API/APIError.h"
 #include "API/AuthService.h"
+#include "API/DecodingError.h"
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/NetworkError.h"
@@ -40,20 +41,6 @@ class ServicesE2E : public ::testing::Test {
 
   QString token() {
     return QString::fromStdString(await(auth.login("user@example.com", "correct horse")).token);
-  }
-
-  template <typename Error, typename Call>
-  Error expectThrow(Call&& call) {
-    try {
-      call();
-    } catch (const Error& error) {
-      return error;
-    } catch (const std::exception& other) {
-      ADD_FAILURE() << "unexpected error: " << other.what();
-      throw;
-    }
-    ADD_FAILURE() << "call succeeded";
-    throw std::logic_error("no error");
   }
 
   FakeService service;
@@ -256,5 +243,5 @@ TEST_F(ServicesE2E, SlowReplyTimesOutAsANetworkError) {
   const auto impatient = std::make_shared<APIClient>(client->config(), network, std::chrono::milliseconds(400));
   service.script({{"path", "/me/benefit"}, {"status", 200}, {"json", {{"vip", true}}}, {"delay", 3}});
   const NetworkError error = expectThrow<NetworkError>([&] { await(UserService(impatient).getBenefit(session)); });
-  EXPECT_TRUE(error.isTimeout() || error.isCancelled()) << error.what();
+  EXPECT_TRUE(error.isTimeout()) << error.code() << " " << error.what();
 }

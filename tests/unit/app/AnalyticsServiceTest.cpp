@@ -67,6 +67,7 @@ struct NameRow {
   QString event;
   bool valid;
 };
+void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
 
 class EventNames : public AnalyticsServiceTest, public ::testing::WithParamInterface<NameRow> {};
 

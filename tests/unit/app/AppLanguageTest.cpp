@@ -15,6 +15,7 @@ struct SystemRow {
   QStringList system;
   AppLanguage::Value expected;
 };
+void PrintTo(const SystemRow& row, std::ostream* os) { *os << row.name; }
 
 class FromSystem : public ::testing::TestWithParam<SystemRow> {};
 
@@ -94,6 +95,7 @@ struct VersionRow {
   const char* shortVersion;
   const char* numeric;
 };
+void PrintTo(const VersionRow& row, std::ostream* os) { *os << row.name; }
 
 class AppVersionRows : public ::testing::TestWithParam<VersionRow> {};
 

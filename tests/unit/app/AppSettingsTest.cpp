@@ -138,7 +138,9 @@ TEST_F(AppSettingsTest, LogoutClearsExactlyTheSessionKeys) {
   settings->clearOnLogout();
   auto& next = reopen();
   for (const auto& spec : AppSettings::table()) {
-    if (spec.clearedAtLogout) EXPECT_FALSE(next.contains(spec.key)) << spec.name;
+    if (spec.clearedAtLogout) {
+      EXPECT_FALSE(next.contains(spec.key)) << spec.name;
+    }
   }
   EXPECT_TRUE(next.boolValue(Key::nodeSmartRecommend));
   EXPECT_EQ(next.text(Key::appLanguage), QStringLiteral("English"));
@@ -154,6 +156,7 @@ struct MoveRow {
   std::optional<QString> expectedProd;
   bool oldRemains;
 };
+void PrintTo(const MoveRow& row, std::ostream* os) { *os << row.name; }
 
 class InviteCodeMove : public AppSettingsTest, public ::testing::WithParamInterface<MoveRow> {};
 

@@ -12,6 +12,8 @@ class DesignTokensTest : public ::testing::Test {
  protected:
   QQmlEngine engine;
 
+  void SetUp() override { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+
   QVariant evaluate(const QString& expression) {
     QQmlComponent component(&engine);
     component.setData(("import QtQuick\nimport Tivolan.Design\nQtObject { property var value: " + expression + " }")

@@ -108,6 +108,7 @@ struct SessionIDRow {
   const char* stored;
   std::optional<std::uint32_t> expected;  // empty: unexpectedData
 };
+void PrintTo(const SessionIDRow& row, std::ostream* os) { *os << row.name; }
 
 class SessionIDParse : public KeychainManagerTest, public ::testing::WithParamInterface<SessionIDRow> {};
 

@@ -11,6 +11,7 @@ struct TextRow {
   QString input;
   QString expected;
 };
+void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
 
 class Opaque : public ::testing::TestWithParam<TextRow> {};
 class Email : public ::testing::TestWithParam<TextRow> {};

@@ -19,13 +19,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 exec dbus-run-session -- bash -c '
   set -euo pipefail
-  # An empty password on stdin creates and unlocks the login keyring.
-  printf "" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$HOME/keyring.log" 2>&1 &
+  # A password on stdin creates and unlocks the login keyring (an empty one creates none); it is
+  # random per run and the keyring is deleted with the scratch home.
+  head -c 16 /dev/urandom | od -An -tx1 | tr -d " \n" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$HOME/keyring.log" 2>&1 &
   keyring=$!
   trap "kill $keyring 2>/dev/null || true" EXIT
   deadline=$((SECONDS + 20))
-  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
+  # Ready once the default collection (the login keyring) exists.
+  until dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+        org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q "collection/login"; do
     if ! kill -0 $keyring 2>/dev/null || [ $SECONDS -ge $deadline ]; then
       echo "gnome-keyring did not come up:"; cat "$HOME/keyring.log"; exit 1
     fi

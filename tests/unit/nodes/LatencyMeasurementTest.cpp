@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,7 +182,7 @@ class GatedProbe final : public NodeLatencyProbing {
   }
   bool waitForStarts(std::size_t count) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return started.size() >= count; });
+    return changed.wait_for(lock, 5s, [&] { return static_cast<std::size_t>(started.size()) >= count; });
   }
 
   std::mutex mutex;
@@ -220,37 +221,61 @@ TEST(Measurer, EmptyListReturnsAtOnceWithoutCallbacks) {
   EXPECT_FALSE(called);
 }
 
-TEST(Measurer, NinthProbeWaitsForAPermitAndResultsWaitForTheLastStart) {
+bool noMoreStartsWithin(GatedProbe& probe, qsizetype count, std::chrono::milliseconds window) {
+  // Absence can only be shown over some time.
+  std::unique_lock lock(probe.mutex);
+  return !probe.changed.wait_for(lock, window, [&] { return probe.started.size() > count; });
+}
+
+TEST(Measurer, NinthProbeWaitsForAPermit) {
   auto probe = std::make_shared<GatedProbe>();
   NodeLatencyMeasurer measurer(probe, 8);
-  std::vector<qsizetype> startedAtCallback;
   std::map<QString, LatencyOutcome> results;
-  std::thread run([&] {
-    results = measurer.measure(portTargets(9), [&](const QString&, const LatencyOutcome&) {
-      std::lock_guard lock(probe->mutex);
-      startedAtCallback.push_back(probe->started.size());
-    });
-  });
+  std::thread run([&] { results = measurer.measure(portTargets(9), {}); });
 
   ASSERT_TRUE(probe->waitForStarts(8));
-  {
-    // Absence can only be shown over some time: while all eight hold their permits, none more starts.
-    std::unique_lock lock(probe->mutex);
-    EXPECT_FALSE(probe->changed.wait_for(lock, 200ms, [&] { return probe->started.size() > 8; }));
-  }
-  probe->release(QStringLiteral("10.0.0.1:1000"));
+  EXPECT_TRUE(noMoreStartsWithin(*probe, 8, 200ms)) << "a ninth probe ran beside eight";
+  EXPECT_FALSE(probe->started.contains(QStringLiteral("10.0.0.1:1008"))) << "the ninth target comes last";
+  probe->release(QStringLiteral("10.0.0.1:1003"));
   ASSERT_TRUE(probe->waitForStarts(9));
-  for (int i = 1; i < 9; ++i) probe->release(QStringLiteral("10.0.0.1:%1").arg(1000 + i));
+  EXPECT_EQ(probe->started.back(), QStringLiteral("10.0.0.1:1008"));
+  for (int i = 0; i < 9; ++i) probe->release(QStringLiteral("10.0.0.1:%1").arg(1000 + i));
   run.join();
 
   EXPECT_EQ(probe->maxRunning, 8);
-  ASSERT_EQ(startedAtCallback.size(), 9u);
-  for (qsizetype started : startedAtCallback) EXPECT_EQ(started, 9) << "a result was delivered before the last start";
-  QStringList expectedOrder;
-  for (int i = 0; i < 9; ++i) expectedOrder << QStringLiteral("10.0.0.1:%1").arg(1000 + i);
-  EXPECT_EQ(probe->started, expectedOrder);
   ASSERT_EQ(results.size(), 9u);
   EXPECT_EQ(results.at(QStringLiteral("10.0.0.1:1004")), LatencyOutcome::valued(1004, 1004));
+}
+
+TEST(Measurer, FinishedOutcomesWaitUntilTheLastProbeHasStarted) {
+  auto probe = std::make_shared<GatedProbe>();
+  const QString a = QStringLiteral("10.0.0.1:1000"), b = QStringLiteral("10.0.0.1:1001"),
+                c = QStringLiteral("10.0.0.1:1002"), d = QStringLiteral("10.0.0.1:1003");
+  probe->release(a);  // finishes at once and hands its permit to c
+  NodeLatencyMeasurer measurer(probe, 2);
+  std::atomic<int> callbacks = 0;
+  std::vector<QString> delivered;
+  std::thread run([&] {
+    measurer.measure(portTargets(4), [&](const QString& key, const LatencyOutcome&) {
+      delivered.push_back(key);
+      ++callbacks;
+    });
+  });
+
+  ASSERT_TRUE(probe->waitForStarts(3));
+  EXPECT_EQ(probe->started[2], c);
+  // a is done, but d still waits for a permit: nothing may be delivered yet.
+  EXPECT_TRUE(noMoreStartsWithin(*probe, 3, 200ms));
+  EXPECT_EQ(callbacks.load(), 0);
+  probe->release(b);
+  ASSERT_TRUE(probe->waitForStarts(4));
+  EXPECT_EQ(probe->started[3], d);
+  probe->release(c);
+  probe->release(d);
+  run.join();
+  ASSERT_EQ(delivered.size(), 4u);
+  EXPECT_EQ(delivered[0], a) << "delivered in the order the probes finished";
+  EXPECT_EQ(delivered[1], b);
 }
 
 // Counts probes in flight around a real probe.

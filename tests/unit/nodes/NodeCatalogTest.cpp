@@ -3,8 +3,6 @@
 #include "Nodes/FlagAsset.h"
 
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +94,7 @@ TEST(FlagAsset, EveryRegionOfTheCatalogueHasAFlag) {
                            "vn", "ph", "id", "in", "ru", "tr", "ae", "it", "es", "ch", "se", "ie", "nz", "br"}) {
     const auto name = FlagAsset::assetName(QString::fromLatin1(code));
     ASSERT_TRUE(name) << code;
-    QFile file(u":/flags/" + *name + u".svg");
+    QFile file(QStringLiteral(":/flags/") + *name + QStringLiteral(".svg"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << code;
     EXPECT_TRUE(file.readAll().startsWith("<svg")) << code;
   }

@@ -1,0 +1,135 @@
+#include "Nodes/Views/NodeRules.h"
+
+#include "API/ToastMessage.h"
+#include "Nodes/EndpointListOrdering.h"
+#include "Nodes/EndpointRegionCatalog.h"
+#include "Nodes/FlagAsset.h"
+#include "Nodes/LatencyWobble.h"
+#include "Nodes/NodeSheetRules.h"
+#include "Nodes/NodeText.h"
+#include "Nodes/NodeVariant.h"
+#include "Nodes/RecommendedEndpoint.h"
+#include "Nodes/RoundedCorner.h"
+#include "Nodes/RouteRowPresentation.h"
+
+namespace {
+
+using Slot = RouteRowDisplay::Slot;
+
+QString kindName(Slot slot) {
+  switch (slot.kind()) {
+    case Slot::Kind::value:
+      return QStringLiteral("value");
+    case Slot::Kind::pending:
+      return QStringLiteral("pending");
+    case Slot::Kind::blank:
+      break;
+  }
+  return QStringLiteral("blank");
+}
+
+QString toneName(LatencyTone tone) {
+  static const char* const names[] = {"good", "mid", "bad", "none"};
+  return QString::fromLatin1(names[static_cast<int>(tone)]);
+}
+
+}  // namespace
+
+QVariantList NodeRules::orderedGroups(const QVariantList& groups) const {
+  std::vector<ServerGroup> ordered = NodeVariant::toGroups(groups);
+  for (ServerGroup& group : ordered) group.servers = EndpointListOrdering::sortedServers(std::move(group.servers));
+  return NodeVariant::fromGroups(EndpointListOrdering::sortedGroups(std::move(ordered)));
+}
+
+QString NodeRules::recommendedGroupId(const QVariantList& groups) const {
+  const auto id = RecommendedEndpoint::recommendedGroupId(NodeVariant::toGroups(groups));
+  return id ? id->toString(QUuid::WithoutBraces).toUpper() : QString();
+}
+
+QVariantMap NodeRules::routeRow(const QVariantMap& serverMap) const {
+  const auto server = NodeVariant::toServer(serverMap);
+  if (!server) return {};
+  const RouteRowPresentation row = RouteRowPresentation::make(*server);
+  return {
+      {"localKind", kindName(row.localSlot)},
+      {"localMs", static_cast<double>(row.localSlot.ms())},
+      {"serverKind", kindName(row.display.serverSlot)},
+      {"serverMs", static_cast<double>(row.display.serverSlot.ms())},
+      {"localTone", toneName(row.localTone)},
+      {"serverTone", toneName(row.display.serverTone)},
+      {"tone", toneName(row.display.tone)},
+      {"isUnavailable", row.display.isUnavailable},
+      {"bars", row.bars},
+      {"cityCode", row.cityCode},
+  };
+}
+
+QString NodeRules::slotText(const QString& kind, double ms, int divisor, double seed, double wobbleTick,
+                            bool wobbleEnabled) const {
+  if (kind == QLatin1String("blank")) return {};
+  if (kind != QLatin1String("value")) return QStringLiteral("--");
+  const auto number = RouteRowPresentation::slotNumber(Slot::value(static_cast<std::int64_t>(ms)), divisor,
+                                                       static_cast<std::int64_t>(seed),
+                                                       static_cast<std::int64_t>(wobbleTick), wobbleEnabled);
+  return NodeText::milliseconds(number.value_or(1));
+}
+
+double NodeRules::slotSeed(int rowSalt, int slot) const {
+  return static_cast<double>(slot == 1 ? RouteRowPresentation::localSeed(rowSalt)
+                                       : RouteRowPresentation::serverSeed(rowSalt));
+}
+
+QString NodeRules::groupName(const QVariantMap& group, const QString& localeIdentifier) const {
+  const QString groupId = group.value(QStringLiteral("groupId")).toString();
+  if (groupId.isEmpty()) return group.value(QStringLiteral("name")).toString();
+  return EndpointRegionCatalog::regionName(groupId, localeIdentifier);
+}
+
+QString NodeRules::flagSource(const QString& code) const {
+  const auto name = FlagAsset::assetName(code.isNull() ? std::nullopt : std::optional<QString>(code));
+  return name ? FlagAsset::imageUrl(*name).toString() : QString();
+}
+
+double NodeRules::panelMaxHeight(double windowHeight, double visibleScreenHeight) const {
+  return NodeSheetRules::panelMaxHeight(
+      windowHeight, visibleScreenHeight > 0 ? std::optional<double>(visibleScreenHeight) : std::nullopt);
+}
+
+double NodeRules::scrollViewHeight(double panelMaxHeight, double contentHeight) const {
+  return NodeSheetRules::scrollViewHeight(panelMaxHeight, contentHeight);
+}
+
+double NodeRules::nextContentHeight(double current, double reported) const {
+  return NodeSheetRules::nextContentHeight(current, reported);
+}
+
+bool NodeRules::dragDismisses(double verticalTranslation) const {
+  return NodeSheetRules::dragDismisses(verticalTranslation);
+}
+
+double NodeRules::wobbleTick(double msSinceEpoch) const {
+  return static_cast<double>(
+      NodeSheetRules::wobbleTick({msSinceEpoch / 1000.0 - ReferenceDate::unixOffsetSeconds}));
+}
+
+QString NodeRules::followUpAfterSelect(const QVariant& status) const {
+  using NodeSheetRules::SelectionFollowUp;
+  const SelectionFollowUp followUp = status.typeId() == QMetaType::QString
+                                         ? NodeSheetRules::followUpAfterSelect(status.toString())
+                                         : NodeSheetRules::followUpAfterSelect(status.toInt());
+  switch (followUp) {
+    case SelectionFollowUp::connect:
+      return QStringLiteral("connect");
+    case SelectionFollowUp::switchedToast:
+      return QStringLiteral("switchedToast");
+    case SelectionFollowUp::nothing:
+      break;
+  }
+  return QStringLiteral("nothing");
+}
+
+QString NodeRules::roundedCornerPath(double width, double height, double radius, int corners) const {
+  return RoundedCorner{radius, corners}.svgPath(width, height);
+}
+
+int NodeRules::toastSuccess() const { return static_cast<int>(ToastType::success); }

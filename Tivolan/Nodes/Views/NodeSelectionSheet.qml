@@ -1,0 +1,352 @@
+import QtQuick
+import Tivolan.Nodes
+import QtQuick.Window
+import QtQuick.Controls.Basic
+import Tivolan.Design
+
+// The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
+// connection view model `vpn` (serverGroups, servers, selectedServer, nodeLoadFailed,
+// nodeLoadError, smartRecommendEnabled, wobbleEnabled, status) and calls its selectServer(server),
+// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupId) and
+// setSmartRecommend(on); of `auth` it calls showToast(text, type). Servers and groups are plain
+// objects in their stored JSON form.
+Item {
+    id: sheet
+
+    required property var vpn
+    required property var auth
+    // "zh-Hans", "zh-Hant" or "en": the app language, for region names.
+    property string localeIdentifier: "zh-Hans"
+    // Height of the main screen's visible frame; 0 when there is no screen.
+    property real visibleScreenHeight: Screen.desktopAvailableHeight
+    // Advances the latency wobble every 1.6 s while the drawer is shown.
+    property bool wobbleTimerRunning: true
+    property real wobbleTick: NodeRules.wobbleTick(Date.now())
+
+    signal dismissRequested()
+    signal connectRequested()
+
+    property real dragOffset: 0
+    property real measuredContentHeight: 0
+    readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"
+
+    readonly property var orderedGroups: NodeRules.orderedGroups(vpn.serverGroups ?? [])
+    readonly property string recommendedGroupId: NodeRules.recommendedGroupId(orderedGroups)
+    readonly property real panelMaxHeight: NodeRules.panelMaxHeight(height, visibleScreenHeight)
+    readonly property real scrollHeight: NodeRules.scrollViewHeight(panelMaxHeight, measuredContentHeight)
+
+    function select(server) {
+        vpn.selectServer(server)
+        const followUp = NodeRules.followUpAfterSelect(vpn.status)
+        sheet.dismissRequested()
+        if (followUp === "connect")
+            sheet.connectRequested()
+        else if (followUp === "switchedToast")
+            auth.showToast(qsTrId("nodes.switched"), NodeRules.toastSuccess)
+    }
+
+    function endDrag(translation) {
+        if (NodeRules.dragDismisses(translation))
+            sheet.dismissRequested()
+        springBack.restart()
+    }
+
+    Component.onCompleted: {
+        vpn.refreshNodes()
+        vpn.prefetchLatency(false)
+    }
+
+    Timer {
+        interval: 1600
+        repeat: true
+        running: sheet.visible && sheet.wobbleTimerRunning
+        onTriggered: sheet.wobbleTick = NodeRules.wobbleTick(Date.now())
+    }
+
+    NumberAnimation {
+        id: springBack
+        target: sheet
+        property: "dragOffset"
+        to: 0
+        duration: 300
+        easing.type: Easing.OutBack
+        easing.overshoot: 0.6
+    }
+
+    Rectangle {
+        id: backdrop
+        objectName: "node.backdrop"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.6
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sheet.dismissRequested()
+        }
+    }
+
+    Item {
+        id: panel
+        objectName: "node.panel"
+        width: parent.width
+        height: header.height + scroll.height
+        y: sheet.height - height + Math.max(sheet.dragOffset, 0)
+
+        // Swallows taps so they do not reach the backdrop.
+        MouseArea { anchors.fill: parent }
+
+        RoundedCornerShape {
+            anchors.fill: parent
+            radius: 24
+            corners: NodeRules.topLeft | NodeRules.topRight
+            fillColor: sheet.primaryBackground
+        }
+
+        Item {
+            id: header
+            objectName: "node.header"
+            width: parent.width
+            height: 77
+
+            MouseArea {
+                id: dragArea
+                anchors.fill: parent
+                property real startX: 0
+                property real startY: 0
+                property bool dragging: false
+
+                function translation(mouse) {
+                    const p = mapToItem(null, mouse.x, mouse.y)
+                    return Qt.point(p.x - startX, p.y - startY)
+                }
+                onPressed: mouse => {
+                    const p = mapToItem(null, mouse.x, mouse.y)
+                    startX = p.x
+                    startY = p.y
+                    dragging = false
+                    springBack.stop()
+                }
+                onPositionChanged: mouse => {
+                    const t = translation(mouse)
+                    if (!dragging && Math.hypot(t.x, t.y) >= 10)
+                        dragging = true
+                    if (dragging && t.y > 0)
+                        sheet.dragOffset = t.y
+                }
+                onReleased: mouse => {
+                    if (dragging)
+                        sheet.endDrag(translation(mouse).y)
+                    dragging = false
+                }
+            }
+
+            Rectangle {
+                objectName: "node.grip"
+                x: (parent.width - width) / 2
+                y: 12
+                width: 40
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.1)
+            }
+
+            Item {
+                id: titleRow
+                y: 16
+                width: parent.width
+                height: 61
+
+                Text {
+                    x: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTrId("nodes.title")
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                    color: AppColors.labelPrimary
+                }
+                Rectangle {
+                    id: closeButton
+                    objectName: "node.sheetClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    radius: 16
+                    color: AppColors.surfaceElevated
+                    Accessible.role: Accessible.Button
+                    NodeSymbol {
+                        anchors.centerIn: parent
+                        name: "xmark"
+                        size: 13
+                        lineWidth: 1.8
+                        color: AppColors.labelPrimary
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: sheet.dismissRequested()
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: AppColors.strokeSubtle
+                }
+            }
+        }
+
+        Flickable {
+            id: scroll
+            objectName: "node.scroll"
+            anchors.top: header.bottom
+            width: parent.width
+            height: sheet.scrollHeight
+            contentWidth: width
+            contentHeight: content.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator { active: scroll.contentHeight > scroll.height }
+
+            Column {
+                id: content
+                width: scroll.width
+                bottomPadding: 56
+                onHeightChanged: sheet.measuredContentHeight = NodeRules.nextContentHeight(sheet.measuredContentHeight, height)
+
+                Column {
+                    width: parent.width
+                    topPadding: 24
+                    spacing: 12
+
+                    Item {
+                        id: smartCard
+                        x: 16
+                        width: parent.width - 32
+                        height: Math.max(smartTexts.implicitHeight, smartSwitch.height) + 24
+
+                        NodeCardBackground { anchors.fill: parent }
+                        Column {
+                            id: smartTexts
+                            x: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 40 - smartSwitch.width - 12
+                            spacing: 2
+                            Text {
+                                objectName: "node.smartCard"
+                                width: parent.width
+                                text: qsTrId("nodes.smart")
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: AppColors.labelPrimary
+                                wrapMode: Text.Wrap
+                            }
+                            Text {
+                                width: parent.width
+                                text: qsTrId("nodes.smartDesc")
+                                font.pixelSize: 12
+                                color: AppColors.labelTertiary
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        SmartSwitch {
+                            id: smartSwitch
+                            anchors.right: parent.right
+                            anchors.rightMargin: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            isOn: sheet.vpn.smartRecommendEnabled
+                            knobTravel: 11
+                            onToggle: sheet.vpn.setSmartRecommend(!sheet.vpn.smartRecommendEnabled)
+                        }
+                    }
+
+                    Column {
+                        id: errorView
+                        objectName: "node.errorView"
+                        visible: sheet.vpn.nodeLoadFailed
+                        width: parent.width
+                        topPadding: 40
+
+                        NodeErrorImage { anchors.horizontalCenter: parent.horizontalCenter }
+                        Item { width: 1; height: 16 }
+                        Column {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 64
+                            spacing: 6
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: qsTrId("node.loadFailed")
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: AppColors.labelPrimary
+                            }
+                            Text {
+                                objectName: "node.errorMessage"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: sheet.vpn.nodeLoadError ? sheet.vpn.nodeLoadError : qsTrId("node.retryHint")
+                                font.pixelSize: 13
+                                color: AppColors.labelSecondary
+                            }
+                        }
+                        Item { width: 1; height: 16 }
+                        Rectangle {
+                            objectName: "node.refreshList"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 131
+                            height: 44
+                            radius: 22
+                            color: AppColors.primary
+                            Accessible.role: Accessible.Button
+                            Text {
+                                anchors.centerIn: parent
+                                text: qsTrId("node.refreshList")
+                                font.pixelSize: 15
+                                font.weight: Font.Medium
+                                color: AppColors.labelPrimary
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: sheet.vpn.refreshNodes()
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: !sheet.vpn.nodeLoadFailed ? sheet.orderedGroups : []
+                        ServerGroupSection {
+                            required property var modelData
+                            x: 16
+                            width: parent.width - 32
+                            group: modelData
+                            isExpanded: modelData.isExpanded ?? false
+                            showsRecommendBadge: sheet.recommendedGroupId !== "" && modelData.id === sheet.recommendedGroupId
+                            selectedServer: sheet.vpn.selectedServer
+                            localeIdentifier: sheet.localeIdentifier
+                            wobbleEnabled: sheet.vpn.wobbleEnabled
+                            wobbleTick: sheet.wobbleTick
+                            onToggle: sheet.vpn.toggleGroupExpansion(modelData.id)
+                            onSelect: server => sheet.select(server)
+                        }
+                    }
+
+                    Repeater {
+                        model: !sheet.vpn.nodeLoadFailed && sheet.orderedGroups.length === 0 ? (sheet.vpn.servers ?? []) : []
+                        FlatRouteCard {
+                            required property var modelData
+                            x: 16
+                            width: parent.width - 32
+                            server: modelData
+                            isSelected: !!sheet.vpn.selectedServer && sheet.vpn.selectedServer.id === modelData.id
+                            wobbleEnabled: sheet.vpn.wobbleEnabled
+                            wobbleTick: sheet.wobbleTick
+                            onSelect: sheet.select(modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

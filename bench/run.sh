@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# vesk-client (all-tunnel, through vesk-test-node) against ss-local + ss-server (aes-256-ctr),
+# side by side in one run, everything on loopback. Prints one table with both proxies and the
+# ratios against the targets.
+#
+#   bench/run.sh
+#
+# Environment: BENCH_BUILD_DIR (default <repo>/build-bench), BENCH_BYTES (bulk bytes each way,
+# default 1 GiB), BENCH_RATE_SECONDS (default 5), BENCH_RATE_CLIENTS (default 64),
+# BENCH_IDLE (idle connections, default 2000).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${BENCH_BUILD_DIR:-$root/build-bench}"
+bytes="${BENCH_BYTES:-1073741824}"
+rate_seconds="${BENCH_RATE_SECONDS:-5}"
+rate_clients="${BENCH_RATE_CLIENTS:-64}"
+idle="${BENCH_IDLE:-2000}"
+sid=1234abcd
+key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
+ss_password=bench-only-password
+
+# ---- tools: the peer and the profilers come with the benchmark, not with the project ----
+need=()
+for p in shadowsocks-libev hyperfine linux-perf; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if [[ ${#need[@]} -gt 0 ]]; then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo=sudo
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+echo "== build (Release) in $build" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log" >&2; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
+client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
+node="$build/bin/vesk-test-node"
+tool="$build/bench/vesk-bench"
+mkdir -p "$build/bench"
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED \
+  -o "$tool" "$root/bench/vesk_bench.cpp" -lcrypto -pthread
+
+# ---- processes: each one ours, stopped by pid on exit ----
+logs="$build/bench/logs"
+mkdir -p "$logs"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Waits for a line matching the pattern in a log and prints its last field after the prefix.
+ready_port() {
+  local log=$1 prefix=$2 deadline=$((SECONDS + 10)) line
+  while ((SECONDS < deadline)); do
+    line=$(grep -m1 -o "${prefix}127\.0\.0\.1:[0-9]*" "$log" 2>/dev/null || true)
+    if [[ -n $line ]]; then
+      echo "${line##*:}"
+      return 0
+    fi
+    sleep 0.02
+  done
+  echo "bench: no ready line '$prefix' in $log" >&2
+  return 1
+}
+
+"$tool" sink >"$logs/sink.log" 2>&1 &
+pids+=($!)
+sink_port=$(ready_port "$logs/sink.log" "vesk-bench sink listening ")
+
+"$node" --listen 127.0.0.1:0 --sid "$sid" --key "$key" >"$logs/node.log" 2>&1 &
+pids+=($!)
+node_port=$(ready_port "$logs/node.log" "vesk-test-node listening tcp=")
+
+vesk_port=$("$tool" free-port)
+printf '%s\n' "$key" | "$client" --sid "$sid" --socks5 "127.0.0.1:$vesk_port" --server "127.0.0.1:$node_port" \
+  --all-tunnel >"$logs/vesk-client.out" 2>"$logs/vesk-client.err" &
+vesk_pid=$!
+pids+=($vesk_pid)
+"$tool" wait-port "$vesk_port" 10000
+
+ss_server_port=$("$tool" free-port)
+ss-server -s 127.0.0.1 -p "$ss_server_port" -k "$ss_password" -m aes-256-ctr >"$logs/ss-server.log" 2>&1 &
+pids+=($!)
+"$tool" wait-port "$ss_server_port" 10000
+ss_port=$("$tool" free-port)
+ss-local -s 127.0.0.1 -p "$ss_server_port" -b 127.0.0.1 -l "$ss_port" -k "$ss_password" -m aes-256-ctr \
+  >"$logs/ss-local.log" 2>&1 &
+ss_pid=$!
+pids+=($ss_pid)
+"$tool" wait-port "$ss_port" 10000
+
+field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+declare -A R
+
+measure() {  # measure <name> <socks port> <pid>
+  local name=$1 port=$2 pid=$3 up down rate idle_line
+  echo "== $name: bulk up" >&2
+  up=$("$tool" bulk "$port" "$sink_port" up "$bytes" "$pid")
+  echo "   $up" >&2
+  echo "== $name: bulk down" >&2
+  down=$("$tool" bulk "$port" "$sink_port" down "$bytes" "$pid")
+  echo "   $down" >&2
+  echo "== $name: connection rate, $rate_clients clients, ${rate_seconds}s" >&2
+  rate=$("$tool" rate "$port" "$sink_port" "$rate_clients" "$rate_seconds")
+  echo "   $rate" >&2
+  echo "== $name: $idle idle connections" >&2
+  idle_line=$("$tool" idle "$port" "$sink_port" "$idle" "$pid")
+  echo "   $idle_line" >&2
+  local gib
+  gib=$(awk -v b="$bytes" 'BEGIN { print b / 1073741824 }')
+  R[$name.up]=$(awk -v b="$bytes" -v s="$(field seconds "$up")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+  R[$name.down]=$(awk -v b="$bytes" -v s="$(field seconds "$down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+  R[$name.cpu]=$(awk -v u="$(field cpu "$up")" -v d="$(field cpu "$down")" -v g="$gib" 'BEGIN { printf "%.3f", (u + d) / (2 * g) }')
+  R[$name.rate]=$(field rate "$rate")
+  R[$name.hwm]=$(awk -v k="$(field hwm_kb "$idle_line")" 'BEGIN { printf "%.1f", k / 1024 }')
+  R[$name.idle]=$(field per_conn_kb "$idle_line")
+}
+
+measure vesk "$vesk_port" "$vesk_pid"
+measure ss "$ss_port" "$ss_pid"
+
+echo "== AES-256-CTR ceiling (one core, 32 KiB chunks)" >&2
+aes=$("$tool" aes "$bytes")
+aes_mib=$(awk -v b="$bytes" -v s="$(field seconds "$aes")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+openssl_line=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 2 2>/dev/null | grep -i '^aes-256-ctr' || true)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+verdict() {  # verdict <value> <op> <target>
+  awk -v v="$1" -v t="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? v >= t : v <= t; print ok ? "met" : "MISSED" }'
+}
+
+up_ratio=$(ratio "${R[vesk.up]}" "${R[ss.up]}")
+down_ratio=$(ratio "${R[vesk.down]}" "${R[ss.down]}")
+cpu_ratio=$(ratio "${R[vesk.cpu]}" "${R[ss.cpu]}")
+rate_ratio=$(ratio "${R[vesk.rate]}" "${R[ss.rate]}")
+idle_ratio=$(ratio "${R[vesk.idle]}" "${R[ss.idle]}")
+ceil_up=$(ratio "${R[vesk.up]}" "$aes_mib")
+ceil_down=$(ratio "${R[vesk.down]}" "$aes_mib")
+
+echo
+printf '%-44s %14s %14s %8s  %-8s %s\n' "measure" "vesk-client" "ss-local" "ratio" "target" "result"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk upload MiB/s ($((bytes / 1048576)) MiB, 1 stream)" "${R[vesk.up]}" "${R[ss.up]}" "$up_ratio" ">=1.5" "$(verdict "$up_ratio" ">=" 1.5)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk download MiB/s" "${R[vesk.down]}" "${R[ss.down]}" "$down_ratio" ">=1.5" "$(verdict "$down_ratio" ">=" 1.5)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "client CPU seconds per GiB" "${R[vesk.cpu]}" "${R[ss.cpu]}" "$cpu_ratio" "<=0.6" "$(verdict "$cpu_ratio" "<=" 0.6)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "connections/s ($rate_clients clients, CONNECT+req+reply)" "${R[vesk.rate]}" "${R[ss.rate]}" "$rate_ratio" ">=1.5" "$(verdict "$rate_ratio" ">=" 1.5)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "peak RSS MiB (VmHWM, $idle idle held)" "${R[vesk.hwm]}" "${R[ss.hwm]}" "$(ratio "${R[vesk.hwm]}" "${R[ss.hwm]}")" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "RSS KiB per idle connection" "${R[vesk.idle]}" "${R[ss.idle]}" "$idle_ratio" "<=1.0" "$(verdict "$idle_ratio" "<=" 1.0)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (EVP, 1 core)" "$aes_mib" "" "" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / AES ceiling" "$ceil_up" "" "" ">=0.40" "$(verdict "$ceil_up" ">=" 0.40)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk download / AES ceiling" "$ceil_down" "" "" ">=0.40" "$(verdict "$ceil_down" ">=" 0.40)"
+[[ -n $openssl_line ]] && echo "openssl speed -evp aes-256-ctr (16 KiB blocks): $openssl_line"
+echo "cores: $(nproc); $(uname -r)"

@@ -1,0 +1,241 @@
+// The core against a node played by the test itself, for replies the real node never sends:
+// foreign datagrams during a DNS-plane exchange, broken DNS-plane answers, and data-plane replies
+// with unusual nonces, wrong versions or unknown route ids.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <thread>
+
+#include "DnsPlane.h"
+#include "LogCapture.h"
+#include "NodeOptions.h"
+#include "NodeTestSupport.h"
+#include "TunnelPackets.h"
+#include "UdpTestSupport.h"
+#include "DnsAnswerer.h"
+#include "Hex.h"
+#include "crypto/Ctr.h"
+#include "crypto/Random.h"
+#include "protocol/DnsMessage.h"
+#include "protocol/Wire.h"
+
+namespace vesk::testing {
+namespace {
+
+using protocol::IPAddress;
+
+// The node's DNS-plane signer with the TEST-ONLY key and one name.
+testnode::NodeOptions signerFor(const std::string& name, const std::string& ip) {
+  std::vector<std::string> args = {"fake-node", "--sid", testnode::encodeHex(kTestSid), "--key",
+                                   testnode::encodeHex(testKey()), "--name", name + "=" + ip};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  auto options = testnode::parseNodeOptions(static_cast<int>(argv.size()), argv.data(), VESK_TEST_DNS_SEED_PATH);
+  EXPECT_TRUE(options) << options.error().message();
+  return options ? std::move(*options) : testnode::NodeOptions{};
+}
+
+udp::endpoint loopback(std::uint16_t port) { return {asio::ip::make_address_v4("127.0.0.1"), port}; }
+
+std::vector<IPAddress> addressesOf(const Bytes& answer) {
+  auto ips = protocol::ParseDNSAnswers(answer);
+  EXPECT_TRUE(ips) << ips.error().message();
+  return ips ? *ips : std::vector<IPAddress>{};
+}
+
+IPAddress v4(const char* text) { return *IPAddress::parse(text); }
+
+// One dnsQueryUpstream against a node socket of the test. `respond` gets the query packet and
+// the asker's address and sends whatever the case needs.
+class DnsUpstreamTest : public ::testing::Test {
+ protected:
+  using Respond = std::function<awaitable<void>(const protocol::ParsedHeader& query, udp::endpoint asker)>;
+
+  Result<Bytes> exchange(const Bytes& query, Respond respond, Clock::duration timeout = std::chrono::seconds(2)) {
+    std::optional<Result<Bytes>> result;
+    asio::co_spawn(io_, [&]() -> awaitable<void> {
+      result = co_await dnsQueryUpstream(node_.local_endpoint(), query, timeout);
+    }, asio::detached);
+    asio::co_spawn(io_, [&]() -> awaitable<void> {
+      Bytes buffer(4096);
+      udp::endpoint asker;
+      auto [ec, n] = co_await node_.async_receive_from(asio::buffer(buffer), asker, useTuple);
+      if (ec) co_return;
+      auto header = protocol::ParseHeader(ByteView(buffer.data(), n));
+      if (!header) co_return;
+      co_await respond(*header, asker);
+    }, asio::detached);
+    io_.run_for(std::chrono::seconds(5));
+    if (!result) return Error("exchange did not finish");
+    return std::move(*result);
+  }
+
+  awaitable<void> sendFrom(udp::socket& socket, const Bytes& packet, const udp::endpoint& to) {
+    co_await socket.async_send_to(asio::buffer(packet), to, useTuple);
+  }
+
+  asio::io_context io_;
+  udp::socket node_{io_, loopback(0)};
+  udp::socket foreign_{io_, loopback(0)};
+};
+
+TEST_F(DnsUpstreamTest, DatagramsFromOtherSendersAreIgnoredUntilTheNodeAnswers) {
+  auto real = signerFor("fwd.example.test", "127.0.0.7");
+  auto forged = signerFor("fwd.example.test", "127.6.6.6");
+  const Bytes query = dnsQuery("fwd.example.test", 0x4242, protocol::DNSTypeA);
+  auto result = exchange(query, [&](const protocol::ParsedHeader& header, udp::endpoint asker) -> awaitable<void> {
+    // Noise and a well-signed but forged answer from another local port reach the asker first.
+    Bytes noise(40, 0x5A);
+    co_await sendFrom(foreign_, noise, asker);
+    co_await sendFrom(foreign_, testnode::DnsAnswerer(forged).answer(header)->packet, asker);
+    co_await sendFrom(node_, testnode::DnsAnswerer(real).answer(header)->packet, asker);
+  });
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(dnsId(*result), 0x4242);
+  EXPECT_EQ(addressesOf(*result), std::vector<IPAddress>{v4("127.0.0.7")});
+}
+
+TEST_F(DnsUpstreamTest, BrokenAnswersFromTheNodeEndTheExchange) {
+  auto signer = signerFor("broken.example.test", "127.0.0.8");
+  using Craft = std::function<Bytes(const protocol::ParsedHeader&)>;
+  auto valid = [&](const protocol::ParsedHeader& h) { return testnode::DnsAnswerer(signer).answer(h)->packet; };
+  auto dnsPlane = [](std::uint32_t version, std::uint32_t sid, std::size_t bodyLength) {
+    protocol::Nonce nonce{};
+    EXPECT_FALSE(crypto::RandomBytes(nonce));
+    return protocol::BuildDNSPacket(nonce, version, sid, Bytes(bodyLength, 0x33));
+  };
+  struct Case {
+    const char* name;
+    Craft craft;
+    std::string error;
+  } cases[] = {
+      {"shorter than a header", [](const auto&) { return Bytes(10, 1); }, "packet too short: 10"},
+      {"data-plane version", [&](const auto&) { return dnsPlane(protocol::Version, protocol::DNSSid, 100); },
+       "dns: unexpected packet (ver/sid mismatch)"},
+      {"wrong session slot", [&](const auto&) { return dnsPlane(protocol::DNSVersion, 0x01020304, 100); },
+       "dns: unexpected packet (ver/sid mismatch)"},
+      {"signature and nothing else", [&](const auto&) { return dnsPlane(protocol::DNSVersion, protocol::DNSSid, 64); },
+       "dns: response too short"},
+      {"one flipped signature bit",
+       [&](const auto& h) {
+         Bytes packet = valid(h);
+         packet[protocol::HeaderSize + 5] ^= 0x10;
+         return packet;
+       },
+       "dns: signature verification failed"},
+      {"one flipped answer bit",
+       [&](const auto& h) {
+         Bytes packet = valid(h);
+         packet.back() ^= 0x01;
+         return packet;
+       },
+       "dns: signature verification failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes query = dnsQuery("broken.example.test", 7, protocol::DNSTypeA);
+    auto result = exchange(query, [&](const protocol::ParsedHeader& h, udp::endpoint asker) -> awaitable<void> {
+      co_await sendFrom(node_, c.craft(h), asker);
+    });
+    io_.restart();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), c.error);
+  }
+}
+
+TEST_F(DnsUpstreamTest, SilentNodeTimesOut) {
+  const auto started = Clock::now();
+  auto result = exchange(dnsQuery("quiet.example.test", 7, protocol::DNSTypeA),
+                         [](const protocol::ParsedHeader&, udp::endpoint) -> awaitable<void> { co_return; },
+                         std::chrono::milliseconds(200));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "read udp: i/o timeout");
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(200));
+}
+
+// A tunnelled datagram sealed with a chosen nonce; the version is masked with maskNonce.
+Bytes sealWithNonce(const protocol::Nonce& nonce, const protocol::Nonce& maskNonce, const protocol::Addr& record,
+                    ByteView payload) {
+  auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, maskNonce),
+                                      protocol::XorSid(kTestSid, nonce));
+  Bytes packet(header.begin(), header.end());
+  EXPECT_FALSE(protocol::WriteAddr(packet, record));
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  auto ctr = crypto::NewCTRWithIV(testKey(), nonce);
+  EXPECT_TRUE(ctr);
+  if (ctr) ctr->XORKeyStream(packet.data() + protocol::HeaderSize, packet.size() - protocol::HeaderSize);
+  return packet;
+}
+
+// A blocking receive with a time limit, for the node socket the test plays.
+std::optional<std::pair<Bytes, udp::endpoint>> receiveFrom(udp::socket& socket, Millis timeout) {
+  pollfd p{socket.native_handle(), POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1) return std::nullopt;
+  Bytes buffer(65535);
+  udp::endpoint from;
+  std::error_code ec;
+  std::size_t n = socket.receive_from(asio::buffer(buffer), from, 0, ec);
+  if (ec) return std::nullopt;
+  buffer.resize(n);
+  return std::make_pair(std::move(buffer), from);
+}
+
+TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
+  LogCapture log;
+  asio::io_context io;
+  udp::socket fakeNode(io, loopback(0));
+  CoreSettings settings;
+  settings.nodePort = fakeNode.local_endpoint().port();
+  settings.allTunnel = true;
+  auto core = CoreUnderTest::start(settings);
+  ASSERT_TRUE(core);
+  auto client = Socks5UdpClient::associate(core->port());
+  ASSERT_TRUE(client) << client.error().message();
+
+  ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("zz")));
+  auto tunnelled = receiveFrom(fakeNode, kWait);
+  ASSERT_TRUE(tunnelled) << "no tunnelled datagram reached the node";
+  auto opened = openDatagram(tunnelled->first);
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(opened->version, protocol::Version);
+  EXPECT_EQ(opened->sid, kTestSid);
+  EXPECT_EQ(opened->record.Host, "127.0.0.1");
+  EXPECT_EQ(opened->record.Port, 9);
+  EXPECT_EQ(opened->payload, bytesOf("zz"));
+  const udp::endpoint association = tunnelled->second;
+
+  protocol::Nonce nonce{};
+  ASSERT_FALSE(crypto::RandomBytes(nonce));
+  protocol::Nonce other = nonce;
+  other[8] ^= 0xFF;
+  protocol::Addr unknown = opened->record;
+  unknown.SrcId = static_cast<std::uint16_t>(opened->record.SrcId + 1000);
+  protocol::Nonce zeroLead = nonce;
+  zeroLead[0] = zeroLead[1] = 0;  // looks like a SOCKS5 datagram's reserved field
+
+  std::error_code ec;
+  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, other, opened->record, bytesOf("wrong version"))), association, 0, ec);
+  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, nonce, unknown, bytesOf("lost"))), association, 0, ec);
+  fakeNode.send_to(asio::buffer(sealWithNonce(zeroLead, zeroLead, opened->record, bytesOf("pong"))), association, 0, ec);
+  ASSERT_FALSE(ec) << ec.message();
+
+  auto reply = client->receive(kWait);
+  ASSERT_TRUE(reply) << reply.error().message();
+  EXPECT_EQ(reply->data, bytesOf("pong"));
+  EXPECT_EQ(reply->from.toString(), "127.0.0.1:9");
+  EXPECT_TRUE(log.waitFor("udp: unknown SrcId " + std::to_string(unknown.SrcId) + " in vesk reply"));
+  EXPECT_FALSE(client->receive(kQuiet)) << "only the good reply reaches the client";
+  EXPECT_EQ(log.count("udp: parse vesk reply"), 0u);
+  EXPECT_EQ(log.count("udp: read vesk addr"), 0u);
+  EXPECT_EQ(log.count("udp: bad datagram"), 0u) << "the node's datagram was taken for a client's";
+
+  auto route = core->dialer().udpRouter().lookup(opened->record.SrcId);
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->pktsIn.load(), 1);
+  EXPECT_EQ(route->pktsOut.load(), 1);
+  EXPECT_EQ(route->bytesOut.load(), 4);
+}
+
+}  // namespace
+}  // namespace vesk::testing

@@ -1,0 +1,300 @@
+import QtQuick
+import QtTest
+import Tivolan.Nodes
+import "NodeFixtures.js" as Fixtures
+
+TestCase {
+    id: testCase
+    name: "NodeSelectionSheet"
+    width: 402
+    height: 874
+    when: windowShown
+    visible: true
+
+    Component { id: vpnComponent; FakeVpnViewModel {} }
+    Component { id: authComponent; FakeAuthViewModel {} }
+    Component {
+        id: sheetComponent
+        NodeSelectionSheet {
+            width: testCase.width
+            height: testCase.height
+            visibleScreenHeight: 874
+            wobbleTimerRunning: false
+            wobbleTick: 10
+            property int dismissed: 0
+            property int connects: 0
+            onDismissRequested: dismissed += 1
+            onConnectRequested: connects += 1
+        }
+    }
+
+    property var vpn
+    property var auth
+    property var sheet
+
+    function makeSheet(groups, servers) {
+        vpn = createTemporaryObject(vpnComponent, testCase, { "serverGroups": groups, "servers": servers ?? [] })
+        auth = createTemporaryObject(authComponent, testCase)
+        sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn, "auth": auth })
+        verify(sheet)
+        waitForRendering(sheet)
+        return sheet
+    }
+
+    function find(name, root) {
+        return findChild(root ?? sheet, name)
+    }
+
+    // All visible descendants with an objectName, in tree order.
+    function collect(item, name, out) {
+        out = out ?? []
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name && child.visible)
+                out.push(child)
+            collect(child, name, out)
+        }
+        return out
+    }
+
+    function flatten(groups) {
+        return groups.reduce((all, group) => all.concat(group.servers), [])
+    }
+
+    function test_opening_refreshes_and_prefetches() {
+        makeSheet(Fixtures.loadedGroups())
+        compare(vpn.callsNamed("refreshNodes").length, 1)
+        compare(vpn.callsNamed("prefetchLatency").length, 1)
+        compare(vpn.callsNamed("prefetchLatency")[0].argument, false)
+    }
+
+    function test_groups_are_ordered_and_the_best_is_badged() {
+        makeSheet(Fixtures.loadedGroups())
+        const heads = collect(sheet, "node.groupName")
+        // HK (best local 22), JP (41), US (960); SG has no local latency yet.
+        compare(heads.length, 4)
+        compare(sheet.orderedGroups.map(g => g.groupId), ["HK", "JP", "US", "SG"])
+        compare(heads[1].text, "日本")
+        compare(collect(sheet, "node.recommendBadge").length, 1)
+        const hk = find("node.group.HK")
+        verify(find("node.recommendBadge", hk))
+        // Collapsed groups show only their best row.
+        compare(collect(hk, "node.row.2").length, 1)
+        compare(collect(hk, "node.row.1").length, 0)
+    }
+
+    function test_badge_shows_with_smart_mode_off() {
+        makeSheet(Fixtures.loadedGroups())
+        vpn.smartRecommendEnabled = false
+        waitForRendering(sheet)
+        compare(collect(sheet, "node.recommendBadge").length, 1)
+    }
+
+    function test_select_follow_up_data() {
+        return [
+            { tag: "disconnected", status: "disconnected", connects: 1, toasts: 0 },
+            { tag: "connectionFailed", status: "connectionFailed", connects: 1, toasts: 0 },
+            { tag: "connectionTimeout", status: "connectionTimeout", connects: 1, toasts: 0 },
+            { tag: "connecting", status: "connecting", connects: 0, toasts: 0 },
+            { tag: "disconnecting", status: "disconnecting", connects: 0, toasts: 0 },
+            { tag: "connected", status: "connected", connects: 0, toasts: 1 },
+            { tag: "connected as ordinal", status: 2, connects: 0, toasts: 1 }
+        ]
+    }
+
+    function test_select_follow_up(data) {
+        makeSheet(Fixtures.loadedGroups())
+        vpn.status = data.status
+        const row = find("node.row.12")
+        mouseClick(row)
+        compare(vpn.callsNamed("selectServer").length, 1)
+        compare(vpn.selectedServer.name, "HND 12")
+        compare(sheet.dismissed, 1)
+        compare(sheet.connects, data.connects)
+        compare(auth.toasts.length, data.toasts)
+        if (data.toasts > 0) {
+            compare(auth.toasts[0].text, "nodes.switched")
+            compare(auth.toasts[0].type, NodeRules.toastSuccess)
+        }
+    }
+
+    function test_selected_row_is_marked_only_in_its_group() {
+        const groups = Fixtures.loadedGroups()
+        makeSheet(groups)
+        vpn.selectedServer = groups[2].servers[1]  // HKG 2
+        waitForRendering(sheet)
+        const radios = collect(sheet, "node.radio").filter(r => r.isSelected)
+        compare(radios.length, 1)
+        verify(find("node.group.HK").children.length > 0)
+        compare(collect(find("node.group.JP"), "node.radio").filter(r => r.isSelected).length, 0)
+    }
+
+    function test_unavailable_row_ignores_taps() {
+        const groups = Fixtures.loadedGroups()
+        groups[0].isExpanded = true
+        makeSheet(groups)
+        const row = find("node.row.9")
+        verify(row)
+        compare(row.opacity, 0.55)
+        verify(find("node.none", row).visible)
+        compare(collect(row, "node.ms.blank").length, 2)
+        mouseClick(row)
+        compare(vpn.callsNamed("selectServer").length, 0)
+        compare(sheet.dismissed, 0)
+    }
+
+    function test_head_tap_toggles_and_expanded_group_shows_every_row() {
+        makeSheet(Fixtures.loadedGroups())
+        const jpId = sheet.orderedGroups[1].id
+        mouseClick(find("node.groupHead", find("node.group.JP")))
+        compare(vpn.callsNamed("toggleGroupExpansion").length, 1)
+        compare(vpn.callsNamed("toggleGroupExpansion")[0].argument, jpId)
+        waitForRendering(sheet)
+        const jp = find("node.group.JP")
+        // Sorted by local latency: HND 12 (41), NRT 5 (389), KIX 9 (no key).
+        const rows = ["node.row.12", "node.row.5", "node.row.9"].map(n => collect(jp, n).length)
+        compare(rows, [1, 1, 1])
+        compare(collect(jp, "node.divider").length, 2)
+        // A one-server group has no expand control, but its head still reports taps.
+        const us = find("node.group.US")
+        compare(collect(us, "node.groupMore").length, 0)
+        mouseClick(find("node.groupHead", us))
+        compare(vpn.callsNamed("toggleGroupExpansion").length, 2)
+    }
+
+    function test_smart_switch_asks_for_the_opposite_data() {
+        return [{ tag: "on", enabled: true, expected: false }, { tag: "off", enabled: false, expected: true }]
+    }
+
+    function test_smart_switch_asks_for_the_opposite(data) {
+        makeSheet(Fixtures.loadedGroups())
+        vpn.smartRecommendEnabled = data.enabled
+        const smartSwitch = find("node.smartSwitch")
+        const knob = find("node.smartSwitch.knob", smartSwitch)
+        tryCompare(knob, "x", (smartSwitch.width - knob.width) / 2 + (data.enabled ? 11 : -11))
+        mouseClick(smartSwitch)
+        compare(vpn.callsNamed("setSmartRecommend")[0].argument, data.expected)
+    }
+
+    function test_close_button_and_backdrop_dismiss() {
+        makeSheet(Fixtures.loadedGroups())
+        mouseClick(find("node.sheetClose"))
+        compare(sheet.dismissed, 1)
+        mouseClick(find("node.backdrop"), 20, 20)
+        compare(sheet.dismissed, 2)
+        // A tap on the panel itself does not reach the backdrop.
+        mouseClick(find("node.header"), 60, 40)
+        compare(sheet.dismissed, 2)
+    }
+
+    function test_drag_to_dismiss_data() {
+        return [{ tag: "80 points stays open", distance: 80, dismissed: 0 },
+                { tag: "81 points closes", distance: 81, dismissed: 1 },
+                { tag: "upward drag stays open", distance: -60, dismissed: 0 }]
+    }
+
+    function test_drag_to_dismiss(data) {
+        makeSheet(Fixtures.loadedGroups())
+        const header = find("node.header")
+        mousePress(header, 100, 30)
+        const steps = 8
+        for (let i = 1; i <= steps; ++i)
+            mouseMove(header, 100, 30 + data.distance * i / steps - (data.distance > 0 ? sheet.dragOffset : 0))
+        if (data.distance > 0)
+            compare(sheet.dragOffset, data.distance)
+        else
+            compare(sheet.dragOffset, 0)
+        mouseRelease(header, 100, 30 + data.distance - (data.distance > 0 ? sheet.dragOffset : 0))
+        compare(sheet.dismissed, data.dismissed)
+        tryCompare(sheet, "dragOffset", 0)
+    }
+
+    function test_load_failure_replaces_the_list_and_retries() {
+        makeSheet(Fixtures.loadedGroups())
+        vpn.nodeLoadFailed = true
+        waitForRendering(sheet)
+        verify(find("node.errorView").visible)
+        compare(collect(sheet, "node.groupName").length, 0)
+        compare(find("node.errorMessage").text, "node.retryHint")
+        vpn.nodeLoadError = "无法加载节点"
+        compare(find("node.errorMessage").text, "无法加载节点")
+        mouseClick(find("node.refreshList"))
+        compare(vpn.callsNamed("refreshNodes").length, 2)
+    }
+
+    function test_flat_list_when_there_are_no_groups() {
+        const servers = Fixtures.flatServers()
+        makeSheet([], servers)
+        vpn.selectedServer = servers[1]
+        waitForRendering(sheet)
+        const cards = collect(sheet, "node.flatCard")
+        compare(cards.length, 3)
+        compare(cards.map(c => c.server.name), ["TPE 4", "KUL 2", "Relay"])  // not sorted
+        compare(cards.map(c => c.isSelected), [false, true, false])
+        // No icao catalogue entry: the trimmed, upper-cased code.
+        compare(find("node.cityCode", cards[2]).text, "KXYZ")
+        compare(find("node.cityCode", cards[0]).text, "TPE")
+        verify(find("node.flag.globe", cards[2]).visible)
+        verify(find("node.flag.image", cards[0]).visible)
+    }
+
+    function test_no_nodes_shows_only_the_smart_card() {
+        makeSheet([], [])
+        verify(find("node.smartCard").visible)
+        compare(collect(sheet, "node.flatCard").length + collect(sheet, "node.groupName").length, 0)
+        // Drawer height follows the content: header plus the smart card area.
+        compare(find("node.scroll").height, sheet.measuredContentHeight)
+    }
+
+    function test_long_list_is_capped_and_scrolls() {
+        makeSheet(Fixtures.longGroups())
+        tryVerify(() => sheet.measuredContentHeight > sheet.panelMaxHeight)
+        compare(sheet.panelMaxHeight, 804)
+        compare(find("node.scroll").height, 804 - 77)
+        compare(find("node.panel").height, 804)
+    }
+
+    function test_slot_seeds_and_tones_of_a_row() {
+        makeSheet(Fixtures.loadedGroups())
+        const row = find("node.row.5", find("node.group.JP"))  // hidden while collapsed
+        verify(!row)
+        vpn.toggleGroupExpansion(sheet.orderedGroups[1].id)
+        waitForRendering(sheet)
+        const nrt = find("node.row.5")
+        const slots = collect(nrt, "node.ms")
+        compare(slots.length, 2)
+        // 420 total, 31 server: local 389 shows about 130 in the good colour; bars follow 389 (mid).
+        compare(slots[0].tone, "good")
+        compare(slots[0].seed, 2 * 31 + 1)
+        compare(slots[1].seed, 2 * 31 + 2)
+        const shown = parseInt(slots[0].text)
+        verify(shown >= 117 && shown <= 143, shown)
+        compare(nrt.display.bars, 2)
+    }
+
+    // Pictures for review by eye, written under the build tree.
+    function test_render_data() {
+        return [
+            { tag: "loaded", groups: Fixtures.loadedGroups(), servers: [], failed: false },
+            { tag: "loading", groups: Fixtures.loadingGroups(), servers: [], failed: false },
+            { tag: "load-failed", groups: Fixtures.loadedGroups(), servers: [], failed: true },
+            { tag: "flat-list", groups: [], servers: Fixtures.flatServers(), failed: false },
+            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false }
+        ]
+    }
+
+    function test_render(data) {
+        makeSheet(data.groups, data.servers)
+        vpn.nodeLoadFailed = data.failed
+        if (data.tag === "loaded") {
+            vpn.selectedServer = data.groups[2].servers[1]
+            vpn.toggleGroupExpansion(data.groups[0].id)
+        }
+        waitForRendering(sheet)
+        tryVerify(() => sheet.measuredContentHeight > 0)
+        wait(0)
+        const image = grabImage(sheet)
+        compare(image.width, testCase.width)
+        image.save(pngDirectory + "/node-sheet-" + data.tag + ".png")
+    }
+}

@@ -1,0 +1,166 @@
+// Parsers of the system tools' output, each a table of named rows.
+#include "Platform/SystemProxy.h"
+#include "Platform/linux/GnomeSystemProxy.h"
+#include "Platform/linux/ProcNetPortListenerCheck.h"
+#include "Platform/macos/NetworkSetupProxy.h"
+#include "Platform/macos/NettopTrafficCounters.h"
+#include "Platform/macos/ScutilProxySettingsReader.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ServiceListCase {
+  const char* name;
+  QString output;
+  QStringList expected;
+};
+
+class ServiceListTest : public testing::TestWithParam<ServiceListCase> {};
+
+TEST_P(ServiceListTest, ParsesEnabledServices) {
+  EXPECT_EQ(NetworkSetupProxy::parseServiceList(GetParam().output), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkSetup, ServiceListTest,
+    testing::Values(
+        ServiceListCase{"disabled_service_skipped",
+                        "An asterisk (*) denotes that a network service is disabled.\nWi-Fi\n*Thunderbolt Bridge\nUSB LAN\n",
+                        {"Wi-Fi", "USB LAN"}},
+        ServiceListCase{"header_only", "An asterisk (*) denotes that a network service is disabled.\n", {}},
+        ServiceListCase{"first_line_ignored_whatever_it_says", "Wi-Fi\nEthernet", {"Ethernet"}},
+        ServiceListCase{"spaces_and_tabs_trimmed", "header\n \tBob's Wi-Fi\t \n\n", {"Bob's Wi-Fi"}},
+        ServiceListCase{"legend_later_skipped", "header\nWi-Fi\nAN ASTERISK (*) DENOTES THAT A NETWORK SERVICE IS DISABLED",
+                        {"Wi-Fi"}},
+        ServiceListCase{"tool_error_is_empty_list", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SocksProxyCase {
+  const char* name;
+  QString output;
+  bool enabled;
+  QString server;
+  QString port;
+};
+
+class SocksProxyTest : public testing::TestWithParam<SocksProxyCase> {};
+
+TEST_P(SocksProxyTest, ParsesEnabledServerPort) {
+  const auto state = NetworkSetupProxy::parseSocksProxy(QStringLiteral("Wi-Fi"), GetParam().output);
+  EXPECT_EQ(state, (ProxyServiceState{.service = "Wi-Fi", .enabled = GetParam().enabled,
+                                      .server = GetParam().server, .port = GetParam().port}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkSetup, SocksProxyTest,
+    testing::Values(
+        SocksProxyCase{"on", "Enabled: Yes\nServer: proxy.lan\nPort: 1081\nAuthenticated Proxy Enabled: 0\n", true,
+                       "proxy.lan", "1081"},
+        SocksProxyCase{"off_no_server", "Enabled: No\nServer: \nPort: 0\n", false, "", "0"},
+        SocksProxyCase{"error_text_gives_defaults", "** Error: The parameters were not valid.\n", false, "", ""},
+        SocksProxyCase{"last_label_wins", "Enabled: Yes\nEnabled: no\nServer: a\nServer: b\n", false, "b", ""},
+        SocksProxyCase{"indented_lines", "  Enabled: yes\n\tServer:  10.0.0.2 \n", true, "10.0.0.2", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NettopCase {
+  const char* name;
+  QString output;
+  std::optional<TrafficSample> expected;
+};
+
+class NettopTest : public testing::TestWithParam<NettopCase> {};
+
+TEST_P(NettopTest, FindsTheCoreLine) {
+  EXPECT_EQ(NettopTrafficCounters::parse(GetParam().output, QStringLiteral("vesk-client")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nettop, NettopTest,
+    testing::Values(
+        NettopCase{"amd64_name_with_pid", "time vesk-client-amd64.4321 1024 2048\n", TrafficSample{1024, 2048}},
+        NettopCase{"three_fields_skipped_then_full_line", "t vesk-client.1 5\nt vesk-client.1 7 9\n", TrafficSample{7, 9}},
+        NettopCase{"unit_or_decimal_skipped", "t vesk-client.1 1.5 2\nt vesk-client.1 3KB 4\n", std::nullopt},
+        NettopCase{"first_sample_wins", "t vesk-client.1 10 20\nt other.2 1 1\nt vesk-client.1 30 40\n",
+                   TrafficSample{10, 20}},
+        NettopCase{"runs_of_spaces_are_one_separator", "t    vesk-client.9    11     22\n", TrafficSample{11, 22}},
+        NettopCase{"tab_does_not_separate", "t\tvesk-client.1 1 2\n", std::nullopt},
+        NettopCase{"other_process_only", "t Safari.12 100 200\n", std::nullopt},
+        NettopCase{"error_text", "shell error: no such file", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScutilProxySettings, ReadsSwitchesThatAreExactlyOne) {
+  const auto settings = ScutilProxySettingsReader::parse(
+      "<dictionary> {\n  HTTPEnable : 1\n  HTTPPort : 8080\n  HTTPSEnable : 0\n  ProxyAutoConfigEnable : 1\n"
+      "  SOCKSEnable : yes\n}\n");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(*settings, (SystemProxySettings{.httpEnabled = true, .autoConfigEnabled = true}));
+  EXPECT_FALSE(ScutilProxySettingsReader::parse("shell error: timed out"));
+}
+
+TEST(ProcNetTable, FindsListenersOnlyInListenState) {
+  const QByteArray table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:0438 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+      "   1: 0100007F:0439 0100007F:C350 01 00000000:00000000 00:00000000 00000000     0        0 2 1\n";
+  EXPECT_TRUE(ProcNetPortListenerCheck::tableHasListener(table, 1080));
+  EXPECT_FALSE(ProcNetPortListenerCheck::tableHasListener(table, 1081)) << "established, not listening";
+  EXPECT_FALSE(ProcNetPortListenerCheck::tableHasListener(table, 1082));
+}
+
+TEST(ProcNetTable, MissingTablesCountAsInUse) {
+  ProcNetPortListenerCheck check(QStringLiteral("/nonexistent-proc-net"));
+  EXPECT_TRUE(check.isPortInUse(1080));
+}
+
+struct GVariantCase {
+  const char* name;
+  QString output;
+  std::optional<QString> expected;
+};
+
+class GVariantStringTest : public testing::TestWithParam<GVariantCase> {};
+
+TEST_P(GVariantStringTest, ParsesPrintedString) {
+  EXPECT_EQ(GnomeSystemProxy::parseStringValue(GetParam().output), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gnome, GVariantStringTest,
+    testing::Values(GVariantCase{"single_quoted", "'manual'\n", QString("manual")},
+                    GVariantCase{"empty", "''\n", QString("")},
+                    GVariantCase{"double_quoted_with_apostrophe", "\"it's\"\n", QString("it's")},
+                    GVariantCase{"escaped_backslash_and_quote", "'a\\\\b\\'c'", QString("a\\b'c")},
+                    GVariantCase{"unicode_escape", "'\\u00e9'", QString::fromUtf8("é")},
+                    GVariantCase{"no_such_schema", "No such schema “org.gnome.system.proxy”", std::nullopt},
+                    GVariantCase{"number_is_no_string", "1080", std::nullopt},
+                    GVariantCase{"unescaped_inner_quote", "'a'b'", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GnomeStringLiteral, RoundTripsAwkwardText) {
+  for (const QString& text : {QString("localhost"), QString("Bob's \\ box"), QString("")}) {
+    EXPECT_EQ(GnomeSystemProxy::parseStringValue(GnomeSystemProxy::stringLiteral(text)), text);
+  }
+}
+
+struct PortTextCase {
+  const char* name;
+  QString text;
+  bool valid;
+};
+
+class PortTextTest : public testing::TestWithParam<PortTextCase> {};
+
+TEST_P(PortTextTest, AcceptsOnlyDecimalPorts) { EXPECT_EQ(isValidPortText(GetParam().text), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(Ports, PortTextTest,
+                         testing::Values(PortTextCase{"zero", "0", true}, PortTextCase{"max", "65535", true},
+                                         PortTextCase{"too_big", "65536", false}, PortTextCase{"empty", "", false},
+                                         PortTextCase{"negative", "-1", false},
+                                         PortTextCase{"command_text", "1080;rm", false},
+                                         PortTextCase{"spaced", "10 80", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The proxy step and its restore over the macOS tool (fake runner), the file back end and the
+// journal that survives a killed app.
+#include "Connection/ProxyJournal.h"
+#include "Connection/SystemProxySnapshot.h"
+#include "Connection/VeskProcessError.h"
+#include "Platform/fake/FakeCommandRunner.h"
+#include "Platform/file/FileSystemProxy.h"
+#include "Platform/macos/NetworkSetupProxy.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHeader = QStringLiteral("An asterisk (*) denotes that a network service is disabled.\n");
+
+// networksetup as a fake: services with their SOCKS settings, answering get and set like the tool.
+class FakeNetworkSetup {
+ public:
+  struct Service {
+    bool enabled = false;
+    QString server;
+    QString port;
+    QString setError;  // printed by -setsocksfirewallproxy when not empty
+  };
+
+  explicit FakeNetworkSetup(QList<QPair<QString, Service>> services) : m_services(std::move(services)) {
+    runner.fallback([this](const QString&, const QStringList& a) { return answer(a); });
+  }
+
+  Service& service(const QString& name) {
+    for (auto& [n, s] : m_services)
+      if (n == name) return s;
+    throw std::out_of_range("no service");
+  }
+
+  FakeCommandRunner runner;
+
+ private:
+  QString answer(const QStringList& a) {
+    if (a.value(0) == "-listallnetworkservices") {
+      QString out = kHeader;
+      for (const auto& [n, s] : m_services) out += n + "\n";
+      return out;
+    }
+    Service& s = service(a.value(1));
+    if (a.value(0) == "-getsocksfirewallproxy") {
+      return QString("Enabled: %1\nServer: %2\nPort: %3\nAuthenticated Proxy Enabled: 0\n")
+          .arg(s.enabled ? "Yes" : "No", s.server, s.port);
+    }
+    if (a.value(0) == "-setsocksfirewallproxy") {
+      if (!s.setError.isEmpty()) return s.setError;
+      s.server = a.value(2);
+      s.port = a.value(3);
+      return {};
+    }
+    if (a.value(0) == "-setsocksfirewallproxystate") {
+      if (!s.setError.isEmpty()) return s.setError;
+      s.enabled = a.value(2) == "on";
+      return {};
+    }
+    return "unknown command";
+  }
+
+  QList<QPair<QString, Service>> m_services;
+};
+
+class SystemProxySnapshotTest : public testing::Test {
+ protected:
+  QString journalPath() const { return m_dir.filePath("state/proxy-journal.json"); }
+  SystemProxySnapshot::Log logger() {
+    return [this](const QString& line) { logLines << line; };
+  }
+  QTemporaryDir m_dir;
+  QStringList logLines;
+};
+
+TEST_F(SystemProxySnapshotTest, PointsEveryServiceAndRestoresExactly) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.enabled = true, .server = "corp.proxy", .port = "1081"}},
+                         {"Bob's Wi-Fi", {.enabled = false, .server = "", .port = "0"}}});
+  NetworkSetupProxy proxy(tool.runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+
+  snapshot.pointAt(1082);
+
+  EXPECT_EQ(tool.service("Wi-Fi").server, "localhost");
+  EXPECT_EQ(tool.service("Bob's Wi-Fi").port, "1082");
+  EXPECT_TRUE(tool.service("Bob's Wi-Fi").enabled);
+  // An apostrophe in a name reaches the tool as one argument, never through a shell.
+  EXPECT_TRUE(tool.runner.calls().contains(
+      QStringList{"networksetup", "-setsocksfirewallproxy", "Bob's Wi-Fi", "localhost", "1082"}));
+  EXPECT_EQ(logLines, (QStringList{
+                          "✓ 已记录 2 个网络服务的 SOCKS 代理:",
+                          "  · Wi-Fi：Enabled=Yes，原代理=corp.proxy:1081",
+                          "  · Bob's Wi-Fi：Enabled=No，原代理=-",
+                          "→ 对全部 2 个网络服务设置 SOCKS 代理 → localhost:1082 ...",
+                          "✓ 已设置 2/2 个网络服务 (Wi-Fi、Bob's Wi-Fi)",
+                      }));
+  EXPECT_TRUE(QFile::exists(journalPath()));
+
+  logLines.clear();
+  tool.runner.clearCalls();
+  snapshot.restore();
+
+  EXPECT_EQ(tool.service("Wi-Fi").server, "corp.proxy");
+  EXPECT_EQ(tool.service("Wi-Fi").port, "1081");
+  EXPECT_TRUE(tool.service("Wi-Fi").enabled);
+  EXPECT_EQ(tool.service("Bob's Wi-Fi").server, "");
+  EXPECT_FALSE(tool.service("Bob's Wi-Fi").enabled);
+  EXPECT_TRUE(tool.runner.calls().contains(
+      QStringList{"networksetup", "-setsocksfirewallproxy", "Bob's Wi-Fi", "", "0"}));
+  EXPECT_TRUE(tool.runner.calls().contains(
+      QStringList{"networksetup", "-setsocksfirewallproxystate", "Bob's Wi-Fi", "off"}));
+  EXPECT_EQ(logLines.last(), "✓ 已按快照还原 2 个网络服务的 SOCKS 代理");
+  EXPECT_TRUE(snapshot.savedProxies().isEmpty());
+  EXPECT_FALSE(QFile::exists(journalPath()));
+
+  logLines.clear();
+  snapshot.restore();
+  EXPECT_EQ(logLines, QStringList{"⚠ 无代理快照, 跳过还原 (不改动任何网络服务)"});
+}
+
+TEST_F(SystemProxySnapshotTest, NoServiceThrowsBeforeAnyChange) {
+  FakeCommandRunner runner;
+  runner.answer("networksetup -listallnetworkservices", kHeader);
+  NetworkSetupProxy proxy(runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  try {
+    snapshot.pointAt(1080);
+    FAIL() << "expected noNetworkService";
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.kind(), VeskProcessError::Kind::noNetworkService);
+    EXPECT_EQ(e.localizedDescription(), "未找到可用的网络服务");
+  }
+  EXPECT_EQ(runner.calls().size(), 1);
+  EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+TEST_F(SystemProxySnapshotTest, OneServiceTakingTheSettingIsEnough) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.setError = "You must be an admin"}}, {"USB LAN", {}}});
+  NetworkSetupProxy proxy(tool.runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+
+  snapshot.pointAt(1080);
+
+  EXPECT_TRUE(logLines.contains("✓ 已设置 1/2 个网络服务 (USB LAN)"));
+  EXPECT_TRUE(logLines.contains("  ✗ Wi-Fi：You must be an admin / You must be an admin"));
+  EXPECT_EQ(snapshot.savedProxies().size(), 2);
+}
+
+TEST_F(SystemProxySnapshotTest, NoServiceTakingTheSettingRestoresAndThrowsFirstFailure) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.setError = "denied"}}, {"USB LAN", {.setError = "denied too"}}});
+  NetworkSetupProxy proxy(tool.runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  try {
+    snapshot.pointAt(1080);
+    FAIL() << "expected proxySetupFailed";
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.kind(), VeskProcessError::Kind::proxySetupFailed);
+    EXPECT_EQ(e.localizedDescription(), "系统代理设置失败: Wi-Fi：denied / denied");
+  }
+  EXPECT_TRUE(logLines.contains("✗ 没有任何网络服务设置成功 (networksetup 通常需要管理员权限) — 已中止并还原"));
+  EXPECT_TRUE(snapshot.savedProxies().isEmpty());
+  EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+TEST_F(SystemProxySnapshotTest, RestoreLeavesServicesChangedMeanwhileByOthers) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.enabled = false, .server = "", .port = ""}},
+                         {"USB LAN", {.enabled = true, .server = "old", .port = "3128"}}});
+  NetworkSetupProxy proxy(tool.runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  snapshot.pointAt(1080);
+  tool.service("Wi-Fi") = {.enabled = true, .server = "user.choice", .port = "9050"};
+
+  snapshot.restore();
+
+  EXPECT_EQ(tool.service("Wi-Fi").server, "user.choice");
+  EXPECT_EQ(tool.service("USB LAN").server, "old");
+  EXPECT_TRUE(logLines.contains("  ⚠ Wi-Fi：代理已被他处修改, 保留当前设置"));
+}
+
+TEST_F(SystemProxySnapshotTest, UnreadablePortIsLeftOffTheRestore) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.enabled = true, .server = "a", .port = "80;reboot"}}});
+  NetworkSetupProxy proxy(tool.runner);
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  snapshot.pointAt(1080);
+  tool.runner.clearCalls();
+  snapshot.restore();
+  EXPECT_TRUE(tool.runner.calls().contains(QStringList{"networksetup", "-setsocksfirewallproxy", "Wi-Fi", "a"}));
+}
+
+class FileProxyTest : public SystemProxySnapshotTest {
+ protected:
+  QString proxyPath() const { return m_dir.filePath("proxy.json"); }
+  QByteArray writeInitial() {
+    const QByteArray bytes = FileSystemProxy::render(
+        {{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "1081"},
+         {.service = "Ethernet", .enabled = false, .server = "", .port = ""}});
+    QFile file(proxyPath());
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return bytes;
+  }
+  QByteArray readFile() {
+    QFile file(proxyPath());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }
+};
+
+TEST_F(FileProxyTest, SetAndRestoreGiveTheFileBackByteForByte) {
+  const QByteArray before = writeInitial();
+  FileSystemProxy proxy(proxyPath());
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+
+  snapshot.pointAt(1090);
+  EXPECT_EQ(proxy.read("Ethernet"), (ProxyServiceState{.service = "Ethernet", .enabled = true, .server = "localhost", .port = "1090"}));
+  snapshot.restore();
+
+  EXPECT_EQ(readFile(), before);
+}
+
+TEST_F(FileProxyTest, JournalOfAKilledRunIsReplayedOnceAtNextStart) {
+  const QByteArray before = writeInitial();
+  {
+    FileSystemProxy proxy(proxyPath());
+    SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+    snapshot.pointAt(1080);
+    // The app dies here: no restore.
+  }
+  ASSERT_NE(readFile(), before);
+
+  FileSystemProxy proxy(proxyPath());
+  EXPECT_TRUE(replayProxyJournal(proxy, journalPath()));
+  EXPECT_EQ(readFile(), before);
+  EXPECT_FALSE(QFile::exists(journalPath()));
+  EXPECT_FALSE(replayProxyJournal(proxy, journalPath()));
+}
+
+TEST_F(FileProxyTest, JournalOfAnotherBackEndIsKeptForIt) {
+  writeInitial();
+  ProxyJournal journal(journalPath());
+  ASSERT_TRUE(journal.save({.backend = "networksetup", .port = 1080, .services = {{.service = "Wi-Fi"}}}));
+  FileSystemProxy proxy(proxyPath());
+  EXPECT_FALSE(replayProxyJournal(proxy, journalPath()));
+  EXPECT_TRUE(QFile::exists(journalPath()));
+}
+
+TEST(ProxyJournalFile, RoundTripsEveryField) {
+  QTemporaryDir dir;
+  ProxyJournal journal(dir.filePath("j.json"));
+  const ProxyJournal::Entry entry{.backend = "gnome", .port = 1101,
+                                  .services = {{.service = "GNOME", .enabled = true, .server = "h'x", .port = "8", .mode = "auto"}}};
+  ASSERT_TRUE(journal.save(entry));
+  EXPECT_EQ(journal.load(), entry);
+}
+
+}  // namespace

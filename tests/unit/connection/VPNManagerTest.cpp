@@ -1,0 +1,356 @@
+// The connection state machine on a fake clock with fake collaborators: transitions, failure
+// counting, the time-out, stale verification results, the core dying, and the monitoring figures.
+#include "Connection/VPNManager.h"
+#include "Platform/fake/FakeClock.h"
+
+#include "support/ConnectionFakes.h"
+#include "support/WaitUntil.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Server node(const QString& ip = "10.0.0.1", std::int64_t port = 443) {
+  Server s;
+  s.id = QUuid::createUuid();
+  s.name = "HKG 1";
+  s.country = "香港";
+  s.ip = ip;
+  s.port = port;
+  s.latencyMinMs = 38;
+  return s;
+}
+
+class VPNManagerTest : public testing::Test {
+ protected:
+  VPNManagerTest() { manager.networkTypeProvider = [] { return QStringLiteral("wifi"); }; }
+
+  // Runs the readiness delay and lets the verification thread reach the fake.
+  void reachVerification() {
+    const int calls = vesk.verificationCalls();
+    clock.advance(3s);
+    ASSERT_TRUE(waitUntil([&] { return vesk.verificationCalls() == calls + 1; }));
+  }
+  void connectAndVerify() {
+    manager.connect(node());
+    reachVerification();
+    vesk.resolveVerification(vesk.verificationCalls());
+    ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connected; }));
+  }
+  void failOnce() {
+    manager.connect(node("", 0));
+  }
+
+  FakeClock clock;
+  FakeVesk vesk;
+  FakeKeychain keychain;
+  FakeAnalytics analytics;
+  FakeConflictDetector detector;
+  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
+};
+
+TEST_F(VPNManagerTest, ConnectsAfterReadinessDelayAndVerification) {
+  int authorized = 0;
+  manager.onAuthorizationSucceeded = [&] { ++authorized; };
+  const Server target = node("::1", 8443);
+  manager.connect(target);
+
+  EXPECT_EQ(manager.status(), VPNStatus::connecting);
+  ASSERT_EQ(vesk.starts.size(), 1);
+  EXPECT_EQ(vesk.starts[0].sid, "000000ff");
+  EXPECT_EQ(vesk.starts[0].server, "[::1]:8443");
+  EXPECT_EQ(vesk.starts[0].key, QString(64, 'k'));
+  EXPECT_FALSE(vesk.starts[0].allTunnel);
+  EXPECT_TRUE(vesk.starts[0].setupSystemProxy);
+  clock.advance(2900ms);
+  EXPECT_EQ(vesk.waitingVerifications(), 0) << "verification waits for the readiness delay";
+  reachVerification();
+  vesk.resolveVerification(1);
+  ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connected; }));
+
+  EXPECT_EQ(authorized, 1);
+  EXPECT_EQ(manager.consecutiveFailures(), 0);
+  EXPECT_EQ(manager.connectedServer(), target);
+  EXPECT_EQ(analytics.named("vpn_connect_click").value(0).value("target_node_id"),
+            target.id.toString(QUuid::WithoutBraces).toUpper());
+  EXPECT_EQ(analytics.named("vpn_connect_result"), (QList<QVariantMap>{{{"result", "success"}}}));
+  EXPECT_EQ(manager.sessionNode()->latencyMs, 38);
+  EXPECT_EQ(clock.pendingTimers(), 2) << "the time-out is gone; clock and speed ticks run";
+}
+
+struct RejectCase {
+  const char* name;
+  std::optional<Server> server;
+  bool withCredentials;
+  QString reason;
+  QString code;
+};
+
+class RejectedAttemptTest : public VPNManagerTest, public testing::WithParamInterface<RejectCase> {};
+
+TEST_P(RejectedAttemptTest, FailsAtOnceWithoutStartingTheCore) {
+  if (!GetParam().withCredentials) keychain.sessionKey.reset();
+  manager.connect(GetParam().server);
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  EXPECT_EQ(manager.lastError(), GetParam().reason);
+  EXPECT_TRUE(vesk.starts.isEmpty());
+  EXPECT_EQ(vesk.stops, 1) << "every failure stops the core, started or not";
+  EXPECT_EQ(analytics.named("vpn_connect_result").value(0).value("error_code"), GetParam().code);
+  EXPECT_TRUE(analytics.named("error_proxy_conflict").isEmpty()) << "no inferred conflict for these";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connect, RejectedAttemptTest,
+    testing::Values(RejectCase{"no_node", std::nullopt, true, "请先选择节点", "invalid_server"},
+                    RejectCase{"empty_ip", node("", 443), true, "请先选择节点", "invalid_server"},
+                    RejectCase{"port_zero", node("10.0.0.1", 0), true, "请先选择节点", "invalid_server"},
+                    RejectCase{"no_session_key", node(), false, "缺少连接凭证，请重新登录", "no_credentials"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VPNManagerTest, StartErrorBecomesTheReasonAndInfersAConflict) {
+  vesk.startError = VeskProcessError::portNotFound();
+  manager.connect(node());
+  EXPECT_EQ(manager.lastError(), "找不到可用端口 (1080-1179)");
+  EXPECT_EQ(analytics.named("vpn_connect_result").value(0).value("error_code"), "tunnel_failed");
+  EXPECT_EQ(analytics.named("error_proxy_conflict"), (QList<QVariantMap>{{{"conflict_type", "inferred"}}}));
+}
+
+TEST_F(VPNManagerTest, ThirdAndLaterFailuresInARowReadAsTimeout) {
+  failOnce();
+  failOnce();
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  manager.retryConnection(node("", 0));
+  EXPECT_EQ(manager.status(), VPNStatus::connectionTimeout);
+  EXPECT_EQ(manager.lastError(), "多次连接超时，请检查你的网络及配置");
+  manager.disconnect("user");
+  failOnce();
+  EXPECT_EQ(manager.consecutiveFailures(), 4) << "disconnect and retry do not reset the count";
+  EXPECT_EQ(manager.status(), VPNStatus::connectionTimeout);
+
+  connectAndVerify();
+  EXPECT_EQ(manager.consecutiveFailures(), 0);
+  manager.disconnect("user");
+  failOnce();
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+}
+
+TEST_F(VPNManagerTest, TimeOutFailsTheAttemptAndReportsItsDuration) {
+  manager.connect(node());
+  reachVerification();
+  clock.advance(57s);
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  EXPECT_EQ(manager.lastError(), "连接超时");
+  EXPECT_EQ(analytics.named("error_network_timeout"),
+            (QList<QVariantMap>{{{"duration_ms", qint64(60000)}, {"current_network_type", "wifi"}}}));
+  const int stops = vesk.stops;
+  vesk.resolveVerification(1);  // the late success of the timed-out attempt
+  ASSERT_TRUE(waitUntil([&] { return vesk.stops == stops + 1; }));
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+}
+
+TEST_F(VPNManagerTest, TogglingWhileConnectingCancelsAndLateResultsChangeNothing) {
+  manager.toggleConnection(node());
+  reachVerification();
+  manager.toggleConnection(node());
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  EXPECT_EQ(manager.connectedServer(), std::nullopt);
+  EXPECT_EQ(vesk.stops, 1);
+  vesk.resolveVerification(1);
+  ASSERT_TRUE(waitUntil([&] { return vesk.stops == 2; })) << "late success stops the core once more";
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  clock.advance(60s);
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected) << "the time-out was cancelled";
+  EXPECT_EQ(analytics.named("vpn_disconnect_click"), (QList<QVariantMap>{{{"connect_duration", qint64(3)}, {"source", "user"}}}));
+}
+
+struct StaleCase {
+  const char* name;
+  std::optional<QString> staleResult;
+};
+
+class StaleResultTest : public VPNManagerTest, public testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleResultTest, EarlierAttemptNeitherSettlesNorStopsTheNewerOne) {
+  manager.connect(node());
+  reachVerification();  // call 1: attempt A
+  manager.disconnect("user");
+  manager.connect(node());
+  reachVerification();  // call 2: attempt B
+  const int stops = vesk.stops;
+
+  vesk.resolveVerification(1, GetParam().staleResult);
+  ASSERT_TRUE(waitUntil([&] { return vesk.waitingVerifications() == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(manager.status(), VPNStatus::connecting);
+  EXPECT_EQ(vesk.stops, stops);
+
+  vesk.resolveVerification(2);
+  ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connected; }));
+  EXPECT_EQ(vesk.stops, stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verification, StaleResultTest,
+                         testing::Values(StaleCase{"stale_success", std::nullopt},
+                                         StaleCase{"stale_failure", QString("大陆出口=基线")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VPNManagerTest, FailedVerificationExplainsAnExitedCore) {
+  manager.connect(node());
+  reachVerification();
+  vesk.process.running = false;
+  vesk.exit = 1;
+  vesk.resolveVerification(1, QString("外网出口≠基线"));
+  ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connectionFailed; }));
+  EXPECT_EQ(manager.lastError(), "vesk-client 进程已退出 (exit code: 1)：出口判据未通过: 外网出口≠基线");
+  EXPECT_EQ(analytics.named("vpn_connect_result").value(0).value("error_code"), "tunnel_failed");
+}
+
+TEST_F(VPNManagerTest, CoreDyingWhileConnectedRestoresAndFailsAtOnce) {
+  int sessions = 0;
+  manager.onSessionEnded = [&](const ConnectionSessionStats&) { ++sessions; };
+  connectAndVerify();
+  const int stops = vesk.stops;
+  clock.advance(5s);
+  vesk.coreDies(1);
+
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  EXPECT_EQ(manager.lastError(), "vesk-client 进程已退出 (exit code: 1)");
+  EXPECT_EQ(vesk.stops, stops + 1) << "the proxy goes back with the stop";
+  EXPECT_EQ(sessions, 1);
+  EXPECT_EQ(analytics.named("error_tunnel_dropped_abnormal"), (QList<QVariantMap>{{{"session_duration_sec", qint64(8)}}}));
+  clock.advance(3s);
+  EXPECT_EQ(analytics.named("error_tunnel_dropped_abnormal").size(), 1);
+}
+
+TEST_F(VPNManagerTest, CoreDyingWhileConnectingFailsTheAttempt) {
+  manager.connect(node());
+  vesk.coreDies(2);
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  EXPECT_EQ(manager.lastError(), "vesk-client 进程已退出 (exit code: 2)");
+  clock.advance(3s);
+  EXPECT_EQ(vesk.waitingVerifications(), 0) << "no verification for a failed attempt";
+}
+
+TEST_F(VPNManagerTest, NotedConflictSuppressesLaterInferredOnes) {
+  detector.next = ProxyConflictResult{"utun3"};
+  failOnce();
+  EXPECT_EQ(analytics.named("error_proxy_conflict"), (QList<QVariantMap>{{{"conflict_type", "utun3"}}}));
+  detector.next.reset();
+  vesk.startError = VeskProcessError::binaryNotFound();
+  manager.connect(node());
+  EXPECT_EQ(analytics.named("error_proxy_conflict").size(), 1);
+  EXPECT_EQ(manager.detectedProxyConflict(), ProxyConflictResult{"utun3"});
+}
+
+TEST_F(VPNManagerTest, TogglingWhileDisconnectingDoesNothing) {
+  connectAndVerify();
+  manager.onSessionEnded = [&](const ConnectionSessionStats&) {
+    manager.toggleConnection(node());  // runs while the state is disconnecting
+  };
+  manager.toggleConnection(node());
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  EXPECT_EQ(vesk.starts.size(), 1);
+}
+
+TEST_F(VPNManagerTest, SpeedsTotalsAndPeakFromCounterSamples) {
+  connectAndVerify();
+  manager.applyTrafficSample(10000, 20000);
+  EXPECT_EQ(manager.uploadSpeed(), "0 KB/s");
+  clock.advance(1s);  // the tick finds no sample (vesk.sample is empty) and ingests nothing
+  manager.applyTrafficSample(12048, 20000);
+  EXPECT_EQ(manager.uploadSpeed(), "2 KB/s");
+  EXPECT_EQ(manager.downloadSpeed(), "0 KB/s");
+  EXPECT_EQ(manager.sessionStats().totalUpBytes, 2048u);
+  EXPECT_DOUBLE_EQ(manager.sessionStats().peakBytesPerSecond, 2048);
+
+  manager.applyTrafficSample(100, 50);  // the counters started again
+  EXPECT_EQ(manager.sessionStats().totalUpBytes, 2048u);
+  clock.advance(1s);
+  manager.applyTrafficSample(1100, 50);
+  EXPECT_EQ(manager.sessionStats().totalUpBytes, 3048u);
+  EXPECT_EQ(manager.sessionStats().totalDownBytes, 0u);
+  EXPECT_DOUBLE_EQ(manager.sessionStats().peakBytesPerSecond, 2048);
+}
+
+TEST_F(VPNManagerTest, SpeedTickWithoutSampleShowsZero) {
+  connectAndVerify();
+  vesk.sample = TrafficSample{0, 0};
+  clock.advance(1s);
+  vesk.sample = TrafficSample{4096, 1024};
+  clock.advance(1s);
+  EXPECT_EQ(manager.uploadSpeed(), "4 KB/s");
+  vesk.sample.reset();
+  clock.advance(1s);
+  EXPECT_EQ(manager.uploadSpeed(), "0 KB/s");
+  EXPECT_DOUBLE_EQ(manager.connectedTime(), 3.0);
+}
+
+TEST_F(VPNManagerTest, FormattedTimeCountsHoursWithoutWrapping) {
+  EXPECT_EQ(manager.formattedTime(), "00:00:00");
+  connectAndVerify();
+  clock.advance(3725s);
+  EXPECT_EQ(manager.formattedTime(), "01:02:05");
+  clock.advance(std::chrono::hours(100) - 3725s);
+  EXPECT_EQ(manager.formattedTime(), "100:00:00");
+}
+
+TEST_F(VPNManagerTest, SessionEndsOnceAndOnlyAfterAConnection) {
+  QList<ConnectionSessionStats> ended;
+  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { ended << s; };
+  manager.connect(node());
+  manager.disconnect("user");
+  EXPECT_TRUE(ended.isEmpty());
+
+  connectAndVerify();
+  const QDateTime started = manager.sessionStats().startedAt;
+  clock.advance(10s);
+  manager.disconnect("logout");
+  manager.disconnect("logout");
+  ASSERT_EQ(ended.size(), 1);
+  EXPECT_EQ(ended[0].startedAt, started);
+  EXPECT_EQ(started.secsTo(ended[0].endedAt), 10);
+  EXPECT_EQ(manager.connectedServer(), std::nullopt);
+  EXPECT_TRUE(manager.sessionNode().has_value()) << "kept until the next session";
+}
+
+TEST_F(VPNManagerTest, AuthorizationTargetPrefersGivenThenResolvedThenConnected) {
+  const Server given = node("1.1.1.1");
+  const Server resolved = node("2.2.2.2");
+  EXPECT_EQ(manager.authorizationTarget(given), given);
+  EXPECT_EQ(manager.authorizationTarget(std::nullopt), std::nullopt);
+  manager.resolveServerOnAuthorization = [&] { return std::optional<Server>(resolved); };
+  EXPECT_EQ(manager.authorizationTarget(std::nullopt), resolved);
+}
+
+TEST(VPNManagerStatics, ErrorCodes) {
+  EXPECT_EQ(VPNManager::errorCode("连接超时"), "timeout");
+  EXPECT_EQ(VPNManager::errorCode("请先选择节点"), "invalid_server");
+  EXPECT_EQ(VPNManager::errorCode("缺少连接凭证，请重新登录"), "no_credentials");
+  EXPECT_EQ(VPNManager::errorCode("vesk-client 进程已退出 (exit code: 1)：x"), "tunnel_failed");
+}
+
+TEST(VPNManagerStatics, DiagnosticOnlyNamesAnExitedCore) {
+  FakeVesk vesk;
+  EXPECT_EQ(VPNManager::failureDiagnostic(vesk, "e"), "e");
+  vesk.hasProcess = true;
+  EXPECT_EQ(VPNManager::failureDiagnostic(vesk, "e"), "e");
+  vesk.process.running = false;
+  EXPECT_EQ(VPNManager::failureDiagnostic(vesk, "e"), "vesk-client 进程已退出：e");
+  vesk.exit = 1;
+  EXPECT_EQ(VPNManager::failureDiagnostic(vesk, "e"), "vesk-client 进程已退出 (exit code: 1)：e");
+}
+
+TEST(VPNStatusText, RawValuesRoundTrip) {
+  const QStringList raw{"未连接", "连接中...", "已连接", "断开中...", "连接失败", "连接超时"};
+  for (size_t i = 0; i < VPNStatus::allCases.size(); ++i) {
+    EXPECT_EQ(VPNStatus::allCases[i].rawValue(), raw[static_cast<qsizetype>(i)]);
+    EXPECT_EQ(VPNStatus::fromRawValue(raw[static_cast<qsizetype>(i)]), VPNStatus::allCases[i]);
+  }
+  EXPECT_EQ(VPNStatus::fromRawValue("连接中…"), std::nullopt);
+}
+
+}  // namespace

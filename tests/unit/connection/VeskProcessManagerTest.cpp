@@ -1,0 +1,237 @@
+// The core process manager with a fake core (a script that records its arguments and key line and
+// serves SOCKS5 on loopback) and a file-backed system proxy.
+#include "Connection/VeskProcessError.h"
+#include "Connection/VeskProcessManager.h"
+
+#include "support/ManagerFixture.h"
+#include "support/WaitUntil.h"
+
+#include <QJsonArray>
+#include <QProcess>
+
+#include <csignal>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VeskProcessManagerTest : public testing::Test, public ManagerFixture {
+ protected:
+  void SetUp() override {
+    manager = std::make_unique<VeskProcessManager>(dependencies());
+    manager->setOnLog([this](const QString& line) { logLines << line; });
+  }
+  void TearDown() override { manager->stop(); }
+
+  QStringList recordedArgs() const {
+    QStringList args;
+    for (const auto& a : record().value("args").toArray()) args << a.toString();
+    return args;
+  }
+
+  std::unique_ptr<VeskProcessManager> manager;
+  QStringList logLines;
+  const QString key = QString(64, 'a');
+};
+
+struct PortCase {
+  const char* name;
+  QSet<int> busy;
+  int expected;
+  QString portLine;
+};
+
+class PortChoiceTest : public testing::TestWithParam<PortCase> {};
+
+TEST_P(PortChoiceTest, PicksFirstFreePort) {
+  ManagerFixture f;
+  f.busyPorts = GetParam().busy;
+  VeskProcessManager manager(f.dependencies());
+  QStringList lines;
+  manager.setOnLog([&](const QString& l) { lines << l; });
+  EXPECT_EQ(manager.start("0000000a", QString(64, 'b'), "127.0.0.1:9", false, true), GetParam().expected);
+  EXPECT_TRUE(lines.contains(GetParam().portLine)) << lines.join('\n').toStdString();
+  manager.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Manager, PortChoiceTest,
+                         testing::Values(PortCase{"1080_free", {}, 1080, "→ 使用端口 1080"},
+                                         PortCase{"1080_and_1081_busy", {1080, 1081}, 1082, "→ 端口 1080 被占用, 改用: 1082"},
+                                         PortCase{"only_1179_free", [] {
+                                                    QSet<int> s;
+                                                    for (int p = 1080; p < 1179; ++p) s.insert(p);
+                                                    return s;
+                                                  }(), 1179, "→ 端口 1080 被占用, 改用: 1179"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VeskProcessManagerTest, LaunchesWithSixArgumentsAndTheKeyOnlyOnStandardInput) {
+  const int port = manager->start("000000ff", key, "[::1]:8443", false, true);
+  EXPECT_EQ(port, 1080);
+  ASSERT_TRUE(waitUntil([&] { return record().contains("key"); }));
+  EXPECT_EQ(recordedArgs(), (QStringList{"--sid", "000000ff", "--server", "[::1]:8443", "--socks5", ":1080"}));
+  EXPECT_EQ(record().value("key").toString(), key);
+  for (const QString& line : logLines) EXPECT_FALSE(line.contains(key)) << "key in a log line";
+  ASSERT_NE(manager->clientProcess(), nullptr);
+  EXPECT_TRUE(logLines.contains(QString("✓ vesk-client 已启动 (PID: %1, 端口 1080)").arg(manager->clientProcess()->processId())));
+  EXPECT_FALSE(manager->exitStatus().has_value());
+  EXPECT_EQ(FileSystemProxy(proxyPath()).read("Wi-Fi").server, "localhost");
+  // The core's own output is drained into the log.
+  EXPECT_TRUE(waitUntil([&] { return logLines.join('\n').contains("fake core started"); }));
+}
+
+TEST_F(VeskProcessManagerTest, AllTunnelAddsTheFlag) {
+  manager->start("00000001", key, "10.0.0.1:443", true, false);
+  ASSERT_TRUE(waitUntil([&] { return record().contains("args"); }));
+  EXPECT_EQ(recordedArgs().last(), "--all-tunnel");
+  EXPECT_EQ(proxyNow(), proxyBefore) << "no proxy change without setupSystemProxy";
+}
+
+TEST_F(VeskProcessManagerTest, SecondStartReturnsTheFirstPortAndLaunchesNothing) {
+  const int port = manager->start("00000001", key, "10.0.0.1:443", false, true);
+  const auto pid = manager->clientProcess()->processId();
+  busyPorts.insert(port);
+  EXPECT_EQ(manager->start("00000001", key, "10.0.0.1:443", false, true), port);
+  EXPECT_EQ(manager->clientProcess()->processId(), pid);
+}
+
+TEST_F(VeskProcessManagerTest, StopRestoresProxyAndTwiceLogsNothing) {
+  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  const auto pid = manager->clientProcess()->processId();
+  logLines.clear();
+  manager->stop();
+  EXPECT_EQ(proxyNow(), proxyBefore);
+  EXPECT_EQ(logLines.first(), "═══ 正在断开连接 ═══");
+  EXPECT_TRUE(logLines.contains(QString("✓ vesk-client 进程已终止 (PID: %1)").arg(pid)));
+  EXPECT_EQ(logLines.last(), "✓ 系统代理已恢复");
+  EXPECT_FALSE(manager->isRunning());
+  EXPECT_EQ(manager->clientProcess(), nullptr);
+  // The terminated core's status arrives after stop has returned, and stays.
+  EXPECT_TRUE(waitUntil([&] { return manager->exitStatus().has_value(); }));
+  EXPECT_EQ(manager->exitStatus(), SIGTERM);
+
+  logLines.clear();
+  manager->stop();
+  EXPECT_TRUE(logLines.isEmpty());
+}
+
+TEST_F(VeskProcessManagerTest, AllPortsBusyThrowsBeforeTouchingTheProxy) {
+  for (int p = 1080; p <= 1179; ++p) busyPorts.insert(p);
+  try {
+    manager->start("00000001", key, "10.0.0.1:443", false, true);
+    FAIL();
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.localizedDescription(), "找不到可用端口 (1080-1179)");
+  }
+  EXPECT_EQ(portCheck->checks, 100);
+  EXPECT_EQ(proxyNow(), proxyBefore);
+  EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+TEST_F(VeskProcessManagerTest, MissingBinaryRestoresProxy) {
+  QFile::remove(coreDir() + "/vesk-client-amd64");
+  try {
+    manager->start("00000001", key, "10.0.0.1:443", false, true);
+    FAIL();
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.localizedDescription(), "找不到 vesk-client 二进制文件");
+  }
+  EXPECT_EQ(proxyNow(), proxyBefore);
+  EXPECT_FALSE(manager->isRunning());
+}
+
+TEST_F(VeskProcessManagerTest, CoreEndingByItselfIsReportedAtOnceWithItsStatus) {
+  qputenv("FAKE_CORE_MODE", "exit1");
+  std::optional<int> reported;
+  manager->setOnCoreExited([&](int status) { reported = status; });
+  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
+  EXPECT_EQ(*reported, 1);
+  EXPECT_EQ(manager->exitStatus(), 1);
+  EXPECT_TRUE(manager->isRunning()) << "stays running until stop";
+  EXPECT_FALSE(manager->clientProcess()->isRunning());
+  manager->stop();
+  EXPECT_EQ(proxyNow(), proxyBefore);
+}
+
+TEST_F(VeskProcessManagerTest, KilledCoreReportsTheSignal) {
+  std::optional<int> reported;
+  manager->setOnCoreExited([&](int status) { reported = status; });
+  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  ::kill(static_cast<pid_t>(manager->clientProcess()->processId()), SIGKILL);
+  ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
+  EXPECT_EQ(*reported, SIGKILL);
+}
+
+TEST_F(VeskProcessManagerTest, TrafficOnlyWhileRunning) {
+  nextSample = TrafficSample{5, 6};
+  EXPECT_EQ(manager->queryTraffic(), std::nullopt);
+  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  EXPECT_EQ(manager->queryTraffic(), (TrafficSample{5, 6}));
+  EXPECT_EQ(trafficCounters->lastPrefix, "vesk-client");
+}
+
+struct LookupCase {
+  const char* name;
+  QString machine;
+  QStringList files;  // relative to the app directory; "+x" suffix marks executables
+  bool withResources;
+  QString expected;   // relative, empty for none
+};
+
+class ExecutableLookupTest : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(ExecutableLookupTest, FindsFirstExecutableCandidate) {
+  ManagerFixture f;
+  QFile::remove(f.coreDir() + "/vesk-client-amd64");
+  QDir(f.coreDir()).mkpath("MacOS");
+  QDir(f.coreDir()).mkpath("Resources");
+  for (QString file : GetParam().files) {
+    const bool exec = file.endsWith("+x");
+    if (exec) file.chop(2);
+    QFile out(f.coreDir() + "/" + file);
+    out.open(QIODevice::WriteOnly);
+    out.write("#!/bin/sh\n");
+    out.close();
+    out.setPermissions(exec ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+  }
+  auto deps = f.dependencies();
+  deps.machine = GetParam().machine;
+  deps.programDirectory = f.coreDir() + "/MacOS";
+  if (GetParam().withResources) deps.resourceDirectory = f.coreDir() + "/Resources";
+  VeskProcessManager manager(std::move(deps));
+  const auto found = manager.findVeskClient();
+  if (GetParam().expected.isEmpty()) {
+    EXPECT_EQ(found, std::nullopt);
+  } else {
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, QFileInfo(f.coreDir() + "/" + GetParam().expected).absoluteFilePath());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, ExecutableLookupTest,
+    testing::Values(
+        LookupCase{"x86_bundle_with_only_plain_name", "x86_64", {"Resources/vesk-client+x"}, true, "Resources/vesk-client"},
+        LookupCase{"arm64_prefers_plain_name", "arm64", {"Resources/vesk-client-amd64+x", "Resources/vesk-client+x"}, true,
+                   "Resources/vesk-client"},
+        LookupCase{"next_to_program", "x86_64", {"MacOS/vesk-client-amd64+x"}, false, "MacOS/vesk-client-amd64"},
+        LookupCase{"resources_beside_program_dir", "x86_64", {"Resources/vesk-client-amd64+x"}, false,
+                   "MacOS/../Resources/vesk-client-amd64"},
+        LookupCase{"not_executable_is_skipped", "x86_64", {"MacOS/vesk-client-amd64"}, false, ""},
+        LookupCase{"directory_is_skipped", "aarch64", {}, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExecutableName, ByMachine) {
+  EXPECT_EQ(VeskProcessManager::executableName("x86_64"), "vesk-client-amd64");
+  EXPECT_EQ(VeskProcessManager::executableName("arm64"), "vesk-client");
+  EXPECT_EQ(VeskProcessManager::executableName("riscv64"), "vesk-client");
+}
+
+TEST(VeskProcessErrorText, FixedTexts) {
+  EXPECT_EQ(VeskProcessError::launchFailed("x").localizedDescription(), "启动 vesk-client 失败: x");
+  EXPECT_EQ(VeskProcessError::egressCheckFailed("line", "大陆出口=基线").localizedDescription(), "出口判据未通过: 大陆出口=基线");
+}
+
+}  // namespace
