@@ -72,7 +72,8 @@ pids+=($!)
 sink_port=$(ready_port "$logs/sink.log" "vesk-bench sink listening ")
 
 "$node" --listen 127.0.0.1:0 --sid "$sid" --key "$key" >"$logs/node.log" 2>&1 &
-pids+=($!)
+node_pid=$!
+pids+=($node_pid)
 node_port=$(ready_port "$logs/node.log" "vesk-test-node listening tcp=")
 
 vesk_port=$("$tool" free-port)
@@ -84,7 +85,8 @@ pids+=($vesk_pid)
 
 ss_server_port=$("$tool" free-port)
 ss-server -s 127.0.0.1 -p "$ss_server_port" -k "$ss_password" -m aes-256-ctr >"$logs/ss-server.log" 2>&1 &
-pids+=($!)
+ss_server_pid=$!
+pids+=($ss_server_pid)
 "$tool" wait-port "$ss_server_port" 10000
 ss_port=$("$tool" free-port)
 ss-local -s 127.0.0.1 -p "$ss_server_port" -b 127.0.0.1 -l "$ss_port" -k "$ss_password" -m aes-256-ctr \
@@ -96,8 +98,8 @@ pids+=($ss_pid)
 field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 declare -A R
 
-measure() {  # measure <name> <socks port> <pid>
-  local name=$1 port=$2 pid=$3 up down rate idle_line
+measure() {  # measure <name> <socks port> <client pid> <server pid>
+  local name=$1 port=$2 pid=$3 server_pid=$4 up down rate idle_line
   echo "== $name: bulk up" >&2
   up=$("$tool" bulk "$port" "$sink_port" up "$bytes" "$pid")
   echo "   $up" >&2
@@ -105,7 +107,7 @@ measure() {  # measure <name> <socks port> <pid>
   down=$("$tool" bulk "$port" "$sink_port" down "$bytes" "$pid")
   echo "   $down" >&2
   echo "== $name: connection rate, $rate_clients clients, ${rate_seconds}s" >&2
-  rate=$("$tool" rate "$port" "$sink_port" "$rate_clients" "$rate_seconds")
+  rate=$("$tool" rate "$port" "$sink_port" "$rate_clients" "$rate_seconds" "$pid" "$server_pid")
   echo "   $rate" >&2
   echo "== $name: $idle idle connections" >&2
   idle_line=$("$tool" idle "$port" "$sink_port" "$idle" "$pid")
@@ -116,12 +118,14 @@ measure() {  # measure <name> <socks port> <pid>
   R[$name.down]=$(awk -v b="$bytes" -v s="$(field seconds "$down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
   R[$name.cpu]=$(awk -v u="$(field cpu "$up")" -v d="$(field cpu "$down")" -v g="$gib" 'BEGIN { printf "%.3f", (u + d) / (2 * g) }')
   R[$name.rate]=$(field rate "$rate")
+  R[$name.conncpu]=$(awk -v c="$(field cpu0 "$rate")" -v n="$(field cycles "$rate")" 'BEGIN { printf "%.1f", c * 1000000 / n }')
+  R[$name.srvcpu]=$(awk -v c="$(field cpu1 "$rate")" -v n="$(field cycles "$rate")" 'BEGIN { printf "%.1f", c * 1000000 / n }')
   R[$name.hwm]=$(awk -v k="$(field hwm_kb "$idle_line")" 'BEGIN { printf "%.1f", k / 1024 }')
   R[$name.idle]=$(field per_conn_kb "$idle_line")
 }
 
-measure vesk "$vesk_port" "$vesk_pid"
-measure ss "$ss_port" "$ss_pid"
+measure vesk "$vesk_port" "$vesk_pid" "$node_pid"
+measure ss "$ss_port" "$ss_pid" "$ss_server_pid"
 
 echo "== AES-256-CTR ceiling (one core, 32 KiB chunks)" >&2
 aes=$("$tool" aes "$bytes")
@@ -147,6 +151,8 @@ printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk upload MiB/s ($((bytes / 1048576))
 printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk download MiB/s" "${R[vesk.down]}" "${R[ss.down]}" "$down_ratio" ">=1.5" "$(verdict "$down_ratio" ">=" 1.5)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "client CPU seconds per GiB" "${R[vesk.cpu]}" "${R[ss.cpu]}" "$cpu_ratio" "<=0.6" "$(verdict "$cpu_ratio" "<=" 0.6)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "connections/s ($rate_clients clients, CONNECT+req+reply)" "${R[vesk.rate]}" "${R[ss.rate]}" "$rate_ratio" ">=1.5" "$(verdict "$rate_ratio" ">=" 1.5)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "  client CPU us per connection" "${R[vesk.conncpu]}" "${R[ss.conncpu]}" "$(ratio "${R[vesk.conncpu]}" "${R[ss.conncpu]}")" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "  far end CPU us per connection (node/ss-server)" "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}" "$(ratio "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "peak RSS MiB (VmHWM, $idle idle held)" "${R[vesk.hwm]}" "${R[ss.hwm]}" "$(ratio "${R[vesk.hwm]}" "${R[ss.hwm]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "RSS KiB per idle connection" "${R[vesk.idle]}" "${R[ss.idle]}" "$idle_ratio" "<=1.0" "$(verdict "$idle_ratio" "<=" 1.0)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (EVP, 1 core)" "$aes_mib" "" "" "" ""

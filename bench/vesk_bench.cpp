@@ -2,7 +2,7 @@
 //
 //   vesk-bench sink                         serve bench connections on 127.0.0.1 (ready line on stdout)
 //   vesk-bench bulk  SOCKS DEST up|down BYTES PID
-//   vesk-bench rate  SOCKS DEST CLIENTS SECONDS
+//   vesk-bench rate  SOCKS DEST CLIENTS SECONDS [PID...]   (CPU seconds of each PID during the run)
 //   vesk-bench idle  SOCKS DEST COUNT PID
 //   vesk-bench aes   BYTES                  AES-256-CTR in place over 32 KiB chunks, one core
 //   vesk-bench wait-port PORT MILLIS        poll-connect until the port accepts
@@ -239,7 +239,9 @@ int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std
   return 0;
 }
 
-int runRate(std::uint16_t socks, std::uint16_t dest, int clients, double seconds) {
+int runRate(std::uint16_t socks, std::uint16_t dest, int clients, double seconds, const std::vector<int>& pids) {
+  std::vector<double> cpu0;
+  for (int pid : pids) cpu0.push_back(cpuSeconds(pid));
   std::atomic<long> cycles{0}, failures{0};
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::vector<std::thread> threads;
@@ -258,8 +260,10 @@ int runRate(std::uint16_t socks, std::uint16_t dest, int clients, double seconds
   }
   for (auto& t : threads) t.join();
   const double took = secondsSince(start);
-  std::printf("cycles=%ld failures=%ld seconds=%.3f rate=%.1f\n", cycles.load(), failures.load(), took,
+  std::printf("cycles=%ld failures=%ld seconds=%.3f rate=%.1f", cycles.load(), failures.load(), took,
               static_cast<double>(cycles.load()) / took);
+  for (std::size_t i = 0; i < pids.size(); ++i) std::printf(" cpu%zu=%.3f", i, cpuSeconds(pids[i]) - cpu0[i]);
+  std::printf("\n");
   return failures.load() > cycles.load() / 100 ? 1 : 0;
 }
 
@@ -326,7 +330,11 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "sink") return runSink();
     if (cmd == "bulk" && argc == 7) return runBulk(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoull(argv[5]), std::stoi(argv[6]));
-    if (cmd == "rate" && argc == 6) return runRate(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stod(argv[5]));
+    if (cmd == "rate" && argc >= 6) {
+      std::vector<int> pids;
+      for (int i = 6; i < argc; ++i) pids.push_back(std::stoi(argv[i]));
+      return runRate(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stod(argv[5]), pids);
+    }
     if (cmd == "idle" && argc == 6) return runIdle(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]));
     if (cmd == "aes" && argc == 3) return runAes(std::stoull(argv[2]));
     if (cmd == "wait-port" && argc == 4) return waitPort(portArg(argv[2]), std::stoi(argv[3]));
@@ -334,6 +342,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     die(e.what());
   }
-  std::fprintf(stderr, "usage: see the comment at the top of bench/vesk_bench.cpp\n");
+  std::fprintf(stderr, "usage: vesk-bench sink | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
   return 2;
 }

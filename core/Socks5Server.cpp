@@ -1,5 +1,6 @@
 #include "Socks5Server.h"
 
+#include <array>
 #include <asio/experimental/awaitable_operators.hpp>
 
 #include "ErrorText.h"
@@ -184,6 +185,12 @@ awaitable<void> Socks5Server::session(tcp::socket client) {
   Error err = co_await handleSession(client);
   if (err) socksLog().print("[E]: server: " + err.message());
   std::error_code ignored;
+  if (client.is_open()) {
+    // Unread request bytes would turn the close into a reset that can overtake a failure reply.
+    client.shutdown(tcp::socket::shutdown_send, ignored);
+    std::array<std::uint8_t, 512> sink;
+    while (client.available(ignored) > 0 && !ignored) client.read_some(asio::buffer(sink), ignored);
+  }
   client.close(ignored);
 }
 

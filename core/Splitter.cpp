@@ -105,7 +105,7 @@ awaitable<bool> Splitter::dnsDecide(const std::string& host) {
   std::shared_ptr<AsyncEvent> mine;
   {
     std::lock_guard lock(cacheMu_);
-    if (auto it = cache_.find(host); it != cache_.end() && Clock::now() < it->second.expiresAt) {
+    if (auto it = cache_.find(host); it != cache_.end() && now_() < it->second.expiresAt) {
       co_return it->second.tunnel;
     }
     if (auto it = inflight_.find(host); it != inflight_.end()) {
@@ -124,7 +124,7 @@ awaitable<bool> Splitter::dnsDecide(const std::string& host) {
   Judgement j = co_await resolveAndJudge(host);
   {
     std::lock_guard lock(cacheMu_);
-    cache_[host] = CacheEntry{j.tunnel, Clock::now() + (j.unresolved ? splitCacheFailTTL : splitCacheTTL)};
+    cache_[host] = CacheEntry{j.tunnel, now_() + (j.unresolved ? splitCacheFailTTL : splitCacheTTL)};
     inflight_.erase(host);
   }
   mine->set();

@@ -58,6 +58,8 @@ class Splitter {
   void replace(std::vector<std::string> cn, std::vector<std::string> intl, std::vector<rules::IPNet> cnNets);
 
   void setDnsQuery(DnsQueryFn dnsQuery, DnsFallbackFn fallback);
+  // Tests move time forward through this instead of waiting out cache lifetimes.
+  void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
   bool allTunnel() const { return allTunnel_; }
   std::size_t cnNetCount() const;
   std::vector<rules::IPNet> cnNets() const;
@@ -84,6 +86,7 @@ class Splitter {
   const bool allTunnel_;
   DnsQueryFn dnsQuery_;
   DnsFallbackFn fallback_;
+  std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
 
   mutable std::mutex cacheMu_;
   std::shared_ptr<const Lists> lists_;

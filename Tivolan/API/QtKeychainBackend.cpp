@@ -1,7 +1,9 @@
 #include "API/QtKeychainBackend.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
@@ -34,27 +36,44 @@ void runToEnd(QKeychain::Job& job) {
   if (!finished) loop.exec();
 }
 
+// QtKeychain's job queue and its Secret Service calls are not safe from several threads: every job
+// runs on the application thread, and a call from another thread (the keychain queue) waits for it.
+template <typename F>
+auto onApplicationThread(F work) {
+  auto* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) return work();
+  decltype(work()) result{};
+  QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+  return result;
+}
+
 }  // namespace
 
 KeychainBackend::ReadResult QtKeychainBackend::read(const QString& service, const QString& account) {
-  QKeychain::ReadPasswordJob job(service);
-  job.setKey(account);
-  runToEnd(job);
-  const auto status = statusOf(job);
-  return {status, status == KeychainStatus::success ? job.binaryData() : QByteArray()};
+  return onApplicationThread([&] {
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(account);
+    runToEnd(job);
+    const auto status = statusOf(job);
+    return ReadResult{status, status == KeychainStatus::success ? job.binaryData() : QByteArray()};
+  });
 }
 
 std::int32_t QtKeychainBackend::write(const QString& service, const QString& account, const QByteArray& data) {
-  QKeychain::WritePasswordJob job(service);
-  job.setKey(account);
-  job.setBinaryData(data);
-  runToEnd(job);
-  return statusOf(job);
+  return onApplicationThread([&] {
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(account);
+    job.setBinaryData(data);
+    runToEnd(job);
+    return statusOf(job);
+  });
 }
 
 std::int32_t QtKeychainBackend::remove(const QString& service, const QString& account) {
-  QKeychain::DeletePasswordJob job(service);
-  job.setKey(account);
-  runToEnd(job);
-  return statusOf(job);
+  return onApplicationThread([&] {
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(account);
+    runToEnd(job);
+    return statusOf(job);
+  });
 }

@@ -4,18 +4,16 @@
 #include "Connection/EgressProbe.h"
 #include "Connection/SystemProxySnapshot.h"
 #include "Connection/VeskManaging.h"
+#include "Platform/CommandRunner.h"
+#include "Platform/PortListenerCheck.h"
+#include "Platform/SystemProxy.h"
+#include "Platform/TrafficCounters.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
-
-class CommandRunner;
-class PortListenerCheck;
-class QProcess;
-class SystemProxy;
-class TrafficCounters;
 
 // Owns the tunnel core's child process: picks its port, points the system proxy at it, launches it
 // with the session credentials (the key on standard input only), drains its output, notices its

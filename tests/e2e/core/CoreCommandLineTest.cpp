@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "TestSocket.h"
 
 namespace vesk::testing {
 namespace {
+
+using testrows::PrintTo;
 
 using namespace std::chrono_literals;
 

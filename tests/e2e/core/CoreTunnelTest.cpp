@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "EofEchoServer.h"
@@ -22,6 +23,8 @@
 
 namespace vesk::testing {
 namespace {
+
+using testrows::PrintTo;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

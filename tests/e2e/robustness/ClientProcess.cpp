@@ -126,6 +126,18 @@ int ClientProcess::waitDescriptorsAtMost(int limit, std::chrono::milliseconds ti
   return n;
 }
 
+int ClientProcess::settledDescriptors(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int n = openDescriptors();
+  for (int same = 0; same < 5 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(Millis(20));
+    const int now = openDescriptors();
+    same = now == n ? same + 1 : 0;
+    n = now;
+  }
+  return n;
+}
+
 std::string ClientProcess::log() const {
   std::ifstream in(logPath_);
   return std::string(std::istreambuf_iterator<char>(in), {});

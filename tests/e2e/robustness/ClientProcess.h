@@ -32,6 +32,9 @@ class ClientProcess {
   int openDescriptors() const;
   // Polls until the process holds at most `limit` descriptors; the last count seen.
   int waitDescriptorsAtMost(int limit, std::chrono::milliseconds timeout) const;
+  // The descriptor count once it has held still for a few reads (the readiness probe's session
+  // closes just after the probe does).
+  int settledDescriptors(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   std::string log() const;
 
  private:

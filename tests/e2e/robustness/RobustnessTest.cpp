@@ -1,6 +1,11 @@
 // vesk-client under abuse. After each scenario the process is alive, a normal tunnelled request
 // succeeds and its descriptors come back to where they were before the scenario.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <memory>
@@ -53,6 +58,24 @@ Result<std::pair<TestSocket, std::uint8_t>> socksConnect(std::uint16_t socksPort
   return ::testing::AssertionSuccess();
 }
 
+// Everything until the core closes. Closing with our unread bytes still queued makes the kernel
+// send a reset instead of a FIN; that counts as closed too, and the bytes before it still arrive.
+Result<Bytes> recvUntilClosed(TestSocket& s, Millis timeout) {
+  Bytes out;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Error("timeout after " + std::to_string(out.size()) + " bytes");
+    pollfd p{s.fd(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    std::uint8_t buf[4096];
+    ssize_t r = ::recv(s.fd(), buf, sizeof buf, 0);
+    if (r == 0 || (r < 0 && errno == ECONNRESET)) return out;
+    if (r < 0) return Error(std::string("recv: ") + std::strerror(errno));
+    out.insert(out.end(), buf, buf + r);
+  }
+}
+
 class Robustness : public ::testing::Test {
  protected:
   void SetUp() override { startPair({}); }
@@ -64,7 +87,7 @@ class Robustness : public ::testing::Test {
     auto client = ClientProcess::start(nodePort_, {"--all-tunnel"});
     ASSERT_TRUE(client) << client.error().message();
     client_ = std::move(*client);
-    baselineFds_ = client_->openDescriptors();
+    baselineFds_ = client_->settledDescriptors();
     ASSERT_GT(baselineFds_, 0);
   }
 
@@ -187,7 +210,7 @@ TEST_P(MalformedSocks, AnsweredOrClosedThenServing) {
     ASSERT_TRUE(s) << s.error().message();
     ASSERT_FALSE(s->sendAll(c.send));
     s->shutdownWrite();
-    auto got = s->recvUntilEof(kWait);
+    auto got = recvUntilClosed(*s, kWait);
     ASSERT_TRUE(got) << c.name << ": the core neither answered nor closed: " << got.error().message();
     ASSERT_GE(got->size(), c.wantReply.size()) << c.name;
     EXPECT_TRUE(std::equal(c.wantReply.begin(), c.wantReply.end(), got->begin())) << c.name;

@@ -111,6 +111,8 @@ TEST_F(DnsCaptureTest, IdenticalQueriesAtOnceCauseOneExchange) {
   start({"--name", "twice.example.test=127.0.0.10", "--name", "mark.test=127.0.0.1"});
   const Bytes lower = dnsQuery("twice.example.test", 0x0A0A, DNSTypeA);
   const Bytes upper = dnsQuery("TWICE.example.test", 0x0B0B, DNSTypeA);
+  // Sent back to back: the second either joins the first one's exchange or finds its answer in
+  // the cache; the node sees one query either way (the joining itself is checked in-process).
   ask(lower);
   ask(upper);
   std::map<std::uint16_t, Bytes> byId;

@@ -188,6 +188,7 @@ TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   CoreSettings settings;
   settings.nodePort = fakeNode.local_endpoint().port();
   settings.allTunnel = true;
+  settings.routeIdle = std::chrono::seconds(30);  // the route's counters are read at the end
   auto core = CoreUnderTest::start(settings);
   ASSERT_TRUE(core);
   auto client = Socks5UdpClient::associate(core->port());

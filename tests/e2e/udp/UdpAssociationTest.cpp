@@ -58,16 +58,16 @@ TEST_F(UdpAssociationTest, AllTunnelEchoesThroughTheNodeAndClosesRoutesWithCount
   const auto byName = nameAddress("localhost", echo_.udpPort());
   expectEcho(client, byAddress, bytesOf("ping"));
   expectEcho(client, byName, bytesOf("hello by name"));
+  EXPECT_EQ(core_->dialer().udpRouter().size(), 2u);
 
   const std::string port = std::to_string(echo_.udpPort());
   EXPECT_TRUE(node_->waitForLine("udp datagram srcid=", kWait));
   EXPECT_TRUE(node_->waitForLine("type=1 host=127.0.0.1 port=" + port + " len=4", kWait));
-  EXPECT_TRUE(node_->waitForLine("type=3 host=localhost port=" + port + " len=13", kWait));
+  EXPECT_TRUE(node_->waitForLine("type=2 host=localhost port=" + port + " len=13", kWait));
   const std::string from = clientText(client);
   EXPECT_EQ(log_.count("vesk UDP split: " + from + " " + kArrowText + " 127.0.0.1:" + port + " [tunnel]"), 1u);
   EXPECT_EQ(log_.count("vesk UDP split: " + from + " " + kArrowText + " localhost:" + port + " [tunnel]"), 1u);
   EXPECT_EQ(log_.count("vesk UDP flow: " + from + " "), 2u);
-  EXPECT_EQ(core_->dialer().udpRouter().size(), 2u);
 
   client.closeControl();
   auto first = log_.waitFor("vesk UDP flow close: " + from + " " + kArrowText + " 127.0.0.1:" + port +

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -68,6 +69,12 @@ TEST_F(SecretServiceKeychainTest, WritesRunOnTheKeychainQueue) {
       done.set_exception(std::current_exception());
     }
   });
+  // The queue's calls are served on this (the application) thread, so keep its events moving.
+  QDeadlineTimer deadline(10000);
+  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
   result.get();
   EXPECT_EQ(keychain->load(Key::uid), QStringLiteral("from-queue"));
   keychain->clear();

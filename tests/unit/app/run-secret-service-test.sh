@@ -25,9 +25,15 @@ exec dbus-run-session -- bash -c '
   keyring=$!
   trap "kill $keyring 2>/dev/null || true" EXIT
   deadline=$((SECONDS + 20))
-  # Ready once the default collection (the login keyring) exists.
-  until dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
-        org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q "collection/login"; do
+  # Ready once our daemon owns the name (asking the service itself earlier would start a second one
+  # by D-Bus activation) and the default collection, the login keyring, exists.
+  ready() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" &&
+    dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+      org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q "collection/login"
+  }
+  until ready; do
     if ! kill -0 $keyring 2>/dev/null || [ $SECONDS -ge $deadline ]; then
       echo "gnome-keyring did not come up:"; cat "$HOME/keyring.log"; exit 1
     fi

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "RowName.h"
 #include "CommandLine.h"
 
 namespace vesk {
 namespace {
+
+using testrows::PrintTo;
 
 // ---- parseFlags ----------------------------------------------------------------------------
 

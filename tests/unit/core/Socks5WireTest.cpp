@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "RowName.h"
 #include "Socks5Server.h"
 #include "Socks5Wire.h"
 
 namespace vesk::socks5 {
 namespace {
+
+using testrows::PrintTo;
 
 protocol::IPAddress ip(std::string_view text) { return *protocol::IPAddress::parse(text); }
 

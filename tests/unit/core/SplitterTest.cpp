@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "RowName.h"
 #include "Splitter.h"
 #include "protocol/DnsMessage.h"
 
 namespace vesk {
 namespace {
+
+using testrows::PrintTo;
 
 using protocol::IPAddress;
 
@@ -358,17 +361,38 @@ TEST_F(DnsDecideTest, VerdictCachedForItsLifetime) {
   EXPECT_EQ(splitter.hostCacheSize(), 1u);
 }
 
-TEST_F(DnsDecideTest, UnresolvedHostIsDirectAndCached) {
+TEST_F(DnsDecideTest, UnresolvedHostIsDirectForTenSecondsThenJudgedAgain) {
+  Clock::time_point now = Clock::now();
+  splitter.setClock([&now] { return now; });
   const std::string host = "nowhere.test";
   EXPECT_FALSE(runSync(splitter.dnsDecide(host)));
   EXPECT_EQ(queries(), 2u);
   EXPECT_EQ(dns.fallbackAsked.size(), 1u);
   // Within the short lifetime of a failed verdict nothing is asked again, even once the name
-  // would resolve. (Its expiry after 10 s has no clock seam to test it by.)
+  // would resolve.
   dns.answers[protocol::DNSTypeA] = {kMainland4};
   dns.answers[protocol::DNSTypeAAAA] = {};
+  now += std::chrono::milliseconds(9900);
   EXPECT_FALSE(runSync(splitter.dnsDecide(host)));
   EXPECT_EQ(queries(), 2u);
+  now += std::chrono::milliseconds(200);
+  EXPECT_TRUE(runSync(splitter.dnsDecide(host)));
+  EXPECT_EQ(queries(), 4u);
+}
+
+TEST_F(DnsDecideTest, ResolvedVerdictLastsTenMinutes) {
+  Clock::time_point now = Clock::now();
+  splitter.setClock([&now] { return now; });
+  dns.answers[protocol::DNSTypeA] = {kMainland4};
+  dns.answers[protocol::DNSTypeAAAA] = {};
+  EXPECT_TRUE(runSync(splitter.dnsDecide("ten.test")));
+  dns.answers[protocol::DNSTypeA] = {ip("127.0.0.1")};
+  now += std::chrono::seconds(599);
+  EXPECT_TRUE(runSync(splitter.dnsDecide("ten.test")));
+  EXPECT_EQ(queries(), 2u);
+  now += std::chrono::seconds(2);
+  EXPECT_FALSE(runSync(splitter.dnsDecide("ten.test")));
+  EXPECT_EQ(queries(), 4u);
 }
 
 TEST_F(DnsDecideTest, ConcurrentJudgementsOfOneHostJoin) {

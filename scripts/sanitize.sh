@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the core, its tests and the end-to-end suites under AddressSanitizer (+UBSan) and
+# ThreadSanitizer, each in its own build directory, and runs the core's unit tests and every
+# e2e test (robustness suite and libvesk harness included) under each.
+#
+#   scripts/sanitize.sh [address|thread]...     (default: both)
+#
+# Environment: SANITIZE_BUILD_ROOT (default: the repository; dirs build-asan and build-tsan),
+# SANITIZE_JOBS (default: all cores). Exits non-zero when a build fails or a test fails or
+# reports.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+base="${SANITIZE_BUILD_ROOT:-$root}"
+jobs="${SANITIZE_JOBS:-$(nproc)}"
+kinds=("$@")
+[[ ${#kinds[@]} -gt 0 ]] || kinds=(address thread)
+
+# Sanitizer findings fail the test that caused them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+
+# ThreadSanitizer cannot map its shadow with the address randomisation of recent kernels.
+run_prefix=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  run_prefix=(setarch "$(uname -m)" -R)
+fi
+
+failed=()
+for kind in "${kinds[@]}"; do
+  case $kind in
+    address) build="$base/build-asan" ;;
+    thread) build="$base/build-tsan" ;;
+    *) echo "sanitize: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
+  esac
+  echo "== $kind: configure and build in $build"
+  if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVOLAN_BUILD_APP=OFF \
+    -DTIVOLAN_SANITIZE="$kind" >"$build.configure.log" 2>&1; then
+    cat "$build.configure.log" >&2
+    failed+=("$kind (configure)")
+    continue
+  fi
+  if ! cmake --build "$build" -j"$jobs" >"$build.build.log" 2>&1; then
+    grep -E 'error|FAILED' "$build.build.log" | head -n 40 >&2
+    failed+=("$kind (build)")
+    continue
+  fi
+  echo "== $kind: core tests and e2e tests"
+  # -L e2e carries the robustness suite and the libvesk harness; -R core the core's unit tests.
+  if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
+    -L e2e >"$build.e2e.log" 2>&1; then
+    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build.e2e.log" | head -n 40 >&2
+    failed+=("$kind (e2e, log $build.e2e.log)")
+  fi
+  if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
+    -R core -LE e2e >"$build.core.log" 2>&1; then
+    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build.core.log" | head -n 40 >&2
+    failed+=("$kind (core, log $build.core.log)")
+  fi
+  grep -h 'tests passed' "$build.e2e.log" "$build.core.log" 2>/dev/null | sed "s/^/   $kind: /"
+done
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "sanitize: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "sanitize: ${kinds[*]} clean"

@@ -1,0 +1,115 @@
+// The whole road of one connection: the real state machine and process manager start the real
+// vesk-client from the build tree against the test node, with a file-backed system proxy and
+// IP-echo services on loopback; traffic through the core is counted; disconnecting gives the
+// proxy file back byte for byte.
+#include "Connection/VPNManager.h"
+#include "Connection/VeskProcessManager.h"
+#include "Platform/Clock.h"
+#include "Platform/PlatformFactory.h"
+#include "Platform/ProcessCommandRunner.h"
+#include "Platform/file/FileSystemProxy.h"
+
+#include "support/ConnectionFakes.h"
+#include "support/LoopbackServer.h"
+#include "support/WaitUntil.h"
+
+#include "NodeProcess.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
+  auto node = vesk::testing::NodeProcess::start({});
+  ASSERT_TRUE(node) << "test node did not start";
+
+  QTemporaryDir dir;
+  const QString proxyPath = dir.filePath("proxy.json");
+  {
+    QFile file(proxyPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "3128"},
+                                        {.service = "Ethernet"}}));
+  }
+  const QByteArray before = readAll(proxyPath);
+
+  // Echo services: the foreign one (and the baseline) answers the caller's address; the mainland
+  // one answers an address of its own, as a mainland service reached through the tunnel would.
+  LoopbackServer foreign(LoopbackServer::httpReply(""));
+  LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"198.51.100.20\"};"));
+  LoopbackServer trace(LoopbackServer::httpReply("ip=198.51.100.20\ncolo=TST\n"));
+  LoopbackServer bulk(LoopbackServer::httpReply(std::string(100 * 1000, 'z')));
+
+  VeskProcessManager::Dependencies deps;
+  deps.runner = std::make_unique<ProcessCommandRunner>();
+  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
+  deps.proxy = std::make_unique<FileSystemProxy>(proxyPath);
+  deps.counters = PlatformFactory::makeTrafficCounters(*deps.runner);
+  deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", mainland.port()}},
+                        .foreign = {{"f", "127.0.0.1", "/", foreign.port()}},
+                        .literal = {"", "127.0.0.1", "/cdn-cgi/trace", trace.port()}};
+  deps.journalPath = dir.filePath("state/proxy-journal.json");
+  deps.programDirectory = QStringLiteral(VESK_CLIENT_DIR);
+  deps.machine = QSysInfo::currentCpuArchitecture();
+  VeskProcessManager vesk(std::move(deps));
+  QStringList log;
+  vesk.setOnLog([&](const QString& line) { log << line; });
+
+  FakeKeychain keychain;
+  keychain.sessionID = 0x1234abcd;
+  keychain.sessionKey = QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf");
+  FakeAnalytics analytics;
+  FakeConflictDetector detector;
+  SystemClock clock;
+  VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
+  QList<ConnectionSessionStats> sessions;
+  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { sessions << s; };
+
+  Server server;
+  server.id = QUuid::createUuid();
+  server.name = "TST 1";
+  server.ip = QString::fromStdString(node.value()->host());
+  server.port = node.value()->port();
+  manager.connect(server);
+  ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s)) << log.join('\n').toStdString();
+  ASSERT_EQ(manager.status(), VPNStatus::connected) << manager.lastErrorText().toStdString() << "\n"
+                                                    << log.join('\n').toStdString();
+  const int port = vesk.currentPort().value_or(0);
+  EXPECT_EQ(FileSystemProxy(proxyPath).read("Wi-Fi"),
+            (ProxyServiceState{.service = "Wi-Fi", .enabled = true, .server = "localhost", .port = QString::number(port)}));
+
+  // The session counts from its first counter sample on.
+  QSignalSpy samples(&manager, &VPNManager::sessionStatsChanged);
+  ASSERT_TRUE(waitUntil([&] { return samples.count() >= 1; }, 5s)) << "no counter sample of the core";
+
+  // Traffic through the core's SOCKS5 port shows in the session figures.
+  const auto response = ProbeHTTPClient().socksHTTPGet(port, "127.0.0.1", "/bulk", false, bulk.port());
+  EXPECT_GE(response.text.size(), 100 * 1000);
+  EXPECT_TRUE(waitUntil([&] { return manager.sessionStats().totalDownBytes + manager.sessionStats().totalUpBytes >= 100u * 1000; }, 5s))
+      << manager.sessionStats().totalUpBytes << " up, " << manager.sessionStats().totalDownBytes << " down";
+
+  { auto t = vesk.queryTraffic(); fprintf(stderr, "DEBUG query %d %llu %llu pid=%lld\n", (int)t.has_value(), t ? (unsigned long long)t->up : 0ULL, t ? (unsigned long long)t->down : 0ULL, (long long)vesk.clientProcess()->processId()); system(("ls -l /proc/" + std::to_string(vesk.clientProcess()->processId()) + "/fd; cat /proc/" + std::to_string(vesk.clientProcess()->processId()) + "/comm").c_str()); }
+  fprintf(stderr, "DEBUG before disconnect %llu %llu status=%s sessions=%lld\n", (unsigned long long)manager.sessionStats().totalUpBytes, (unsigned long long)manager.sessionStats().totalDownBytes, qPrintable(manager.statusText()), (long long)sessions.size());
+  manager.disconnect("user");
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  EXPECT_EQ(readAll(proxyPath), before);
+  ASSERT_EQ(sessions.size(), 1);
+  EXPECT_GT(sessions[0].totalUpBytes + sessions[0].totalDownBytes, 0u);
+  EXPECT_TRUE(waitUntil([&] { return vesk.exitStatus().has_value(); }));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The user's proxy settings come back after the app is killed (SIGKILL: replayed from the journal
+// at next start) or signalled (SIGTERM/SIGINT: restored on the way out), on the file back end and
+// on GNOME's settings through a private keyfile back end.
+#include "Platform/ProcessCommandRunner.h"
+#include "Platform/file/FileSystemProxy.h"
+#include "Platform/linux/GnomeSystemProxy.h"
+
+#include "support/WaitUntil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CrashRecoveryTest : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    QFile::copy(QStringLiteral(FAKE_CORE_SCRIPT), dir.filePath("vesk-client-amd64"));
+    QFile::copy(QStringLiteral(FAKE_CORE_SCRIPT), dir.filePath("vesk-client"));
+    for (const char* name : {"vesk-client-amd64", "vesk-client"}) {
+      QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("FAKE_CORE_MODE", "noserve");
+    qunsetenv("FAKE_CORE_RECORD");
+    if (gnome()) {
+      if (QStandardPaths::findExecutable("gsettings").isEmpty()) GTEST_SKIP() << "gsettings not installed";
+      qputenv("GSETTINGS_BACKEND", "keyfile");
+      qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+      ProcessCommandRunner runner;
+      if (GnomeSystemProxy(runner).listServices().isEmpty()) GTEST_SKIP() << "no GNOME proxy schema";
+      runner.run("gsettings", {"set", "org.gnome.system.proxy.socks", "host", "'user.socks'"});
+      runner.run("gsettings", {"set", "org.gnome.system.proxy.socks", "port", "1085"});
+    } else {
+      QFile file(proxyTarget());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "8080"},
+                                          {.service = "Ethernet"}}));
+    }
+    before = snapshot();
+  }
+
+  bool gnome() const { return QString(GetParam()) == "gnome"; }
+  QString proxyTarget() const { return gnome() ? QStringLiteral("gnome") : dir.filePath("proxy.json"); }
+  QString journal() const { return dir.filePath("state/proxy-journal.json"); }
+
+  // What the user's settings are now: the file's bytes, or GNOME's mode, SOCKS host and port (a
+  // restore may store a default value explicitly, so the keyfile's bytes can differ).
+  QByteArray snapshot() const {
+    if (gnome()) {
+      ProcessCommandRunner runner;
+      const auto s = GnomeSystemProxy(runner).read("GNOME");
+      return (s.mode + "|" + s.server + "|" + s.port).toUtf8();
+    }
+    QFile file(proxyTarget());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Starts the driver in run mode and waits for its ready line; returns the core's pid.
+  qint64 runConnected(QProcess& driver) {
+    driver.start(QStringLiteral(CONNECTION_APP_DRIVER), {"run", proxyTarget(), journal(), dir.path()});
+    EXPECT_TRUE(waitUntil([&] { return driver.canReadLine() || driver.state() == QProcess::NotRunning; }));
+    const QList<QByteArray> ready = driver.readLine().trimmed().split(' ');
+    EXPECT_EQ(ready.value(0), "READY") << driver.readAllStandardError().toStdString();
+    return ready.value(2).toLongLong();
+  }
+
+  QTemporaryDir dir;
+  QByteArray before;
+};
+
+TEST_P(CrashRecoveryTest, KilledAppIsRepairedAtNextStart) {
+  QProcess driver;
+  const qint64 corePid = runConnected(driver);
+  EXPECT_NE(snapshot(), before) << "the proxy points at the core while connected";
+  EXPECT_TRUE(QFile::exists(journal()));
+
+  ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+  ASSERT_TRUE(driver.waitForFinished(5000));
+  EXPECT_NE(snapshot(), before);
+  // The orphaned core is told to go with its parent.
+  EXPECT_TRUE(waitUntil([&] { return !QDir(QString("/proc/%1").arg(corePid)).exists(); }, std::chrono::seconds(5)));
+
+  QProcess next;
+  next.start(QStringLiteral(CONNECTION_APP_DRIVER), {"replay", proxyTarget(), journal(), dir.path()});
+  ASSERT_TRUE(next.waitForFinished(10000));
+  EXPECT_EQ(next.exitCode(), 0);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(QFile::exists(journal()));
+}
+
+TEST_P(CrashRecoveryTest, TerminationSignalsRestoreOnTheWayOut) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    QProcess driver;
+    runConnected(driver);
+    ASSERT_NE(snapshot(), before);
+    ::kill(static_cast<pid_t>(driver.processId()), signal);
+    ASSERT_TRUE(driver.waitForFinished(10000));
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << "signal " << signal;
+    EXPECT_EQ(snapshot(), before) << "signal " << signal;
+    EXPECT_FALSE(QFile::exists(journal()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CrashRecoveryTest, testing::Values("file", "gnome"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
