@@ -6,7 +6,7 @@ namespace vesk {
 
 VeskConn::VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c, std::string srcAddr,
                    std::string targetAddr)
-    : raw_(std::move(raw)),
+    : TcpStream(std::move(raw)),
       c2s_(std::move(c2s)),
       s2c_(std::move(s2c)),
       srcAddr_(std::move(srcAddr)),
@@ -15,13 +15,8 @@ VeskConn::VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c
 
 VeskConn::~VeskConn() { close(); }
 
-awaitable<std::error_code> VeskConn::waitReadable() {
-  auto [ec] = co_await raw_.async_wait(tcp::socket::wait_read, useTuple);
-  co_return ec;
-}
-
 awaitable<std::pair<std::error_code, std::size_t>> VeskConn::readSome(asio::mutable_buffer buffer) {
-  auto [ec, n] = co_await raw_.async_read_some(buffer, useTuple);
+  auto [ec, n] = co_await socket().async_read_some(buffer, useTuple);
   if (n > 0) {
     s2c_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), n);
     bytesIn_ += static_cast<std::int64_t>(n);
@@ -33,15 +28,10 @@ awaitable<std::error_code> VeskConn::writeAll(asio::mutable_buffer buffer) {
   // The key stream advances past the whole buffer even if the write fails; the connection is
   // not used after a failed write.
   c2s_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), buffer.size());
-  auto [ec, n] = co_await asio::async_write(raw_, buffer, useTuple);
+  auto [ec, n] = co_await asio::async_write(socket(), buffer, useTuple);
   (void)n;
   if (!ec) bytesOut_ += static_cast<std::int64_t>(buffer.size());
   co_return ec;
-}
-
-void VeskConn::closeWrite() {
-  std::error_code ignored;
-  raw_.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 void VeskConn::close() {
@@ -50,13 +40,7 @@ void VeskConn::close() {
   coreLog().print("vesk TCP close: " + srcAddr_ + " \xE2\x86\x92 " + targetAddr_ + " bytes_in=" +
                   std::to_string(bytesIn_.load()) + " bytes_out=" + std::to_string(bytesOut_.load()) +
                   " duration=" + oneDecimal(seconds) + "s");
-  std::error_code ignored;
-  raw_.close(ignored);
-}
-
-tcp::endpoint VeskConn::localEndpoint() const {
-  std::error_code ec;
-  return raw_.local_endpoint(ec);
+  TcpStream::close();
 }
 
 }  // namespace vesk

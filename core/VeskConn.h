@@ -11,24 +11,20 @@
 
 namespace vesk {
 
-class VeskConn : public Stream {
+class VeskConn : public TcpStream {
  public:
   VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c, std::string srcAddr, std::string targetAddr);
   ~VeskConn() override;
 
-  awaitable<std::error_code> waitReadable() override;
   awaitable<std::pair<std::error_code, std::size_t>> readSome(asio::mutable_buffer buffer) override;
   awaitable<std::error_code> writeAll(asio::mutable_buffer buffer) override;
-  void closeWrite() override;
   // Logs the close line with the payload byte counts, then closes the node connection.
   void close() override;
-  tcp::endpoint localEndpoint() const override;
 
   std::int64_t bytesIn() const { return bytesIn_.load(); }
   std::int64_t bytesOut() const { return bytesOut_.load(); }
 
  private:
-  tcp::socket raw_;
   crypto::CtrStream c2s_;
   crypto::CtrStream s2c_;
   std::string srcAddr_;
