@@ -32,8 +32,9 @@ if [[ ${#need[@]} -gt 0 ]]; then
 fi
 
 echo "== build (Release) in $build" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; exit 1; }
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build/bench-configure.log" 2>&1 ||
+  { cat "$build/bench-configure.log" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
 client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
 node="$build/bin/vesk-test-node"

@@ -43,7 +43,7 @@ std::optional<Bytes> DnsCache::dnsCacheLookup(const dnsCacheID& id, ByteView que
     std::lock_guard lock(mu_);
     auto it = entries_.find(id);
     if (it == entries_.end()) return std::nullopt;
-    if (Clock::now() > it->second.expire) {
+    if (now_() > it->second.expire) {
       entries_.erase(it);
       return std::nullopt;
     }
@@ -63,7 +63,7 @@ void DnsCache::dnsCacheStore(ByteView query, ByteView answer) {
   if (!id) return;
   Bytes copy(answer.begin(), answer.end());
   copy[0] = copy[1] = 0;
-  auto now = Clock::now();
+  auto now = now_();
   std::lock_guard lock(mu_);
   if (entries_.size() >= maxEntries_) {
     std::erase_if(entries_, [now](const auto& kv) { return now > kv.second.expire; });

@@ -32,7 +32,10 @@ std::optional<Bytes> dnsResponseFor(ByteView query, ByteView stored);
 class DnsCache {
  public:
   static DnsCache& shared();
-  explicit DnsCache(std::size_t maxEntries = dnsCacheMaxEntries) : maxEntries_(maxEntries) {}
+  using Now = std::function<Clock::time_point()>;
+  // Tests pass their own clock to step through lifetimes.
+  explicit DnsCache(std::size_t maxEntries = dnsCacheMaxEntries, Now now = [] { return Clock::now(); })
+      : maxEntries_(maxEntries), now_(std::move(now)) {}
 
   std::optional<Bytes> dnsCacheLookup(const dnsCacheID& id, ByteView query);
   void dnsCacheStore(ByteView query, ByteView answer);
@@ -65,6 +68,7 @@ class DnsCache {
   };
 
   const std::size_t maxEntries_;
+  const Now now_;
   mutable std::mutex mu_;
   std::unordered_map<dnsCacheID, Entry, IDHash> entries_;
   std::mutex inflightMu_;

@@ -3,6 +3,7 @@
 // names one client address and destination; the node echoes it so replies find their way back
 // by the id alone.
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -54,7 +55,8 @@ class UdpRouter : public std::enable_shared_from_this<UdpRouter> {
   static std::string routeKey(const udp::endpoint& client, const socks5::Address& destination);
 
  private:
-  UdpRouter(Timing timing, std::size_t maxEntries) : timing_(timing), maxEntries_(maxEntries) {}
+  // At most 65536 routes (every id), so a free id always exists when the table is below its limit.
+  UdpRouter(Timing timing, std::size_t maxEntries) : timing_(timing), maxEntries_(std::min<std::size_t>(maxEntries, 65536)) {}
   static awaitable<void> cleanupLoop(std::weak_ptr<UdpRouter> weak, asio::any_io_executor ex, Clock::duration interval);
   void logClose(const UdpRoute& route);
 

@@ -35,30 +35,32 @@ for kind in "${kinds[@]}"; do
     *) echo "sanitize: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
   esac
   echo "== $kind: configure and build in $build"
+  mkdir -p "$build"
   if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVOLAN_BUILD_APP=OFF \
-    -DTIVOLAN_SANITIZE="$kind" >"$build.configure.log" 2>&1; then
-    cat "$build.configure.log" >&2
+    -DTIVOLAN_SANITIZE="$kind" >"$build/sanitize-configure.log" 2>&1; then
+    cat "$build/sanitize-configure.log" >&2
     failed+=("$kind (configure)")
     continue
   fi
-  if ! cmake --build "$build" -j"$jobs" >"$build.build.log" 2>&1; then
-    grep -E 'error|FAILED' "$build.build.log" | head -n 40 >&2
-    failed+=("$kind (build)")
-    continue
+  # Keep going past a target that does not build, so one broken test does not hide the others;
+  # its tests then show up as not run.
+  if ! cmake --build "$build" -j"$jobs" -- -k 0 >"$build/sanitize-build.log" 2>&1; then
+    grep -E 'error|FAILED' "$build/sanitize-build.log" | head -n 40 >&2
+    failed+=("$kind (build, log $build/sanitize-build.log)")
   fi
   echo "== $kind: core tests and e2e tests"
   # -L e2e carries the robustness suite and the libvesk harness; -R core the core's unit tests.
   if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
-    -L e2e >"$build.e2e.log" 2>&1; then
-    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build.e2e.log" | head -n 40 >&2
-    failed+=("$kind (e2e, log $build.e2e.log)")
+    -L e2e >"$build/sanitize-e2e.log" 2>&1; then
+    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build/sanitize-e2e.log" | head -n 40 >&2
+    failed+=("$kind (e2e, log $build/sanitize-e2e.log)")
   fi
   if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
-    -R core -LE e2e >"$build.core.log" 2>&1; then
-    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build.core.log" | head -n 40 >&2
-    failed+=("$kind (core, log $build.core.log)")
+    -R core -LE e2e >"$build/sanitize-core.log" 2>&1; then
+    grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build/sanitize-core.log" | head -n 40 >&2
+    failed+=("$kind (core, log $build/sanitize-core.log)")
   fi
-  grep -h 'tests passed' "$build.e2e.log" "$build.core.log" 2>/dev/null | sed "s/^/   $kind: /"
+  grep -h 'tests passed' "$build/sanitize-e2e.log" "$build/sanitize-core.log" 2>/dev/null | sed "s/^/   $kind: /"
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then

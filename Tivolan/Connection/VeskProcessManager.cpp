@@ -179,5 +179,5 @@ QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {
 
 std::optional<TrafficSample> VeskProcessManager::queryTraffic() {
   if (!m_isRunning || m_process.isNull()) return std::nullopt;
-  return m_deps.counters->query(m_process->processId(), kCoreName);
+  return m_deps.counters->query({.pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)});
 }

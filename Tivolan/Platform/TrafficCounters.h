@@ -12,12 +12,18 @@ struct TrafficSample {
   bool operator==(const TrafficSample&) const = default;
 };
 
+// The process whose traffic is counted.
+struct TrafficTarget {
+  std::int64_t pid = 0;
+  QString processNamePrefix;  // its executable name begins with this
+  int listenPort = 0;         // its local SOCKS5 port on loopback
+};
+
 // The system's per-process network counters. Called once a second on the UI thread, so an
 // implementation must stay cheap (a few milliseconds) or bounded by a time limit.
 class TrafficCounters {
  public:
   virtual ~TrafficCounters() = default;
-  // Counters of the process `pid`, whose executable name begins with `processNamePrefix`;
-  // empty when the system reports nothing for it.
-  virtual std::optional<TrafficSample> query(std::int64_t pid, const QString& processNamePrefix) = 0;
+  // Cumulative counts of the target; empty when the system reports nothing for it.
+  virtual std::optional<TrafficSample> query(const TrafficTarget& target) = 0;
 };

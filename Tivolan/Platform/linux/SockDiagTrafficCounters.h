@@ -3,20 +3,37 @@
 #include "Platform/TrafficCounters.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
-// Linux: the TCP byte counts (tcpi_bytes_acked up, tcpi_bytes_received down) of the sockets that
-// the process holds, read from NETLINK_SOCK_DIAG and matched by inode against /proc/<pid>/fd.
-// Sockets come and go, so the counts of a socket seen earlier and gone now are kept: the result
-// only grows while the process lives. A poll costs a few milliseconds. UDP is not counted.
+// Linux: the traffic between local applications and the core, read from NETLINK_SOCK_DIAG. The
+// sockets counted are the TCP connections the core accepted on its SOCKS5 port (local port ==
+// the port, not listening): bytes received on them are `up`, bytes acknowledged `down`. Live
+// connections come from a dump each poll; connections that close between polls are caught by the
+// kernel's socket-destroy notifications, so short transfers count too. The result only grows while
+// the core lives. A poll costs a few milliseconds. UDP associations are not counted.
 class SockDiagTrafficCounters final : public TrafficCounters {
  public:
-  explicit SockDiagTrafficCounters(QString procDir = QStringLiteral("/proc")) : m_procDir(std::move(procDir)) {}
-  std::optional<TrafficSample> query(std::int64_t pid, const QString& processNamePrefix) override;
+  explicit SockDiagTrafficCounters(QString procDir = QStringLiteral("/proc"));
+  ~SockDiagTrafficCounters() override;
+  SockDiagTrafficCounters(const SockDiagTrafficCounters&) = delete;
+  SockDiagTrafficCounters& operator=(const SockDiagTrafficCounters&) = delete;
+
+  std::optional<TrafficSample> query(const TrafficTarget& target) override;
 
  private:
+  struct Seen {
+    TrafficSample counts;
+    int missedPolls = 0;
+  };
+  void reset(const TrafficTarget& target);
+  void drainDestroyed(int port);
+
   QString m_procDir;
+  int m_destroyFd = -1;
   std::int64_t m_pid = -1;
-  QHash<quint64, TrafficSample> m_live;  // by socket inode
-  TrafficSample m_retired;
+  int m_port = 0;
+  QHash<quint64, Seen> m_live;  // by socket cookie
+  QSet<quint64> m_retired;      // counted at their last poll; a late destroy notice adds nothing
+  TrafficSample m_closed;
 };

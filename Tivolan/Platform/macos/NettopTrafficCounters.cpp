@@ -29,9 +29,9 @@ std::optional<TrafficSample> NettopTrafficCounters::parse(const QString& output,
   return std::nullopt;
 }
 
-std::optional<TrafficSample> NettopTrafficCounters::query(std::int64_t /*pid*/, const QString& processNamePrefix) {
+std::optional<TrafficSample> NettopTrafficCounters::query(const TrafficTarget& target) {
   const QString output = m_runner.run(
       QStringLiteral("nettop"), {QStringLiteral("-P"), QStringLiteral("-x"), QStringLiteral("-l"), QStringLiteral("2"),
                                  QStringLiteral("-J"), QStringLiteral("bytes_in,bytes_out,proc_name")});
-  return parse(output, processNamePrefix);
+  return parse(output, target.processNamePrefix);
 }

@@ -8,7 +8,7 @@ class CommandRunner;
 class NettopTrafficCounters final : public TrafficCounters {
  public:
   explicit NettopTrafficCounters(CommandRunner& runner) : m_runner(runner) {}
-  std::optional<TrafficSample> query(std::int64_t pid, const QString& processNamePrefix) override;
+  std::optional<TrafficSample> query(const TrafficTarget& target) override;
 
   // Lines of at least four space-separated fields whose second field begins with the prefix and
   // whose third and fourth are plain decimal counts; `up` is the third (bytes_in) column.

@@ -1,4 +1,5 @@
-// The Linux counter source against this test process's own loopback sockets.
+// The Linux counter source against this test process's own loopback sockets: the "core" is a
+// listener here, and the connections it accepts are what gets counted.
 #include <QtGlobal>
 #ifdef Q_OS_LINUX
 #include "Platform/linux/SockDiagTrafficCounters.h"
@@ -31,35 +32,55 @@ int connectTo(int port) {
   return fd;
 }
 
-TEST(SockDiagTrafficCounters, CountsOwnSocketsAndKeepsClosedOnes) {
-  LoopbackServer sink([](int fd, const std::string&) { LoopbackServer::readExactly(fd, 300000); });
-  SockDiagTrafficCounters counters;
-  const auto before = counters.query(::getpid(), ownName());
-  ASSERT_TRUE(before) << "sock_diag unavailable";
-
-  const int fd = connectTo(sink.port());
-  LoopbackServer::sendAll(fd, std::string(100000, 'x'));
-  // Wait (bounded) until the kernel has the bytes acknowledged.
-  std::optional<TrafficSample> during;
-  for (int i = 0; i < 200; ++i) {
-    during = counters.query(::getpid(), ownName());
-    if (during && during->up - before->up >= 100000) break;
+// Polls (bounded) until `done` holds for the sample.
+template <typename Done>
+std::optional<TrafficSample> pollUntil(SockDiagTrafficCounters& counters, const TrafficTarget& target, Done done) {
+  std::optional<TrafficSample> sample;
+  for (int i = 0; i < 400; ++i) {
+    sample = counters.query(target);
+    if (sample && done(*sample)) break;
     ::usleep(5000);
   }
-  ASSERT_TRUE(during);
-  // Both ends of the connection are ours, so the sink's reads count down.
-  EXPECT_GE(during->up - before->up, 100000u);
-  EXPECT_GE(during->down - before->down, 100000u);
-
-  ::close(fd);
-  const auto after = counters.query(::getpid(), ownName());
-  ASSERT_TRUE(after);
-  EXPECT_GE(after->up, during->up) << "a closed socket's bytes stay counted";
+  return sample;
 }
 
-TEST(SockDiagTrafficCounters, OtherProcessNameGivesNothing) {
+class SockDiagTest : public testing::Test {
+ protected:
+  // The "core": takes 50000 bytes from each client, answers 20000.
+  LoopbackServer core{[](int fd, const std::string&) {
+    LoopbackServer::readExactly(fd, 50000);
+    LoopbackServer::sendAll(fd, std::string(20000, 'd'));
+  }};
   SockDiagTrafficCounters counters;
-  EXPECT_EQ(counters.query(::getpid(), "vesk-client"), std::nullopt);
+  TrafficTarget target{.pid = ::getpid(), .processNamePrefix = ownName(), .listenPort = core.port()};
+};
+
+TEST_F(SockDiagTest, CountsAcceptedConnectionsUpAndDown) {
+  ASSERT_EQ(counters.query(target), (TrafficSample{0, 0})) << "no connection yet";
+  const int fd = connectTo(core.port());
+  LoopbackServer::sendAll(fd, std::string(50000, 'u'));
+  LoopbackServer::readExactly(fd, 20000);
+  const auto sample = pollUntil(counters, target, [](const TrafficSample& s) { return s.up >= 50000 && s.down >= 20000; });
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(sample->up, 50000u) << "bytes the core received from the application";
+  EXPECT_EQ(sample->down, 20000u) << "bytes the core delivered to it";
+  ::close(fd);
+}
+
+TEST_F(SockDiagTest, ClosedConnectionsKeepTheirCounts) {
+  const int fd = connectTo(core.port());
+  LoopbackServer::sendAll(fd, std::string(50000, 'u'));
+  LoopbackServer::readExactly(fd, 20000);
+  const auto live = pollUntil(counters, target, [](const TrafficSample& s) { return s.up >= 50000; });
+  ASSERT_TRUE(live);
+  ::close(fd);
+  // Gone from the dump, its counts stay (and are never added twice) over the following polls.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(counters.query(target), live) << "poll " << i;
+}
+
+TEST_F(SockDiagTest, OtherProcessNameGivesNothing) {
+  target.processNamePrefix = "vesk-client";
+  EXPECT_EQ(counters.query(target), std::nullopt);
 }
 
 }  // namespace

@@ -167,9 +167,11 @@ TEST_F(VeskProcessManagerTest, KilledCoreReportsTheSignal) {
 TEST_F(VeskProcessManagerTest, TrafficOnlyWhileRunning) {
   nextSample = TrafficSample{5, 6};
   EXPECT_EQ(manager->queryTraffic(), std::nullopt);
-  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  const int port = manager->start("00000001", key, "10.0.0.1:443", false, true);
   EXPECT_EQ(manager->queryTraffic(), (TrafficSample{5, 6}));
-  EXPECT_EQ(trafficCounters->lastPrefix, "vesk-client");
+  EXPECT_EQ(trafficCounters->lastTarget.processNamePrefix, "vesk-client");
+  EXPECT_EQ(trafficCounters->lastTarget.listenPort, port);
+  EXPECT_EQ(trafficCounters->lastTarget.pid, manager->clientProcess()->processId());
 }
 
 struct LookupCase {

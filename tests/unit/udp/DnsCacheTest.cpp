@@ -163,6 +163,34 @@ TEST(DnsCacheTest, WhatIsStoredAndWhatIsNot) {
   EXPECT_EQ(off.size(), 0u) << "a cache of size 0 is off";
 }
 
+TEST(DnsCacheTest, NegativeAnswersLastAMinutePositiveOnesFiveMinutes) {
+  Clock::time_point now = Clock::now();
+  DnsCache cache(dnsCacheMaxEntries, [&now] { return now; });
+  struct Entry {
+    const char* host;
+    std::uint8_t rcode;
+    std::vector<IPAddress> ips;
+    std::chrono::seconds lifetime;
+  } entries[] = {
+      {"positive.example.test", 0, {v4(1)}, std::chrono::seconds(300)},
+      {"nxdomain.example.test", 3, {}, std::chrono::seconds(60)},
+      {"empty.example.test", 0, {}, std::chrono::seconds(60)},
+  };
+  const Clock::time_point start = now;
+  for (const auto& e : entries) {
+    Bytes q = query(e.host, 1);
+    cache.dnsCacheStore(q, answer(q, e.rcode, e.ips));
+  }
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.host);
+    Bytes q = query(e.host, 2);
+    now = start + e.lifetime;
+    EXPECT_TRUE(cache.dnsCacheLookup(*dnsCacheIDOf(q), q)) << "still fresh at its lifetime";
+    now = start + e.lifetime + std::chrono::milliseconds(1);
+    EXPECT_FALSE(cache.dnsCacheLookup(*dnsCacheIDOf(q), q)) << "expired just after";
+  }
+}
+
 TEST(DnsCacheTest, FullCacheWithNothingExpiredKeepsOnlyTheNewEntry) {
   DnsCache cache(3);
   std::vector<Bytes> queries;

@@ -28,6 +28,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// An application's connection through the core: SOCKS5 CONNECT to 127.0.0.1:`target`.
+int socks5Connect(int socksPort, int target) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval timeout{.tv_sec = 10, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(socksPort));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  LoopbackServer::sendAll(fd, std::string("\x05\x01\x00", 3));
+  if (LoopbackServer::readExactly(fd, 2) != std::string("\x05\x00", 2)) return -1;
+  std::string request("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
+  request.push_back(static_cast<char>(target >> 8));
+  request.push_back(static_cast<char>(target & 0xff));
+  LoopbackServer::sendAll(fd, request);
+  const std::string reply = LoopbackServer::readExactly(fd, 10);
+  return reply.size() == 10 && reply[1] == 0 ? fd : -1;
+}
+
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -52,7 +72,12 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   LoopbackServer foreign(LoopbackServer::httpReply(""));
   LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"198.51.100.20\"};"));
   LoopbackServer trace(LoopbackServer::httpReply("ip=198.51.100.20\ncolo=TST\n"));
-  LoopbackServer bulk(LoopbackServer::httpReply(std::string(100 * 1000, 'z')));
+  // Sends 100 kB and holds the connection until the client closes it, so the transfer is still
+  // there when the once-a-second sample looks.
+  LoopbackServer bulk([](int fd, const std::string&) {
+    LoopbackServer::sendAll(fd, std::string(100 * 1000, 'z'));
+    LoopbackServer::readExactly(fd, 1);
+  });
 
   VeskProcessManager::Dependencies deps;
   deps.runner = std::make_unique<ProcessCommandRunner>();
@@ -97,13 +122,13 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   ASSERT_TRUE(waitUntil([&] { return samples.count() >= 1; }, 5s)) << "no counter sample of the core";
 
   // Traffic through the core's SOCKS5 port shows in the session figures.
-  const auto response = ProbeHTTPClient().socksHTTPGet(port, "127.0.0.1", "/bulk", false, bulk.port());
-  EXPECT_GE(response.text.size(), 100 * 1000);
-  EXPECT_TRUE(waitUntil([&] { return manager.sessionStats().totalDownBytes + manager.sessionStats().totalUpBytes >= 100u * 1000; }, 5s))
+  const int app = socks5Connect(port, bulk.port());
+  ASSERT_GE(app, 0);
+  EXPECT_EQ(LoopbackServer::readExactly(app, 100 * 1000).size(), 100u * 1000);
+  EXPECT_TRUE(waitUntil([&] { return manager.sessionStats().totalDownBytes >= 100u * 1000; }, 5s))
       << manager.sessionStats().totalUpBytes << " up, " << manager.sessionStats().totalDownBytes << " down";
+  ::close(app);
 
-  { auto t = vesk.queryTraffic(); fprintf(stderr, "DEBUG query %d %llu %llu pid=%lld\n", (int)t.has_value(), t ? (unsigned long long)t->up : 0ULL, t ? (unsigned long long)t->down : 0ULL, (long long)vesk.clientProcess()->processId()); system(("ls -l /proc/" + std::to_string(vesk.clientProcess()->processId()) + "/fd; cat /proc/" + std::to_string(vesk.clientProcess()->processId()) + "/comm").c_str()); }
-  fprintf(stderr, "DEBUG before disconnect %llu %llu status=%s sessions=%lld\n", (unsigned long long)manager.sessionStats().totalUpBytes, (unsigned long long)manager.sessionStats().totalDownBytes, qPrintable(manager.statusText()), (long long)sessions.size());
   manager.disconnect("user");
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
   EXPECT_EQ(readAll(proxyPath), before);

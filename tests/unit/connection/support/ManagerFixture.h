@@ -30,11 +30,11 @@ class FakePortListenerCheck final : public PortListenerCheck {
 class FakeTrafficCounters final : public TrafficCounters {
  public:
   explicit FakeTrafficCounters(std::optional<TrafficSample>* next) : m_next(next) {}
-  std::optional<TrafficSample> query(std::int64_t, const QString& prefix) override {
-    lastPrefix = prefix;
+  std::optional<TrafficSample> query(const TrafficTarget& target) override {
+    lastTarget = target;
     return *m_next;
   }
-  QString lastPrefix;
+  TrafficTarget lastTarget;
 
  private:
   std::optional<TrafficSample>* m_next;

@@ -1,0 +1,84 @@
+// The no-network dialog rendered headless: the backdrop swallows taps, the button lowers the view
+// model's flag, and the picture is written under the build tree for review.
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include "support/WaitUntil.h"
+
+Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Tivolan.Connection
+Rectangle {
+    width: 480; height: 640
+    color: "#0a0701"
+    property QtObject vm: QtObject { property bool showNoNetworkDialog: true }
+    NoNetworkDialog { objectName: "dialog"; viewModel: vm }
+}
+)";
+
+class NoNetworkDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));  // not a default import path in Qt 6.4
+    QQmlComponent component(view.engine());
+    component.setData(kScene, QUrl("qrc:/test/Scene.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(root);
+    root->setParentItem(view.contentItem());
+    view.resize(480, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  }
+  void TearDown() override { delete root; }
+
+  QObject* vm() const { return root->property("vm").value<QObject*>(); }
+  void clickOn(const char* objectName, QPointF offset = {}) {
+    auto* item = root->findChild<QQuickItem*>(objectName);
+    ASSERT_TRUE(item) << objectName;
+    const QPointF point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2) + offset);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, point.toPoint());
+  }
+
+  QQuickView view;
+  QQuickItem* root = nullptr;
+};
+
+TEST_F(NoNetworkDialogTest, BackdropKeepsItOpenAndTheButtonClosesIt) {
+  auto* dialog = root->findChild<QQuickItem*>("dialog");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  auto* image = root->findChild<QQuickItem*>("noNetwork.image");
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(waitUntil([&] { return image->property("drawn").toBool(); }, std::chrono::seconds(5)));
+  const QImage picture = view.grabWindow();
+  EXPECT_TRUE(picture.save(QStringLiteral(VIEW_OUTPUT_DIR "/NoNetworkDialog.png")));
+
+  clickOn("noNetwork.backdrop", QPointF(-200, -300));  // the top-left corner, outside the card
+  EXPECT_TRUE(vm()->property("showNoNetworkDialog").toBool());
+
+  clickOn("noNetwork.retry");
+  EXPECT_FALSE(vm()->property("showNoNetworkDialog").toBool());
+  EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(3))) << "fades out";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
