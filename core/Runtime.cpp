@@ -5,19 +5,38 @@
 namespace vesk {
 
 unsigned Runtime::defaultThreads() {
-  // Relaying is cheap per byte (AES-NI); a few threads cover a desktop's load.
+  // Relaying is cheap per byte (AES-NI); a few loops cover a desktop's load.
   return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
 }
 
-Runtime::Runtime(unsigned threads) : io_(static_cast<int>(threads)), work_(asio::make_work_guard(io_)) {
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+Runtime::Runtime(unsigned threads) {
+  threads = std::max(threads, 1u);
+  for (unsigned i = 0; i < threads; ++i) {
+    // A concurrency hint of 1 lets each loop skip the locking a shared loop needs.
+    loops_.push_back(std::make_unique<asio::io_context>(1));
+    work_.push_back(asio::make_work_guard(*loops_.back()));
+    // Creates the loop's reactor now rather than on its first session, so the process's
+    // descriptor count is steady from the start.
+    tcp::socket warm(*loops_.back());
+  }
+  for (auto& loop : loops_) threads_.emplace_back([l = loop.get()] { l->run(); });
 }
 
 Runtime::~Runtime() { stop(); }
 
+asio::any_io_executor Runtime::nextExecutor() {
+  return loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()]->get_executor();
+}
+
+void Runtime::runHere() {
+  for (auto& t : threads_) {
+    if (t.joinable()) t.join();
+  }
+}
+
 void Runtime::stop() {
-  work_.reset();
-  io_.stop();
+  for (auto& w : work_) w.reset();
+  for (auto& loop : loops_) loop->stop();
   for (auto& t : threads_) {
     if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
   }

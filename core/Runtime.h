@@ -1,6 +1,9 @@
 #pragma once
-// The io_context and the small thread pool that runs every coroutine of one process.
+// The event loops of one process: one io_context per thread. Each session lives on one loop
+// for its whole life, so its two relay directions and its socket operations never hand work
+// between threads (no strands, no cross-thread wake-ups per chunk).
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -12,16 +15,20 @@ class Runtime {
  public:
   explicit Runtime(unsigned threads = defaultThreads());
   ~Runtime();
-  asio::io_context& io() { return io_; }
-  // Runs the loop on the calling thread as well until stop().
-  void runHere() { io_.run(); }
+  // The first loop: listeners, sweeps and other long-lived tasks.
+  asio::io_context& io() { return *loops_.front(); }
+  // The loop for the next session, in turn.
+  asio::any_io_executor nextExecutor();
+  // Blocks until stop().
+  void runHere();
   void stop();
   static unsigned defaultThreads();
 
  private:
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::vector<std::unique_ptr<asio::io_context>> loops_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
+  std::atomic<unsigned> next_{0};
 };
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #include "Socks5Server.h"
 
 #include <array>
+#include <future>
 #include <asio/experimental/awaitable_operators.hpp>
 
 #include "ErrorText.h"
@@ -36,20 +37,22 @@ bool transientAcceptError(const std::error_code& ec) {
 }
 
 awaitable<std::error_code> pipe(Stream& from, Stream& to) {
-  std::vector<std::uint8_t> buffer;  // taken only once data arrives, so idle connections stay small
+  // Taken only once data arrives, so idle connections stay small; not zero-filled, since every
+  // byte is read into before it is used.
+  std::unique_ptr<std::uint8_t[]> buffer;
   for (;;) {
     // Once the buffer is held, reading directly saves a reactor round trip per chunk.
-    if (buffer.empty()) {
+    if (!buffer) {
       if (auto ec = co_await from.waitReadable()) {
         from.close();
         to.close();
         co_return ec;
       }
-      buffer.resize(kRelayBuffer);
+      buffer.reset(new std::uint8_t[kRelayBuffer]);
     }
-    auto [readEc, n] = co_await from.readSome(asio::buffer(buffer));
+    auto [readEc, n] = co_await from.readSome(asio::buffer(buffer.get(), kRelayBuffer));
     if (n > 0) {
-      if (auto writeEc = co_await to.writeAll(asio::buffer(buffer.data(), n))) {
+      if (auto writeEc = co_await to.writeAll(asio::buffer(buffer.get(), n))) {
         from.close();
         to.close();
         co_return writeEc;
@@ -84,12 +87,14 @@ awaitable<std::error_code> relay(Stream& a, Stream& b) {
 
 std::size_t Socks5Server::activeSessions() { return gActiveSessions.load(); }
 
-std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate) {
-  return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate)));
+std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
+                                                   ExecutorFn sessionExecutor) {
+  if (!sessionExecutor) sessionExecutor = [&io] { return asio::any_io_executor(asio::make_strand(io)); };
+  return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate), std::move(sessionExecutor)));
 }
 
-Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate)
-    : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)) {}
+Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate, ExecutorFn sessionExecutor)
+    : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)), sessionExecutor_(std::move(sessionExecutor)) {}
 
 Socks5Server::~Socks5Server() = default;
 
@@ -129,12 +134,18 @@ std::string Socks5Server::listenAddress() const { return "127.0.0.1:" + std::to_
 
 void Socks5Server::close() {
   closing_ = true;
+  const bool onLoop = io_.get_executor().running_in_this_thread();
   for (auto& a : acceptors_) {
-    // Closed on the acceptor's own executor so it never races a pending accept.
-    asio::post(a->get_executor(), [self = shared_from_this(), acc = a.get()] {
+    // Closed on the acceptor's own loop so it never races a pending accept; a caller on another
+    // thread waits, so the port is free again when close() returns (a host may restart at once).
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> closed = done->get_future();
+    asio::post(a->get_executor(), [self = shared_from_this(), acc = a.get(), done] {
       std::error_code ignored;
       acc->close(ignored);
+      done->set_value();
     });
+    if (!onLoop) closed.wait_for(std::chrono::seconds(2));
   }
 }
 
@@ -157,7 +168,8 @@ awaitable<Error> Socks5Server::serve() {
 awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed,
                                          std::shared_ptr<Error> failure) {
   for (;;) {
-    auto [ec, socket] = co_await acceptor.async_accept(asio::make_strand(io_), useTuple);
+    const asio::any_io_executor sessionEx = sessionExecutor_();
+    auto [ec, socket] = co_await acceptor.async_accept(sessionEx, useTuple);
     if (!ec) {
       auto ex = socket.get_executor();
       asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket)]() mutable -> awaitable<void> {

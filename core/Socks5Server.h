@@ -29,7 +29,10 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   // Writes its own reply on the control connection; returns when the association ends.
   using AssociateHandler = std::function<awaitable<Error>(AssociateRequest req)>;
 
-  static std::shared_ptr<Socks5Server> create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
+  // Picks the executor each accepted session runs on; by default a strand of io.
+  using ExecutorFn = std::function<asio::any_io_executor()>;
+  static std::shared_ptr<Socks5Server> create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
+                                              ExecutorFn sessionExecutor = {});
   ~Socks5Server();
 
   // Opens 127.0.0.1 and, where the system has IPv6, ::1 at the port of socks5Addr ("host:port";
@@ -46,7 +49,7 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   static std::size_t activeSessions();
 
  private:
-  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate);
+  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate, ExecutorFn sessionExecutor);
   awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed, std::shared_ptr<Error> failure);
   awaitable<void> session(tcp::socket client);
   awaitable<Error> handleSession(tcp::socket& client);
@@ -55,6 +58,7 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   asio::io_context& io_;
   ConnectDialer dialer_;
   AssociateHandler associate_;
+  ExecutorFn sessionExecutor_;
   std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
   std::uint16_t port_ = 0;
   std::atomic<bool> closing_{false};

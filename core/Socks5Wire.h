@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Splitter.h"
+#include "Destination.h"
 #include "protocol/Result.h"
 
 namespace vesk::socks5 {

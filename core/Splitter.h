@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "Async.h"
+#include "Destination.h"
 #include "protocol/IPAddress.h"
 #include "rules/IPRangeSet.h"
 #include "rules/Rules.h"
 
 namespace vesk {
-
-// A SOCKS5 destination: an optional name, an optional address, a port.
-struct Destination {
-  std::string name;
-  protocol::IPAddress ip;
-  std::uint16_t port = 0;
-};
 
 inline constexpr auto splitCacheTTL = std::chrono::seconds(600);
 inline constexpr auto splitCacheFailTTL = std::chrono::seconds(10);

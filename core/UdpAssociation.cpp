@@ -107,12 +107,12 @@ awaitable<Error> UdpAssociation::receiveLoop(tcp::socket& control) {
     auto self = shared_from_this();
     // The node's own address wins over the reserved-bytes test: a node nonce may begin with 00 00.
     if (sender == veskAddr_) {
-      asio::co_spawn(dialer_->executor(), [self, pkt = std::move(pkt)]() -> awaitable<void> {
+      asio::co_spawn(socket_->get_executor(), [self, pkt = std::move(pkt)]() -> awaitable<void> {
         self->forwardToClient(pkt);
         co_return;
       }, asio::detached);
     } else if (n >= 2 && pkt[0] == 0 && pkt[1] == 0 && sameHost(sender.address(), clientIP_)) {
-      asio::co_spawn(dialer_->executor(), self->routePacket(sender, std::move(pkt)), asio::detached);
+      asio::co_spawn(socket_->get_executor(), self->routePacket(sender, std::move(pkt)), asio::detached);
     }
     // Anything else, from anyone else, is dropped without a word.
   }

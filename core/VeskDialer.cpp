@@ -143,7 +143,8 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::splitDial(std::string add
 }
 
 awaitable<Error> VeskDialer::handleAssociate(AssociateRequestView req) {
-  co_return co_await UdpAssociation::run(shared_from_this(), req);
+  std::shared_ptr<VeskDialer> self = shared_from_this();
+  co_return co_await UdpAssociation::run(self, req);
 }
 
 awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr, ConnectRequest req) {

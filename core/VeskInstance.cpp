@@ -2,7 +2,8 @@
 
 namespace vesk {
 
-Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io, const VeskDialer::Options& options) {
+Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io, const VeskDialer::Options& options,
+                                                          Socks5Server::ExecutorFn sessionExecutor) {
   auto dialer = VeskDialer::New(io.get_executor(), options);
   if (!dialer) return dialer.error();
   std::unique_ptr<VeskInstance> instance(new VeskInstance());
@@ -14,7 +15,8 @@ Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io,
       [d](std::string addr, ConnectRequest req) { return d->splitDial(std::move(addr), std::move(req)); },
       [d](AssociateRequest req) {
         return d->handleAssociate(AssociateRequestView{req.control, req.client});
-      });
+      },
+      std::move(sessionExecutor));
   return instance;
 }
 

@@ -11,7 +11,9 @@ namespace vesk {
 
 class VeskInstance {
  public:
-  static Result<std::unique_ptr<VeskInstance>> create(asio::io_context& io, const VeskDialer::Options& options);
+  // Sessions run on sessionExecutor's loops (by default strands of io).
+  static Result<std::unique_ptr<VeskInstance>> create(asio::io_context& io, const VeskDialer::Options& options,
+                                                      Socks5Server::ExecutorFn sessionExecutor = {});
 
   Error listen(const std::string& socks5Addr) { return server_->listen(socks5Addr); }
   awaitable<Error> serve() { return server_->serve(); }

@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
   if (!server) coreLog().fatal(server.error().message());
 
   Runtime runtime;
-  auto instance = VeskInstance::create(runtime.io(), {*server, cfg.SessionKey, cfg.SID, cfg.AllTunnel});
+  VeskDialer::Options options;
+  options.server = *server;
+  options.key = cfg.SessionKey;
+  options.sid = cfg.SID;
+  options.allTunnel = cfg.AllTunnel;
+  auto instance = VeskInstance::create(runtime.io(), options, [&runtime] { return runtime.nextExecutor(); });
   if (!instance) coreLog().fatal(instance.error().message());
 
   const std::string sidText = EncodeHex(cfg.SID);

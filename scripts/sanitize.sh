@@ -17,7 +17,9 @@ kinds=("$@")
 [[ ${#kinds[@]} -gt 0 ]] || kinds=(address thread)
 
 # Sanitizer findings fail the test that caused them.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
+# Asio 1.22's recycling allocator frees blocks from aligned_alloc with operator delete; the
+# mismatch check would abort every coroutine program at its first accept.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:alloc_dealloc_mismatch=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 

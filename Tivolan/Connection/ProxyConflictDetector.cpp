@@ -1,6 +1,8 @@
 #include "Connection/ProxyConflictDetector.h"
 
 #include "Platform/NetworkInterfaceList.h"
+#include "Platform/PlatformFactory.h"
+#include "Platform/ProcessCommandRunner.h"
 #include "Platform/SystemProxySettingsReader.h"
 
 #include <condition_variable>
@@ -23,6 +25,16 @@ ProxyConflictDetector::ProxyConflictDetector(std::shared_ptr<SystemProxySettings
       m_interfaces(std::move(interfaces)),
       m_interfaceWait(interfaceWait),
       m_vpnInterfaceRegex(vpnInterfacePattern) {}
+
+std::unique_ptr<ProxyConflictDetector> ProxyConflictDetector::makeSystemDetector() {
+  // A short limit: the settings read happens on the main thread at every connect request.
+  std::shared_ptr<CommandRunner> runner = std::make_shared<ProcessCommandRunner>(std::chrono::seconds(2));
+  auto detector = std::make_unique<ProxyConflictDetector>(
+      std::shared_ptr<SystemProxySettingsReader>(PlatformFactory::makeSystemProxySettingsReader(*runner)),
+      std::shared_ptr<NetworkInterfaceList>(PlatformFactory::makeNetworkInterfaceList()));
+  detector->m_keepAlive = runner;
+  return detector;
+}
 
 std::optional<ProxyConflictResult> ProxyConflictDetector::detectConflict() {
   if (auto proxy = detectSystemProxy()) return ProxyConflictResult{*proxy};

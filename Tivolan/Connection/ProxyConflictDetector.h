@@ -34,11 +34,15 @@ class ProxyConflictDetector final : public ProxyConflictDetecting {
                         std::chrono::milliseconds interfaceWait = std::chrono::seconds(1),
                         const QString& vpnInterfacePattern = defaultVpnInterfacePattern());
 
+  // The machine's own proxy settings and interfaces, through the platform's tools.
+  static std::unique_ptr<ProxyConflictDetector> makeSystemDetector();
+
   std::optional<ProxyConflictResult> detectConflict() override;
   std::optional<QString> detectSystemProxy();
   std::optional<QString> detectThirdPartyVPN();
 
  private:
+  std::shared_ptr<void> m_keepAlive;  // what the readers lean on (the tools' runner)
   std::shared_ptr<SystemProxySettingsReader> m_settings;
   std::shared_ptr<NetworkInterfaceList> m_interfaces;
   std::chrono::milliseconds m_interfaceWait;

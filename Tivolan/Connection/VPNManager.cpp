@@ -57,7 +57,7 @@ VPNManager::~VPNManager() {
   for (auto& v : m_verifications) v.thread.join();
 }
 
-// MARK: published state
+// Published state: every change notifies.
 
 void VPNManager::setStatus(VPNStatus status) {
   m_status = status;
@@ -86,7 +86,7 @@ void VPNManager::setConnectedServer(std::optional<Server> server) {
   emit connectedServerChanged();
 }
 
-// MARK: requests
+// Requests from the view model and the shell.
 
 void VPNManager::toggleConnection(const std::optional<Server>& server) {
   switch (m_status.value()) {
@@ -240,7 +240,7 @@ std::optional<VPNManager::TunnelOptions> VPNManager::makeTunnelOptions(const std
   return options;
 }
 
-// MARK: settling
+// Settling an attempt.
 
 void VPNManager::handleConnectSuccess() {
   m_timeoutTimer.reset();
@@ -369,7 +369,7 @@ qint64 VPNManager::secondsSinceConnectionStart() const {
   return m_connectionStartDate.isValid() ? m_connectionStartDate.msecsTo(m_clock.now()) / 1000 : 0;
 }
 
-// MARK: monitoring
+// Monitoring while connected.
 
 void VPNManager::startMonitoring() {
   m_connectedAt = m_clock.now();

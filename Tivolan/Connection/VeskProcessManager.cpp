@@ -10,7 +10,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSysInfo>
+
+#include <sys/utsname.h>
 
 namespace {
 
@@ -37,8 +38,8 @@ VeskProcessManager::Dependencies VeskProcessManager::systemDependencies() {
 #ifdef Q_OS_MACOS
   deps.resourceDirectory = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources");
 #endif
-  deps.machine = QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64") ? QStringLiteral("x86_64")
-                                                                               : QSysInfo::currentCpuArchitecture();
+  utsname system{};
+  if (::uname(&system) == 0) deps.machine = QString::fromLatin1(system.machine);
   return deps;
 }
 

@@ -15,9 +15,13 @@ QString decodeUtf8(const QByteArray& bytes) {
 
 ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
 
-QString ProcessCommandRunner::run(const QString& program, const QStringList& arguments) {
+QString ProcessCommandRunner::run(const QString& program, const QStringList& arguments, Output output) {
   QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (output == Output::combined) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+  } else {
+    process.setStandardErrorFile(QProcess::nullDevice());
+  }
   process.setInputChannelMode(QProcess::ManagedInputChannel);
   process.start(program, arguments, QIODevice::ReadOnly);
   if (!process.waitForStarted(static_cast<int>(m_timeLimit.count()))) {

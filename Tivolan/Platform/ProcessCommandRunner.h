@@ -10,7 +10,7 @@ class ProcessCommandRunner final : public CommandRunner {
  public:
   explicit ProcessCommandRunner(std::chrono::milliseconds timeLimit = std::chrono::seconds(10));
 
-  QString run(const QString& program, const QStringList& arguments) override;
+  QString run(const QString& program, const QStringList& arguments, Output output = Output::combined) override;
 
  private:
   std::chrono::milliseconds m_timeLimit;

@@ -21,7 +21,8 @@ class FakeCommandRunner final : public CommandRunner {
     m_fallback = std::move(handler);
   }
 
-  QString run(const QString& program, const QStringList& arguments) override {
+  QString run(const QString& program, const QStringList& arguments, Output output = Output::combined) override {
+    m_outputs.append(output);
     m_calls.append(QStringList{program} + arguments);
     const QString k = key(program, arguments);
     if (auto it = m_answers.constFind(k); it != m_answers.constEnd()) return *it;
@@ -34,10 +35,16 @@ class FakeCommandRunner final : public CommandRunner {
     for (const auto& c : m_calls) keys << c.join(QLatin1Char(' '));
     return keys;
   }
-  void clearCalls() { m_calls.clear(); }
+  // The output choice of each run, in order.
+  const QList<Output>& outputs() const { return m_outputs; }
+  void clearCalls() {
+    m_calls.clear();
+    m_outputs.clear();
+  }
 
  private:
   QHash<QString, QString> m_answers;
   std::function<QString(const QString&, const QStringList&)> m_fallback;
   QList<QStringList> m_calls;
+  QList<Output> m_outputs;
 };

@@ -2,6 +2,8 @@
 #include "Platform/SystemProxy.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
+#include "Platform/fake/FakeCommandRunner.h"
+#include "Platform/macos/LsofPortListenerCheck.h"
 #include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/NettopTrafficCounters.h"
 #include "Platform/macos/ScutilProxySettingsReader.h"
@@ -162,5 +164,29 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTextTest,
                                          PortTextCase{"command_text", "1080;rm", false},
                                          PortTextCase{"spaced", "10 80", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(LsofPortCheck, AnyStandardOutputMeansInUse) {
+  FakeCommandRunner runner;
+  runner.answer("lsof -iTCP:1080 -sTCP:LISTEN -nP", "COMMAND PID USER\nfoo 1 me  TCP *:1080 (LISTEN)\n");
+  runner.answer("lsof -iTCP:1082 -sTCP:LISTEN -nP", "shell error: timed out");
+  LsofPortListenerCheck check(runner);
+  EXPECT_TRUE(check.isPortInUse(1080));
+  EXPECT_FALSE(check.isPortInUse(1081));
+  EXPECT_TRUE(check.isPortInUse(1082));
+  // lsof's warnings go to standard error and must not make a free port look taken.
+  EXPECT_EQ(runner.outputs().value(1), CommandRunner::Output::standardOutputOnly);
+}
+
+TEST(NettopQuery, RunsTwoSamplesAndIgnoresStandardError) {
+  FakeCommandRunner runner;
+  runner.answer("nettop -P -x -l 2 -J bytes_in,bytes_out,proc_name", "time vesk-client-amd64.77 10 20\n");
+  NettopTrafficCounters counters(runner);
+  EXPECT_EQ(counters.query({.pid = 77, .processNamePrefix = "vesk-client", .listenPort = 1080}), (TrafficSample{10, 20}));
+  EXPECT_EQ(runner.outputs().value(0), CommandRunner::Output::standardOutputOnly);
+}
 
 }  // namespace

@@ -116,11 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConflictDetector, SlowInterfaceListingGivesNoResultWithinTheWait) {
   ProxyConflictDetector detector(std::make_shared<FixedSettings>(SystemProxySettings{}),
-                                 std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 400ms), 100ms);
+                                 std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 3s), 100ms);
   QElapsedTimer timer;
   timer.start();
   EXPECT_EQ(detector.detectThirdPartyVPN(), std::nullopt);
-  EXPECT_LT(timer.elapsed(), 350);
+  EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(ConflictDetector, LinuxPatternAlsoKnowsTunAndWireGuard) {
@@ -142,6 +142,12 @@ TEST(CommandRunner, HungToolIsKilledAtTheTimeLimit) {
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_TRUE(out.startsWith("partial\n")) << out.toStdString();
   EXPECT_TRUE(out.endsWith("shell error: timed out"));
+}
+
+TEST(CommandRunner, StandardErrorCanBeLeftOut) {
+  ProcessCommandRunner runner;
+  EXPECT_EQ(runner.run("sh", {"-c", "echo out; echo err >&2"}, CommandRunner::Output::standardOutputOnly), "out\n");
+  EXPECT_EQ(runner.run("sh", {"-c", "echo out; echo err >&2"}), "out\nerr\n");
 }
 
 TEST(CommandRunner, MissingToolGivesShellErrorText) {

@@ -28,6 +28,8 @@ Server node(const QString& ip = "10.0.0.1", std::int64_t port = 443) {
 class VPNManagerTest : public testing::Test {
  protected:
   VPNManagerTest() { manager.networkTypeProvider = [] { return QStringLiteral("wifi"); }; }
+  // Unanswered verifications return before the manager joins them.
+  ~VPNManagerTest() override { vesk.release(); }
 
   // Runs the readiness delay and lets the verification thread reach the fake.
   void reachVerification() {

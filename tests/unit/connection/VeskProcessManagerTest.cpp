@@ -155,6 +155,16 @@ TEST_F(VeskProcessManagerTest, CoreEndingByItselfIsReportedAtOnceWithItsStatus) 
   EXPECT_EQ(proxyNow(), proxyBefore);
 }
 
+TEST_F(VeskProcessManagerTest, CoreGoneBeforeTheKeyLineIsNoProblem) {
+  qputenv("FAKE_CORE_MODE", "exitnow");
+  std::optional<int> reported;
+  manager->setOnCoreExited([&](int status) { reported = status; });
+  // The key line then has no reader; that must not end the app (no broken-pipe signal).
+  EXPECT_EQ(manager->start("00000001", key, "10.0.0.1:443", false, true), 1080);
+  ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
+  EXPECT_EQ(*reported, 3);
+}
+
 TEST_F(VeskProcessManagerTest, KilledCoreReportsTheSignal) {
   std::optional<int> reported;
   manager->setOnCoreExited([&](int status) { reported = status; });

@@ -114,6 +114,11 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   ASSERT_EQ(manager.status(), VPNStatus::connected) << manager.lastErrorText().toStdString() << "\n"
                                                     << log.join('\n').toStdString();
   const int port = vesk.currentPort().value_or(0);
+  // The probe reached the echo services through the real core and judged the exit.
+  const QStringList probeLines = log.filter("[probe] ");
+  ASSERT_EQ(probeLines.size(), 1) << log.join('\n').toStdString();
+  EXPECT_TRUE(probeLines[0].contains(" baseline=127.0.0.1 cn=OK(198.51.100.20,")) << probeLines[0].toStdString();
+  EXPECT_TRUE(probeLines[0].endsWith(" result=PASS")) << probeLines[0].toStdString();
   EXPECT_EQ(FileSystemProxy(proxyPath).read("Wi-Fi"),
             (ProxyServiceState{.service = "Wi-Fi", .enabled = true, .server = "localhost", .port = QString::number(port)}));
 
