@@ -15,6 +15,12 @@
 namespace vesk {
 namespace {
 
+#ifdef MSG_MORE
+constexpr asio::socket_base::message_flags kMoreToCome = MSG_MORE;
+#else
+constexpr asio::socket_base::message_flags kMoreToCome = 0;
+#endif
+
 tcp::endpoint toEndpoint(const protocol::IPAddress& ip, std::uint16_t port) {
   if (ip.size() == 4) {
     asio::ip::address_v4::bytes_type b;
@@ -160,8 +166,10 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr,
   protocol::Nonce nonce{};
   if (Error e = crypto::RandomBytes(nonce)) co_return fail(e.wrap("rand"));
   auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, nonce), protocol::XorSid(sid_, nonce));
-  if (auto [ec, n] = co_await asio::async_write(raw, asio::buffer(header), useTuple); ec) {
-    (void)n;
+  // MSG_MORE lets the kernel send the header and the record (the next write) as one segment:
+  // one delivery to the node instead of two.
+  if (auto [ec, n] = co_await raw.async_send(asio::buffer(header), kMoreToCome, useTuple); ec || n != header.size()) {
+    if (!ec) ec = asio::error::fault;
     co_return fail(Error(errText(ec), ec).wrap("write header"));
   }
   auto c2s = block_.NewCTR(nonce);
