@@ -1,6 +1,7 @@
 #include "Socks5Server.h"
 
 #include <array>
+#include <cerrno>
 #include <future>
 #include <asio/experimental/awaitable_operators.hpp>
 
@@ -31,9 +32,19 @@ protocol::IPAddress toIP(const asio::ip::address& a) {
 }
 
 bool transientAcceptError(const std::error_code& ec) {
-  return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
-         ec == std::errc::no_buffer_space || ec == std::errc::not_enough_memory ||
-         ec == std::errc::connection_aborted || ec == asio::error::connection_aborted || ec == std::errc::protocol_error;
+  // Asio reports accept errors in its own system category, so compare errno values.
+  if (ec.category() != asio::error::get_system_category() && ec.category() != std::generic_category()) return false;
+  switch (ec.value()) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+    case ECONNABORTED:
+    case EPROTO:
+      return true;
+    default:
+      return false;
+  }
 }
 
 awaitable<std::error_code> pipe(Stream& from, Stream& to) {
