@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Local demo on loopback: starts the test node, vesk-client pointed at it, and a local web
-# server, then fetches a file through the tunnel and shows what each side logged.
+# Local demo on loopback. Part 1: the test node, vesk-client pointed at it and a local web server;
+# a file is fetched through the tunnel and each side's log shown. Part 2: the app's own road
+# (tests/fixtures/demo): sign-in against the fake service, profile and node list, connection with
+# the real VPN manager and core, a fetch through it, disconnection with the proxy file restored.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target vesk-client vesk-test-node
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target vesk-client vesk-test-node tivolan-demo
 
 BIN="$BUILD_DIR/bin"
 CLIENT=$(ls "$BIN"/vesk-client* | head -n1)
@@ -56,3 +58,7 @@ if cmp -s "$WORK/fetched.bin" "$WORK/www/payload.bin"; then echo "== OK: bytes i
 sleep 0.2
 echo "== vesk-client log"; cat "$WORK/client.log"
 echo "== node log"; cat "$WORK/node.log"
+
+echo
+echo "== part 2: the app's road (sign-in, node list, connect, traffic, disconnect), all on 127.0.0.1"
+bash tests/fixtures/demo/run-app-demo.sh "$BIN"

@@ -42,6 +42,14 @@ TEST(TestNodeOptions, DefaultsToEphemeralLoopbackPort) {
   EXPECT_EQ(options->listenPort, 0);
   EXPECT_FALSE(options->allowNonLoopback);
   EXPECT_FALSE(options->forcedStatus);
+  EXPECT_FALSE(options->exitAddress);
+}
+
+TEST(TestNodeOptions, TakesALoopbackExitAddress) {
+  auto options = parse({"--sid", kSid, "--key", kKey, "--exit-address=127.0.0.2"});
+  ASSERT_TRUE(options) << options.error().message();
+  ASSERT_TRUE(options->exitAddress);
+  EXPECT_EQ(options->exitAddress->to_string(), "127.0.0.2");
 }
 
 struct BadCase {
@@ -74,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"missing_seed_file", {"--sid", kSid, "--key", kKey, "--dns-key-seed", "/nonexistent"},
                               "--dns-key-seed"},
                       BadCase{"unknown_flag", {"--sid", kSid, "--key", kKey, "--bogus"}, "unknown flag --bogus"},
-                      BadCase{"missing_value", {"--sid", kSid, "--key"}, "missing value for --key"}),
+                      BadCase{"missing_value", {"--sid", kSid, "--key"}, "missing value for --key"},
+                      BadCase{"exit_address_not_an_address", {"--sid", kSid, "--key", kKey, "--exit-address", "node.test"},
+                              "--exit-address: bad address"},
+                      BadCase{"exit_address_outside_loopback",
+                              {"--sid", kSid, "--key", kKey, "--exit-address", "192.0.2.1"}, "not loopback"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(TestNodeOptions, NonLoopbackListenNeedsTheSwitch) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
 #include "LoopbackEcho.h"
 #include "NodeTestSupport.h"
 #include "TunnelTcpClient.h"
@@ -100,6 +103,22 @@ TEST(TestNodeTcp, RefusedDestinationGivesStatusRefused) {
   auto status = client->readStatus(kWait);
   ASSERT_TRUE(status) << status.error().message();
   EXPECT_EQ(*status, protocol::StatusRefused);
+}
+
+TEST(TestNodeTcp, ExitAddressIsTheSourceOfOutgoingConnections) {
+  // The destination sees the node's exit address, not the address the client came from.
+  asio::io_context ioc;
+  asio::ip::tcp::acceptor acceptor(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+  auto node = startNode({"--exit-address", "127.0.0.2"});
+  ASSERT_TRUE(node);
+  auto client = TunnelTcpClient::open(node->host(), node->port(), loopbackRecord(acceptor.local_endpoint().port()));
+  ASSERT_TRUE(client) << client.error().message();
+  auto status = client->readStatus(kWait);
+  ASSERT_TRUE(status) << status.error().message();
+  ASSERT_EQ(*status, protocol::StatusOK);
+  // Connected means the connection waits in the backlog, so this accept does not block.
+  asio::ip::tcp::socket accepted = acceptor.accept();
+  EXPECT_EQ(accepted.remote_endpoint().address().to_string(), "127.0.0.2");
 }
 
 TEST(TestNodeTcp, WrongSessionIdIsClosedWithoutStatus) {
