@@ -45,7 +45,11 @@ pids+=($!)
 
 # 3. vesk-client, the way the app starts it (key on standard input only), tunnelling everything
 SOCKS_PORT=$(free_port)
-(echo "$KEY"; sleep infinity) | "$CLIENT" --socks5 ":$SOCKS_PORT" --server "$NODE" --sid "$SID" --all-tunnel \
+# The key goes through a FIFO held open by a process of our own, so cleanup can end it too.
+mkfifo "$WORK/key"
+(echo "$KEY"; exec sleep infinity) >"$WORK/key" &
+pids+=($!)
+"$CLIENT" --socks5 ":$SOCKS_PORT" --server "$NODE" --sid "$SID" --all-tunnel <"$WORK/key" \
   >"$WORK/client.out" 2>"$WORK/client.log" &
 pids+=($!)
 wait_for "$WORK/client.log" "vesk-client: SOCKS5"
