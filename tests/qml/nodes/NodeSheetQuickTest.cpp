@@ -16,7 +16,9 @@ class Setup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const QString directory = QStringLiteral(NODE_SHEET_PNG_DIR);
+    // A run per language writes its pictures elsewhere (NODE_SHEET_PNG_DIR in the environment).
+    const QString fromEnv = qEnvironmentVariable("NODE_SHEET_PNG_DIR");
+    const QString directory = fromEnv.isEmpty() ? QStringLiteral(NODE_SHEET_PNG_DIR) : fromEnv;
     QDir().mkpath(directory);
     engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
   }
