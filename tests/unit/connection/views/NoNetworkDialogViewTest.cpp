@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,8 @@ TEST_F(NoNetworkDialogTest, BackdropKeepsItOpenAndTheButtonClosesIt) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  QTranslator texts;
+  if (texts.load(QStringLiteral(VIEW_TRANSLATION))) QCoreApplication::installTranslator(&texts);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
