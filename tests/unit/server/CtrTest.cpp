@@ -1,0 +1,137 @@
+// AES-256-CTR streams: the counter is the whole 128-bit IV, checked against the openssl tool, and
+// the stream does not depend on how the data is chunked.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "crypto/Ctr.h"
+#include "crypto/Ed25519.h"
+
+namespace vesk::crypto {
+namespace {
+
+std::string hex(ByteView b) {
+  static constexpr char d[] = "0123456789abcdef";
+  std::string s;
+  for (auto x : b) {
+    s += d[x >> 4];
+    s += d[x & 15];
+  }
+  return s;
+}
+
+// Encrypts data with `openssl enc -aes-256-ctr` (an independent implementation).
+Bytes opensslCtr(const Bytes& key, const Bytes& iv, const Bytes& data) {
+  const std::string in = ::testing::TempDir() + "ctr-in.bin";
+  const std::string out = ::testing::TempDir() + "ctr-out.bin";
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  const std::string cmd = "openssl enc -aes-256-ctr -K " + hex(key) + " -iv " + hex(iv) + " -in " + in + " -out " + out;
+  if (std::system(cmd.c_str()) != 0) return {};
+  std::ifstream f(out, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+Bytes keyBytes() {
+  Bytes k(32);
+  for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<std::uint8_t>(i * 3 + 1);
+  return k;
+}
+
+TEST(CtrTest, CounterWrapsAsOne128BitNumberLikeOpenssl) {
+  struct Case {
+    const char* name;
+    Bytes iv;
+  } cases[] = {
+      {"all ones: wraps to zero", Bytes(16, 0xFF)},
+      {"carry from the low into the high 64 bits", {0, 0, 0, 0, 0, 0, 0, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"ordinary", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6}},
+  };
+  Bytes data(5 * 16 + 7);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = opensslCtr(keyBytes(), c.iv, data);
+    ASSERT_EQ(expected.size(), data.size()) << "openssl enc failed";
+    auto stream = NewCTRWithIV(keyBytes(), c.iv);
+    ASSERT_TRUE(stream);
+    Bytes mine = data;
+    stream->XORKeyStream(mine.data(), mine.size());
+    EXPECT_EQ(mine, expected);
+  }
+}
+
+TEST(CtrTest, ChunkingDoesNotChangeTheStream) {
+  Bytes iv(16, 0xFF);
+  Bytes data(1000, 0x5A);
+  auto whole = NewCTRWithIV(keyBytes(), iv);
+  auto pieces = NewCTRWithIV(keyBytes(), iv);
+  ASSERT_TRUE(whole && pieces);
+  Bytes a = data;
+  whole->XORKeyStream(a.data(), a.size());
+  Bytes b = data;
+  std::size_t at = 0;
+  for (std::size_t step : {1u, 15u, 16u, 17u, 300u, 651u}) {
+    pieces->XORKeyStream(b.data() + at, step);
+    at += step;
+  }
+  ASSERT_EQ(at, data.size());
+  EXPECT_EQ(a, b);
+}
+
+TEST(CtrTest, BadIvAndKeyLengths) {
+  auto shortIv = NewCTRWithIV(keyBytes(), Bytes(15));
+  ASSERT_FALSE(shortIv);
+  EXPECT_EQ(shortIv.error().message(), "iv must be 16 bytes, got 15");
+  auto badKey = NewCTRWithIV(Bytes(31), Bytes(16));
+  ASSERT_FALSE(badKey);
+  EXPECT_EQ(badKey.error().message(), "crypto/aes: invalid key size 31");
+}
+
+TEST(CtrTest, ReplyIvFlipsTheTopBitOfByteZeroOnly) {
+  std::array<std::uint8_t, 16> nonce{};
+  for (std::size_t i = 0; i < nonce.size(); ++i) nonce[i] = static_cast<std::uint8_t>(i);
+  nonce[0] = 0x80;
+  IV iv = ReplyIV(nonce);
+  EXPECT_EQ(iv[0], 0x00);
+  EXPECT_TRUE(std::equal(iv.begin() + 1, iv.end(), nonce.begin() + 1));
+  nonce[0] = 0x00;
+  EXPECT_EQ(ReplyIV(nonce)[0], 0x80);
+}
+
+Bytes hexFile(const std::string& name) {
+  std::ifstream f(std::string(TIVOLAN_SOURCE_DIR) + "/tests/fixtures/keys/" + name);
+  std::string text;
+  f >> text;
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+TEST(Ed25519Test, TestKeyPairSignsAndVerifiesOnlyTheSameBytes) {
+  const Bytes seed = hexFile("dns-plane-TEST-ONLY.seed.hex");
+  const Bytes pub = hexFile("dns-plane-TEST-ONLY.pub.hex");
+  ASSERT_EQ(seed.size(), 32u);
+  ASSERT_EQ(pub.size(), 32u);
+  const Bytes message = {'q', 'u', 'e', 'r', 'y', 0, 'a', 'n', 's'};
+  auto sig = Ed25519Sign(seed, message);
+  ASSERT_TRUE(sig);
+  EXPECT_TRUE(Ed25519Verify(pub, message, *sig));
+
+  Bytes changedMessage = message;
+  changedMessage.back() ^= 1;
+  EXPECT_FALSE(Ed25519Verify(pub, changedMessage, *sig));
+  Bytes changedSig = *sig;
+  changedSig[10] ^= 0x40;
+  EXPECT_FALSE(Ed25519Verify(pub, message, changedSig));
+  auto other = Ed25519Sign(Bytes(32, 8), message);
+  ASSERT_TRUE(other);
+  EXPECT_FALSE(Ed25519Verify(pub, message, *other)) << "signed by another key";
+  EXPECT_FALSE(Ed25519Verify(Bytes(31), message, *sig)) << "wrong key size";
+  EXPECT_FALSE(Ed25519Verify(pub, message, Bytes(63))) << "wrong signature size";
+}
+
+}  // namespace
+}  // namespace vesk::crypto
