@@ -180,11 +180,12 @@ awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_pt
                                          std::shared_ptr<Error> failure) {
   for (;;) {
     const asio::any_io_executor sessionEx = sessionExecutor_();
-    auto [ec, socket] = co_await acceptor.async_accept(sessionEx, useTuple);
+    tcp::endpoint peer;  // from accept itself, which saves asking the socket again
+    auto [ec, socket] = co_await acceptor.async_accept(sessionEx, peer, useTuple);
     if (!ec) {
       auto ex = socket.get_executor();
-      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket)]() mutable -> awaitable<void> {
-        co_await self->session(std::move(s));
+      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket), peer]() mutable -> awaitable<void> {
+        co_await self->session(std::move(s), peer);
       }, asio::detached);
       continue;
     }
@@ -202,10 +203,10 @@ awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_pt
   }
 }
 
-awaitable<void> Socks5Server::session(tcp::socket client) {
+awaitable<void> Socks5Server::session(tcp::socket client, tcp::endpoint peer) {
   SessionCount count;
   client.set_option(tcp::no_delay(true));
-  Error err = co_await handleSession(client);
+  Error err = co_await handleSession(client, peer);
   if (err) socksLog().print("[E]: server: " + err.message());
   std::error_code ignored;
   if (client.is_open()) {
@@ -217,9 +218,7 @@ awaitable<void> Socks5Server::session(tcp::socket client) {
   client.close(ignored);
 }
 
-awaitable<Error> Socks5Server::handleSession(tcp::socket& client) {
-  std::error_code peerEc;
-  tcp::endpoint peer = client.remote_endpoint(peerEc);
+awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::endpoint& peer) {
   const std::string clientAddr = endpointText(peer);
 
   std::uint8_t head[2];

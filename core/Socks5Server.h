@@ -51,8 +51,8 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
  private:
   Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate, ExecutorFn sessionExecutor);
   awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed, std::shared_ptr<Error> failure);
-  awaitable<void> session(tcp::socket client);
-  awaitable<Error> handleSession(tcp::socket& client);
+  awaitable<void> session(tcp::socket client, tcp::endpoint peer);
+  awaitable<Error> handleSession(tcp::socket& client, const tcp::endpoint& peer);
   awaitable<Error> handleConnect(tcp::socket& client, const std::string& clientAddr, socks5::Request& req);
 
   asio::io_context& io_;
