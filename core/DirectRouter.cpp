@@ -123,7 +123,7 @@ awaitable<void> DirectRouter::relay(std::shared_ptr<DirectFlow> flow) {
     auto datagram = socks5::buildDatagram(flow->dstAddr, ByteView(buffer.data(), n));
     if (!datagram) continue;
     std::error_code ec;
-    flow->clientConn->send_to(asio::buffer(*datagram), endpointForSocket(flow->clientAddr, flow->clientConn->local_endpoint(ec).protocol()), 0, ec);
+    sendDatagram(*flow->clientConn, flow->clientAddr, asio::buffer(*datagram), ec);
     if (ec) coreLog().print("udp direct reply to " + endpointText(flow->clientAddr) + ": " + errText(ec));
   }
   remove(flow);

@@ -172,7 +172,7 @@ awaitable<void> UdpAssociation::forwardToVesk(udp::endpoint clientAddr, Bytes ra
   if (!stream) co_return;
   stream->XORKeyStream(packet.data() + protocol::HeaderSize, packet.size() - protocol::HeaderSize);
   std::error_code ec;
-  socket_->send_to(asio::buffer(packet), endpointForSocket(veskAddr_, socket_->local_endpoint(ec).protocol()), 0, ec);
+  sendDatagram(*socket_, veskAddr_, asio::buffer(packet), ec);
   if (ec) coreLog().print("udp: write to vesk: " + errText(ec));
 }
 
@@ -209,8 +209,7 @@ void UdpAssociation::forwardToClient(ByteView datagram) {
 void UdpAssociation::sendToClient(const std::shared_ptr<udp::socket>& socket, const udp::endpoint& client, ByteView data,
                                   const char* failurePrefix) {
   std::error_code ec;
-  auto family = socket->local_endpoint(ec).protocol();
-  socket->send_to(asio::buffer(data.data(), data.size()), endpointForSocket(client, family), 0, ec);
+  sendDatagram(*socket, client, asio::buffer(data.data(), data.size()), ec);
   if (ec) coreLog().print(failurePrefix + errText(ec));
 }
 
