@@ -89,10 +89,8 @@ Result<std::shared_ptr<VeskDialer>> VeskDialer::New(const asio::any_io_executor&
 VeskDialer::VeskDialer(const asio::any_io_executor& ex, const Options& options, crypto::AesBlock block)
     : host_(options.server.host),
       port_(options.server.port),
-      key_(options.key),
       sid_(options.sid),
       block_(std::move(block)),
-      executor_(ex),
       udp_(UdpRouter::create(ex, options.udpTiming)),
       direct_(DirectRouter::create(directUDPMaxFlows, options.directIdle)),
       splitter_(options.allTunnel) {}

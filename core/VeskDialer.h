@@ -62,10 +62,8 @@ class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
   // A stopped instance's route sweep ends once its last route is gone.
   void stop() { udp_->stop(); }
 
-  const asio::any_io_executor& executor() const { return executor_; }
   UdpRouter& udpRouter() { return *udp_; }
   DirectRouter& directRouter() { return *direct_; }
-  std::shared_ptr<DirectRouter> sharedDirectRouter() { return direct_; }
   const crypto::AesBlock& block() const { return block_; }
   const std::array<std::uint8_t, 4>& sid() const { return sid_; }
   // The node's UDP address, resolved anew like every association does.
@@ -77,10 +75,8 @@ class VeskDialer : public std::enable_shared_from_this<VeskDialer> {
 
   std::string host_;
   long long port_;
-  std::array<std::uint8_t, 32> key_;
   std::array<std::uint8_t, 4> sid_;
   crypto::AesBlock block_;
-  asio::any_io_executor executor_;
   std::shared_ptr<UdpRouter> udp_;
   std::shared_ptr<DirectRouter> direct_;
   Splitter splitter_;

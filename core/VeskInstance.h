@@ -25,7 +25,6 @@ class VeskInstance {
   std::uint16_t port() const { return server_->port(); }
   std::string listenAddress() const { return server_->listenAddress(); }
   VeskDialer& dialer() { return *dialer_; }
-  std::shared_ptr<VeskDialer> sharedDialer() { return dialer_; }
 
  private:
   VeskInstance() = default;

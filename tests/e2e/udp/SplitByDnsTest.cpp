@@ -17,6 +17,13 @@ namespace {
 
 const std::string kArrowText = "\u2192";
 
+// The core in split mode, tunnelling to this node.
+std::unique_ptr<CoreUnderTest> coreFor(const NodeProcess& node) {
+  CoreSettings settings;
+  settings.nodePort = node.port();
+  return CoreUnderTest::start(settings);
+}
+
 TEST(SplitByDnsTest, NameInAMainlandRangeIsTunnelledOtherNamesGoDirect) {
   DnsCache::shared().clear();
   LogCapture log;
@@ -24,9 +31,7 @@ TEST(SplitByDnsTest, NameInAMainlandRangeIsTunnelledOtherNamesGoDirect) {
   LoopbackEcho localEcho("127.0.0.1");
   auto node = startNode({"--name", "cn-site.example.test=127.0.0.5"});
   ASSERT_TRUE(node);
-  CoreSettings settings;
-  settings.nodePort = node->port();
-  auto core = CoreUnderTest::start(settings);
+  auto core = coreFor(*node);
   ASSERT_TRUE(core);
   // For this test only 127.0.0.5 is mainland; no suffix list decides either name.
   core->dialer().splitter().replace({"cn-only.test"}, {"intl-only.test"}, {*rules::IPNet::parse("127.0.0.5/32")});
@@ -81,9 +86,7 @@ TEST(SplitByDnsTest, SuffixListsDecideWithoutAskingTheNode) {
   LogCapture log;
   auto node = startNode({"--name", "cn-site.example.test=127.0.0.5"});
   ASSERT_TRUE(node);
-  CoreSettings settings;
-  settings.nodePort = node->port();
-  auto core = CoreUnderTest::start(settings);
+  auto core = coreFor(*node);
   ASSERT_TRUE(core);
   // The name is in both lists and in no mainland range: CN is tried first, so it is tunnelled.
   core->dialer().splitter().replace({"example.test"}, {"example.test"}, {*rules::IPNet::parse("10.9.9.0/24")});
