@@ -7,6 +7,7 @@
 #
 # Environment: BENCH_BUILD_DIR (default <repo>/build-bench), BENCH_BYTES (bulk bytes each way,
 # default 1 GiB), BENCH_RATE_SECONDS (default 5), BENCH_RATE_CLIENTS (default 64),
+# BENCH_RATE_ROUNDS (rate rounds per proxy, taken in turns, median reported; default 3),
 # BENCH_IDLE (idle connections, default 2000).
 set -euo pipefail
 
@@ -15,6 +16,7 @@ build="${BENCH_BUILD_DIR:-$root/build-bench}"
 bytes="${BENCH_BYTES:-1073741824}"
 rate_seconds="${BENCH_RATE_SECONDS:-5}"
 rate_clients="${BENCH_RATE_CLIENTS:-64}"
+rate_rounds="${BENCH_RATE_ROUNDS:-3}"
 idle="${BENCH_IDLE:-2000}"
 sid=1234abcd
 key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
@@ -99,17 +101,14 @@ pids+=($ss_pid)
 field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 declare -A R
 
-measure() {  # measure <name> <socks port> <client pid> <server pid>
-  local name=$1 port=$2 pid=$3 server_pid=$4 up down rate idle_line
+measure() {  # measure <name> <socks port> <client pid>
+  local name=$1 port=$2 pid=$3 up down idle_line
   echo "== $name: bulk up" >&2
   up=$("$tool" bulk "$port" "$sink_port" up "$bytes" "$pid")
   echo "   $up" >&2
   echo "== $name: bulk down" >&2
   down=$("$tool" bulk "$port" "$sink_port" down "$bytes" "$pid")
   echo "   $down" >&2
-  echo "== $name: connection rate, $rate_clients clients, ${rate_seconds}s" >&2
-  rate=$("$tool" rate "$port" "$sink_port" "$rate_clients" "$rate_seconds" "$pid" "$server_pid")
-  echo "   $rate" >&2
   echo "== $name: $idle idle connections" >&2
   idle_line=$("$tool" idle "$port" "$sink_port" "$idle" "$pid")
   echo "   $idle_line" >&2
@@ -118,15 +117,49 @@ measure() {  # measure <name> <socks port> <client pid> <server pid>
   R[$name.up]=$(awk -v b="$bytes" -v s="$(field seconds "$up")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
   R[$name.down]=$(awk -v b="$bytes" -v s="$(field seconds "$down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
   R[$name.cpu]=$(awk -v u="$(field cpu "$up")" -v d="$(field cpu "$down")" -v g="$gib" 'BEGIN { printf "%.3f", (u + d) / (2 * g) }')
-  R[$name.rate]=$(field rate "$rate")
-  R[$name.conncpu]=$(awk -v c="$(field cpu0 "$rate")" -v n="$(field cycles "$rate")" 'BEGIN { printf "%.1f", c * 1000000 / n }')
-  R[$name.srvcpu]=$(awk -v c="$(field cpu1 "$rate")" -v n="$(field cycles "$rate")" 'BEGIN { printf "%.1f", c * 1000000 / n }')
   R[$name.hwm]=$(awk -v k="$(field hwm_kb "$idle_line")" 'BEGIN { printf "%.1f", k / 1024 }')
   R[$name.idle]=$(field per_conn_kb "$idle_line")
 }
 
-measure vesk "$vesk_port" "$vesk_pid" "$node_pid"
-measure ss "$ss_port" "$ss_pid" "$ss_server_pid"
+measure vesk "$vesk_port" "$vesk_pid"
+measure ss "$ss_port" "$ss_pid"
+
+# Connection rate: the proxies take turns, so both see the same machine state (loopback
+# TIME_WAIT sockets from earlier rounds cost every connect), and the median round counts.
+declare -A RATES CYCLES CPU0 CPU1
+for ((round = 1; round <= rate_rounds; round++)); do
+  for name in vesk ss; do
+    if [[ $name == vesk ]]; then args=("$vesk_port" "$sink_port" "$rate_clients" "$rate_seconds" "$vesk_pid" "$node_pid")
+    else args=("$ss_port" "$sink_port" "$rate_clients" "$rate_seconds" "$ss_pid" "$ss_server_pid"); fi
+    echo "== $name: connection rate round $round, $rate_clients clients, ${rate_seconds}s" >&2
+    line=$("$tool" rate "${args[@]}")
+    echo "   $line" >&2
+    RATES[$name]+="$(field rate "$line") "
+    CYCLES[$name]=$(awk -v a="${CYCLES[$name]:-0}" -v b="$(field cycles "$line")" 'BEGIN { print a + b }')
+    CPU0[$name]=$(awk -v a="${CPU0[$name]:-0}" -v b="$(field cpu0 "$line")" 'BEGIN { print a + b }')
+    CPU1[$name]=$(awk -v a="${CPU1[$name]:-0}" -v b="$(field cpu1 "$line")" 'BEGIN { print a + b }')
+  done
+done
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+for name in vesk ss; do
+  R[$name.rate]=$(median "${RATES[$name]}")
+  R[$name.rates]=${RATES[$name]% }
+  R[$name.conncpu]=$(awk -v c="${CPU0[$name]}" -v n="${CYCLES[$name]}" 'BEGIN { printf "%.1f", c * 1000000 / n }')
+  R[$name.srvcpu]=$(awk -v c="${CPU1[$name]}" -v n="${CYCLES[$name]}" 'BEGIN { printf "%.1f", c * 1000000 / n }')
+done
+
+# The floor any relay stands on here: the same single-stream transfers through a one-thread
+# relay with 32 KiB buffers and no cryptography at all.
+"$tool" relay >"$logs/relay.log" 2>&1 &
+relay_pid=$!
+pids+=($relay_pid)
+relay_port=$(ready_port "$logs/relay.log" "vesk-bench relay listening ")
+echo "== plain relay: bulk up and down" >&2
+plain_up=$("$tool" bulk "$relay_port" "$sink_port" up "$bytes" "$relay_pid")
+plain_down=$("$tool" bulk "$relay_port" "$sink_port" down "$bytes" "$relay_pid")
+echo "   $plain_up / $plain_down" >&2
+R[plain.up]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_up")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+R[plain.down]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
 
 echo "== AES-256-CTR ceiling (one core, 32 KiB chunks)" >&2
 aes=$("$tool" aes "$bytes")
@@ -151,7 +184,8 @@ printf '%-44s %14s %14s %8s  %-8s %s\n' "measure" "vesk-client" "ss-local" "rati
 printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk upload MiB/s ($((bytes / 1048576)) MiB, 1 stream)" "${R[vesk.up]}" "${R[ss.up]}" "$up_ratio" ">=1.5" "$(verdict "$up_ratio" ">=" 1.5)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk download MiB/s" "${R[vesk.down]}" "${R[ss.down]}" "$down_ratio" ">=1.5" "$(verdict "$down_ratio" ">=" 1.5)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "client CPU seconds per GiB" "${R[vesk.cpu]}" "${R[ss.cpu]}" "$cpu_ratio" "<=0.6" "$(verdict "$cpu_ratio" "<=" 0.6)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "connections/s ($rate_clients clients, CONNECT+req+reply)" "${R[vesk.rate]}" "${R[ss.rate]}" "$rate_ratio" ">=1.5" "$(verdict "$rate_ratio" ">=" 1.5)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "connections/s (median of $rate_rounds, $rate_clients clients)" "${R[vesk.rate]}" "${R[ss.rate]}" "$rate_ratio" ">=1.5" "$(verdict "$rate_ratio" ">=" 1.5)"
+echo "  rounds, connections/s: vesk-client ${R[vesk.rates]}; ss-local ${R[ss.rates]}"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "  client CPU us per connection" "${R[vesk.conncpu]}" "${R[ss.conncpu]}" "$(ratio "${R[vesk.conncpu]}" "${R[ss.conncpu]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "  far end CPU us per connection (node/ss-server)" "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}" "$(ratio "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "peak RSS MiB (VmHWM, $idle idle held)" "${R[vesk.hwm]}" "${R[ss.hwm]}" "$(ratio "${R[vesk.hwm]}" "${R[ss.hwm]}")" "" ""
@@ -159,5 +193,8 @@ printf '%-44s %14s %14s %8s  %-8s %s\n' "RSS KiB per idle connection" "${R[vesk.
 printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (EVP, 1 core)" "$aes_mib" "" "" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / AES ceiling" "$ceil_up" "" "" ">=0.40" "$(verdict "$ceil_up" ">=" 0.40)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk download / AES ceiling" "$ceil_down" "" "" ">=0.40" "$(verdict "$ceil_down" ">=" 0.40)"
+printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay MiB/s up/down (no crypto, 1 thread)" "${R[plain.up]}/${R[plain.down]}" "" "" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay upload / AES ceiling" "$(ratio "${R[plain.up]}" "$aes_mib")" "" "" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / plain relay upload" "$(ratio "${R[vesk.up]}" "${R[plain.up]}")" "" "" "" ""
 [[ -n $openssl_line ]] && echo "openssl speed -evp aes-256-ctr (16 KiB blocks): $openssl_line"
 echo "cores: $(nproc); $(uname -r)"

@@ -5,6 +5,9 @@
 //   vesk-bench rate  SOCKS DEST CLIENTS SECONDS [PID...]   (CPU seconds of each PID during the run)
 //   vesk-bench idle  SOCKS DEST COUNT PID
 //   vesk-bench aes   BYTES                  AES-256-CTR in place over 32 KiB chunks, one core
+//   vesk-bench relay                        a plain SOCKS5 relay on 127.0.0.1: one thread, 32 KiB
+//                                           buffers, no cryptography (ready line on stdout); what
+//                                           any single-threaded relay can reach on this machine
 //   vesk-bench wait-port PORT MILLIS        poll-connect until the port accepts
 //   vesk-bench free-port                    print a free loopback port
 //
@@ -113,6 +116,65 @@ int runSink() {
   std::thread second([&io] { io.run(); });
   io.run();
   second.join();
+  return 0;
+}
+
+// ---- plain relay ----
+
+// One direction: 32 KiB reads written straight on, half-closing the far side at the end.
+asio::awaitable<void> plainPipe(tcp::socket& from, tcp::socket& to) {
+  std::vector<char> buf(32 * 1024);
+  for (;;) {
+    auto [ec, n] = co_await from.async_read_some(asio::buffer(buf), kTuple);
+    if (n > 0) {
+      if (auto [wec, w] = co_await asio::async_write(to, asio::buffer(buf.data(), n), kTuple); wec) break;
+    }
+    if (ec == asio::error::eof) {
+      std::error_code ignored;
+      to.shutdown(tcp::socket::shutdown_send, ignored);
+      co_return;
+    }
+    if (ec) break;
+  }
+  std::error_code ignored;
+  from.close(ignored);
+  to.close(ignored);
+}
+
+// The bench clients' subset of SOCKS5: no authentication, CONNECT to an IPv4 loopback address.
+asio::awaitable<void> relaySession(tcp::socket client) {
+  client.set_option(tcp::no_delay(true));
+  std::uint8_t greet[3], req[10];
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(greet), kTuple); ec) co_return;
+  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer("\x05\x00", 2), kTuple); ec) co_return;
+  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(req), kTuple); ec) co_return;
+  if (req[1] != 1 || req[3] != 1 || req[4] != 127) co_return;
+  const tcp::endpoint target(asio::ip::address_v4({req[4], req[5], req[6], req[7]}),
+                             static_cast<std::uint16_t>(req[8] << 8 | req[9]));
+  tcp::socket upstream(client.get_executor());
+  if (auto [ec] = co_await upstream.async_connect(target, kTuple); ec) co_return;
+  upstream.set_option(tcp::no_delay(true));
+  const std::uint8_t ok[10] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 0};
+  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(ok), kTuple); ec) co_return;
+  auto ex = client.get_executor();
+  auto shared = std::make_shared<std::pair<tcp::socket, tcp::socket>>(std::move(client), std::move(upstream));
+  asio::co_spawn(ex, [shared]() -> asio::awaitable<void> { co_await plainPipe(shared->second, shared->first); }, asio::detached);
+  co_await plainPipe(shared->first, shared->second);
+}
+
+int runRelay() {
+  asio::io_context io(1);
+  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  acceptor.listen(4096);
+  std::printf("vesk-bench relay listening 127.0.0.1:%u\n", acceptor.local_endpoint().port());
+  std::fflush(stdout);
+  asio::co_spawn(io, [&acceptor]() -> asio::awaitable<void> {
+    for (;;) {
+      auto [ec, s] = co_await acceptor.async_accept(kTuple);
+      if (!ec) asio::co_spawn(acceptor.get_executor(), relaySession(std::move(s)), asio::detached);
+    }
+  }, asio::detached);
+  io.run();
   return 0;
 }
 
@@ -329,6 +391,7 @@ int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
   try {
     if (cmd == "sink") return runSink();
+    if (cmd == "relay") return runRelay();
     if (cmd == "bulk" && argc == 7) return runBulk(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoull(argv[5]), std::stoi(argv[6]));
     if (cmd == "rate" && argc >= 6) {
       std::vector<int> pids;
@@ -342,6 +405,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     die(e.what());
   }
-  std::fprintf(stderr, "usage: vesk-bench sink | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
+  std::fprintf(stderr, "usage: vesk-bench sink | relay | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
   return 2;
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <memory>
 
+#include "net/SocketDeadline.h"
+
 // GCC 12 destroys class-type temporaries inside a co_await full-expression twice
 // (`co_await f(Request{...})` double-frees). Build such arguments as named locals first.
 
@@ -22,36 +24,22 @@ inline constexpr auto useTuple = asio::experimental::as_tuple(asio::use_awaitabl
 inline constexpr auto deferredOp = asio::experimental::deferred;
 using Clock = std::chrono::steady_clock;
 
-// Runs a deferred operation whose completion is (error_code, value...) against a timer; when the
-// timer wins the operation is cancelled and the result carries asio::error::timed_out.
-template <class Op>
-auto runWithTimeout(Op&& op, Clock::duration timeout) -> awaitable<std::error_code> {
-  asio::steady_timer timer(co_await asio::this_coro::executor, timeout);
-  auto [order, opEc, timerEc] =
-      co_await asio::experimental::make_parallel_group(std::forward<Op>(op), timer.async_wait(deferredOp))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  (void)timerEc;
-  if (order[0] == 1) co_return asio::error::timed_out;
-  co_return opEc;
-}
-
 inline awaitable<std::error_code> connectWithTimeout(tcp::socket& socket, const tcp::endpoint& ep,
                                                       Clock::duration timeout) {
-  co_return co_await runWithTimeout(socket.async_connect(ep, deferredOp), timeout);
+  SocketDeadline deadline(socket, timeout);
+  auto [ec] = co_await socket.async_connect(ep, useTuple);
+  if (deadline.expired()) co_return asio::error::timed_out;
+  co_return ec;
 }
 
 // Reads exactly buffer.size() bytes or fails; timed_out when the deadline passes first.
 inline awaitable<std::error_code> readExactWithTimeout(tcp::socket& socket, asio::mutable_buffer buffer,
                                                        Clock::duration timeout) {
-  asio::steady_timer timer(co_await asio::this_coro::executor, timeout);
-  auto [order, readEc, n, timerEc] =
-      co_await asio::experimental::make_parallel_group(asio::async_read(socket, buffer, deferredOp),
-                                                       timer.async_wait(deferredOp))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  SocketDeadline deadline(socket, timeout);
+  auto [ec, n] = co_await asio::async_read(socket, buffer, useTuple);
   (void)n;
-  (void)timerEc;
-  if (order[0] == 1) co_return asio::error::timed_out;
-  co_return readEc;
+  if (deadline.expired()) co_return asio::error::timed_out;
+  co_return ec;
 }
 
 // One-shot event: every waiter, earlier or later, resumes once set() was called.

@@ -63,7 +63,7 @@ extern "C" int VeskStart(const char* sidHex, const char* keyHex, const char* soc
   std::copy(keyBytes->begin(), keyBytes->end(), options.key.begin());
   std::copy(sid->begin(), sid->end(), options.sid.begin());
   options.allTunnel = allTunnel != 0;
-  auto created = VeskInstance::create(runtime().io(), options, [] { return runtime().nextExecutor(); });
+  auto created = VeskInstance::create(runtime().io(), options, runtime().executors());
   if (!created) return -4;
   std::shared_ptr<VeskInstance> instance = std::move(*created);
   if (Error e = instance->listen(socks5)) {

@@ -5,14 +5,31 @@
 
 namespace vesk {
 
+namespace {
+
+// The stamp changes once a second; formatting it per line would take the C library's time-zone
+// lock on every connection, which the event loops then contend for.
+std::string_view stampNow() {
+  thread_local std::time_t cachedSecond = -1;
+  thread_local char stamp[32];
+  thread_local std::size_t length = 0;
+  const std::time_t now = std::time(nullptr);
+  if (now != cachedSecond) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    length = std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
+    cachedSecond = now;
+  }
+  return {stamp, length};
+}
+
+}  // namespace
+
 void Logger::print(std::string_view message) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
-  std::string line = prefix_;
-  line += stamp;
+  std::string line;
+  line.reserve(prefix_.size() + 20 + message.size() + 1);
+  line = prefix_;
+  line += stampNow();
   line += message;
   if (line.empty() || line.back() != '\n') line += '\n';
   std::lock_guard lock(mu_);

@@ -24,8 +24,10 @@ Runtime::Runtime(unsigned threads) {
 
 Runtime::~Runtime() { stop(); }
 
-asio::any_io_executor Runtime::nextExecutor() {
-  return loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()]->get_executor();
+std::vector<asio::any_io_executor> Runtime::executors() const {
+  std::vector<asio::any_io_executor> all;
+  for (const auto& loop : loops_) all.push_back(loop->get_executor());
+  return all;
 }
 
 void Runtime::runHere() {

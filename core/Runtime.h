@@ -17,8 +17,8 @@ class Runtime {
   ~Runtime();
   // The first loop: listeners, sweeps and other long-lived tasks.
   asio::io_context& io() { return *loops_.front(); }
-  // The loop for the next session, in turn.
-  asio::any_io_executor nextExecutor();
+  // Every loop, the first one included; each serves the sessions it accepts.
+  std::vector<asio::any_io_executor> executors() const;
   // Blocks until stop().
   void runHere();
   void stop();
@@ -28,7 +28,6 @@ class Runtime {
   std::vector<std::unique_ptr<asio::io_context>> loops_;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
-  std::atomic<unsigned> next_{0};
 };
 
 }  // namespace vesk

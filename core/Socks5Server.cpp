@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <future>
-#include <asio/experimental/awaitable_operators.hpp>
+#include <new>
 
 #include "ErrorText.h"
 #include "HostPort.h"
@@ -29,6 +31,13 @@ std::string endpointText(const tcp::endpoint& ep) {
 protocol::IPAddress toIP(const asio::ip::address& a) {
   if (a.is_v4()) return protocol::IPAddress(a.to_v4().to_bytes());
   return protocol::IPAddress(a.to_v6().to_bytes());
+}
+
+// Whether the caller is already on ex's loop, where waiting for a post to it would never end.
+bool runningOn(const asio::any_io_executor& ex) {
+  if (const auto* loop = ex.target<asio::io_context::executor_type>()) return loop->running_in_this_thread();
+  if (const auto* strand = ex.target<asio::strand<asio::io_context::executor_type>>()) return strand->running_in_this_thread();
+  return false;
 }
 
 bool transientAcceptError(const std::error_code& ec) {
@@ -91,21 +100,43 @@ std::uint8_t replyFor(const Error& dialError) {
 }
 
 awaitable<std::error_code> relay(Stream& a, Stream& b) {
-  using namespace asio::experimental::awaitable_operators;
-  auto [up, down] = co_await (pipe(a, b) && pipe(b, a));
+  // The reverse direction runs as a task of its own and this one waits for it through a timer
+  // that never expires (cancelling it is the signal). Cheaper per connection than a parallel
+  // group of two tasks; both share the session's executor, so the flags need no lock. A failing
+  // direction closes both streams itself, which ends the other one.
+  const auto ex = co_await asio::this_coro::executor;
+  asio::steady_timer joined(ex, asio::steady_timer::time_point::max());
+  std::error_code down;
+  bool downEnded = false;
+  asio::co_spawn(ex, pipe(b, a), [&](std::exception_ptr failure, std::error_code ec) {
+    down = failure ? asio::error::fault : ec;
+    downEnded = true;
+    joined.cancel();
+  });
+  std::error_code up;
+  try {
+    up = co_await pipe(a, b);
+  } catch (const std::bad_alloc&) {
+    // No buffer for this direction: end the session, but only return once the other task,
+    // which uses these streams and locals, has ended too.
+    a.close();
+    b.close();
+    up = asio::error::no_memory;
+  }
+  if (!downEnded) co_await joined.async_wait(useTuple);
   co_return up ? up : down;
 }
 
 std::size_t Socks5Server::activeSessions() { return gActiveSessions.load(); }
 
 std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
-                                                   ExecutorFn sessionExecutor) {
-  if (!sessionExecutor) sessionExecutor = [&io] { return asio::any_io_executor(asio::make_strand(io)); };
-  return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate), std::move(sessionExecutor)));
+                                                   std::vector<asio::any_io_executor> loops) {
+  return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate), std::move(loops)));
 }
 
-Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate, ExecutorFn sessionExecutor)
-    : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)), sessionExecutor_(std::move(sessionExecutor)) {}
+Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
+                           std::vector<asio::any_io_executor> loops)
+    : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)), loops_(std::move(loops)) {}
 
 Socks5Server::~Socks5Server() = default;
 
@@ -118,8 +149,14 @@ Error Socks5Server::listen(const std::string& socks5Addr) {
   auto port = ParseDecimal(split->port);
   if (!port || *port < 0 || *port > 65535) return listenError("address " + split->port + ": invalid port");
 
+  // With several loops every loop waits on the listening socket itself (a duplicate of its
+  // descriptor in each loop's reactor) and keeps the connections it accepts: none is handed
+  // between threads, and the port stays one exclusive socket, so a port that is taken still
+  // fails the bind. Whichever idle loop wakes first takes a new connection.
+  const std::vector<asio::any_io_executor> listeners =
+      loops_.size() > 1 ? loops_ : std::vector<asio::any_io_executor>{io_.get_executor()};
   auto open = [&](const asio::ip::address& address, std::uint16_t p) -> std::error_code {
-    auto acceptor = std::make_unique<tcp::acceptor>(io_);
+    auto acceptor = std::make_unique<tcp::acceptor>(listeners.front());
     tcp::endpoint ep(address, p);
     std::error_code ec;
     acceptor->open(ep.protocol(), ec);
@@ -127,11 +164,22 @@ Error Socks5Server::listen(const std::string& socks5Addr) {
     if (!ec && address.is_v6()) acceptor->set_option(asio::ip::v6_only(true), ec);
     if (!ec) acceptor->bind(ep, ec);
     if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (!ec) {
-      port_ = acceptor->local_endpoint().port();
-      acceptors_.push_back(std::move(acceptor));
+    if (ec) return ec;
+    port_ = acceptor->local_endpoint().port();
+    const int fd = acceptor->native_handle();
+    acceptors_.push_back(std::move(acceptor));
+    for (std::size_t i = 1; i < listeners.size(); ++i) {
+      const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (copy < 0) break;  // the loops that have the socket serve it
+      auto shared = std::make_unique<tcp::acceptor>(listeners[i]);
+      shared->assign(ep.protocol(), copy, ec);
+      if (ec) {
+        ::close(copy);
+        break;
+      }
+      acceptors_.push_back(std::move(shared));
     }
-    return ec;
+    return {};
   };
   if (auto ec = open(asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(*port))) {
     return Error("listen tcp 127.0.0.1:" + split->port + ": bind: " + errText(ec), ec);
@@ -145,10 +193,14 @@ std::string Socks5Server::listenAddress() const { return "127.0.0.1:" + std::to_
 
 void Socks5Server::close() {
   closing_ = true;
-  const bool onLoop = io_.get_executor().running_in_this_thread();
   for (auto& a : acceptors_) {
-    // Closed on the acceptor's own loop so it never races a pending accept; a caller on another
-    // thread waits, so the port is free again when close() returns (a host may restart at once).
+    if (runningOn(a->get_executor())) {
+      std::error_code ignored;
+      a->close(ignored);
+      continue;
+    }
+    // Closed on the acceptor's own loop so it never races a pending accept; the caller waits,
+    // so the port is free again when close() returns (a host may restart at once).
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> closed = done->get_future();
     asio::post(a->get_executor(), [self = shared_from_this(), acc = a.get(), done] {
@@ -156,30 +208,39 @@ void Socks5Server::close() {
       acc->close(ignored);
       done->set_value();
     });
-    if (!onLoop) closed.wait_for(std::chrono::seconds(2));
+    closed.wait_for(std::chrono::seconds(2));
   }
 }
 
 awaitable<Error> Socks5Server::serve() {
   auto failed = std::make_shared<AsyncEvent>(co_await asio::this_coro::executor);
   auto failure = std::make_shared<Error>();
+  auto reported = std::make_shared<std::atomic<bool>>(false);
   auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(acceptors_.size()));
   for (auto& acceptor : acceptors_) {
     asio::co_spawn(acceptor->get_executor(),
-                   [self = shared_from_this(), acc = acceptor.get(), failed, failure, remaining]() -> awaitable<void> {
-                     co_await self->acceptLoop(*acc, failed, failure);
+                   [self = shared_from_this(), acc = acceptor.get(), failed, failure, reported,
+                    remaining]() -> awaitable<void> {
+                     Error err = co_await self->acceptLoop(*acc);
+                     // Loops may fail at once; the first failure is the one reported.
+                     if (err && !reported->exchange(true)) {
+                       *failure = std::move(err);
+                       failed->set();
+                     }
                      if (--*remaining == 0) failed->set();
                    },
                    asio::detached);
   }
   co_await failed->wait();
-  co_return *failure;
+  co_return reported->load() ? *failure : Error{};
 }
 
-awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed,
-                                         std::shared_ptr<Error> failure) {
+awaitable<Error> Socks5Server::acceptLoop(tcp::acceptor& acceptor) {
+  const bool perLoop = loops_.size() > 1;
   for (;;) {
-    const asio::any_io_executor sessionEx = sessionExecutor_();
+    // Each loop keeps the sessions it accepts; a lone listener gives each session a strand.
+    const asio::any_io_executor sessionEx =
+        perLoop ? acceptor.get_executor() : asio::any_io_executor(asio::make_strand(io_));
     tcp::endpoint peer;  // from accept itself, which saves asking the socket again
     auto [ec, socket] = co_await acceptor.async_accept(sessionEx, peer, useTuple);
     if (!ec) {
@@ -189,7 +250,7 @@ awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_pt
       }, asio::detached);
       continue;
     }
-    if (closing_ || ec == asio::error::operation_aborted) co_return;
+    if (closing_ || ec == asio::error::operation_aborted) co_return Error{};
     if (transientAcceptError(ec)) {
       // Out of descriptors or a client that gave up: keep serving once the pressure eases.
       coreLog().print("socks5 accept: " + errText(ec) + " (retrying)");
@@ -197,9 +258,7 @@ awaitable<void> Socks5Server::acceptLoop(tcp::acceptor& acceptor, std::shared_pt
       co_await pause.async_wait(useTuple);
       continue;
     }
-    *failure = Error("accept tcp " + endpointText(acceptor.local_endpoint()) + ": " + errText(ec), ec);
-    failed->set();
-    co_return;
+    co_return Error("accept tcp " + endpointText(acceptor.local_endpoint()) + ": " + errText(ec), ec);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The local SOCKS5 front end: no authentication, CONNECT and UDP ASSOCIATE, listening on the
-// loopback addresses only. Each accepted connection is one coroutine on its own strand.
+// loopback addresses only. Each accepted connection is one coroutine that stays on one loop.
 
 #include <atomic>
 #include <functional>
@@ -29,10 +29,10 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   // Writes its own reply on the control connection; returns when the association ends.
   using AssociateHandler = std::function<awaitable<Error>(AssociateRequest req)>;
 
-  // Picks the executor each accepted session runs on; by default a strand of io.
-  using ExecutorFn = std::function<asio::any_io_executor()>;
+  // loops: the single-threaded event loops that serve sessions, each accepting its own share.
+  // Without (or with one) the server accepts on io and runs each session on a strand of io.
   static std::shared_ptr<Socks5Server> create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
-                                              ExecutorFn sessionExecutor = {});
+                                              std::vector<asio::any_io_executor> loops = {});
   ~Socks5Server();
 
   // Opens 127.0.0.1 and, where the system has IPv6, ::1 at the port of socks5Addr ("host:port";
@@ -49,8 +49,10 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   static std::size_t activeSessions();
 
  private:
-  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate, ExecutorFn sessionExecutor);
-  awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::shared_ptr<AsyncEvent> failed, std::shared_ptr<Error> failure);
+  Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
+               std::vector<asio::any_io_executor> loops);
+  // Returns when the listener is closed (no error) or fails for good.
+  awaitable<Error> acceptLoop(tcp::acceptor& acceptor);
   awaitable<void> session(tcp::socket client, tcp::endpoint peer);
   awaitable<Error> handleSession(tcp::socket& client, const tcp::endpoint& peer);
   awaitable<Error> handleConnect(tcp::socket& client, const std::string& clientAddr, socks5::Request& req);
@@ -58,7 +60,7 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   asio::io_context& io_;
   ConnectDialer dialer_;
   AssociateHandler associate_;
-  ExecutorFn sessionExecutor_;
+  std::vector<asio::any_io_executor> loops_;
   std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
   std::uint16_t port_ = 0;
   std::atomic<bool> closing_{false};

@@ -3,7 +3,7 @@
 namespace vesk {
 
 Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io, const VeskDialer::Options& options,
-                                                          Socks5Server::ExecutorFn sessionExecutor) {
+                                                          std::vector<asio::any_io_executor> loops) {
   auto dialer = VeskDialer::New(io.get_executor(), options);
   if (!dialer) return dialer.error();
   std::unique_ptr<VeskInstance> instance(new VeskInstance());
@@ -16,7 +16,7 @@ Result<std::unique_ptr<VeskInstance>> VeskInstance::create(asio::io_context& io,
       [d](AssociateRequest req) {
         return d->handleAssociate(AssociateRequestView{req.control, req.client});
       },
-      std::move(sessionExecutor));
+      std::move(loops));
   return instance;
 }
 

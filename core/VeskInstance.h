@@ -11,9 +11,9 @@ namespace vesk {
 
 class VeskInstance {
  public:
-  // Sessions run on sessionExecutor's loops (by default strands of io).
+  // Sessions run on the given loops (by default strands of io).
   static Result<std::unique_ptr<VeskInstance>> create(asio::io_context& io, const VeskDialer::Options& options,
-                                                      Socks5Server::ExecutorFn sessionExecutor = {});
+                                                      std::vector<asio::any_io_executor> loops = {});
 
   Error listen(const std::string& socks5Addr) { return server_->listen(socks5Addr); }
   awaitable<Error> serve() { return server_->serve(); }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   options.key = cfg.SessionKey;
   options.sid = cfg.SID;
   options.allTunnel = cfg.AllTunnel;
-  auto instance = VeskInstance::create(runtime.io(), options, [&runtime] { return runtime.nextExecutor(); });
+  auto instance = VeskInstance::create(runtime.io(), options, runtime.executors());
   if (!instance) coreLog().fatal(instance.error().message());
 
   const std::string sidText = EncodeHex(cfg.SID);

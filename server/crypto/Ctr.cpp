@@ -26,12 +26,15 @@ void CtrStream::XORKeyStream(const std::uint8_t* in, std::uint8_t* out, std::siz
 
 Result<AesBlock> AesBlock::New(ByteView key) {
   AesBlock b;
+  const char* name = nullptr;
   switch (key.size()) {
-    case 16: b.cipher_ = EVP_aes_128_ctr(); break;
-    case 24: b.cipher_ = EVP_aes_192_ctr(); break;
-    case 32: b.cipher_ = EVP_aes_256_ctr(); break;
+    case 16: name = "AES-128-CTR"; break;
+    case 24: name = "AES-192-CTR"; break;
+    case 32: name = "AES-256-CTR"; break;
     default: return Error("crypto/aes: invalid key size " + std::to_string(key.size()));
   }
+  b.cipher_.reset(EVP_CIPHER_fetch(nullptr, name, nullptr), EVP_CIPHER_free);
+  if (!b.cipher_) return Error("aes: cipher unavailable");
   std::memcpy(b.key_.data(), key.data(), key.size());
   return b;
 }
@@ -42,7 +45,7 @@ Result<CtrStream> AesBlock::NewCTR(ByteView iv) const {
   }
   CtrStream s;
   s.ctx_.reset(EVP_CIPHER_CTX_new());
-  if (!s.ctx_ || EVP_EncryptInit_ex(s.ctx_.get(), cipher_, nullptr, key_.data(), iv.data()) != 1) {
+  if (!s.ctx_ || EVP_EncryptInit_ex(s.ctx_.get(), cipher_.get(), nullptr, key_.data(), iv.data()) != 1) {
     return Error("aes: cipher initialisation failed");
   }
   return s;

@@ -40,7 +40,9 @@ class AesBlock {
 
  private:
   std::array<std::uint8_t, 32> key_{};
-  const EVP_CIPHER* cipher_ = nullptr;
+  // Fetched once: naming a cipher by its legacy getter makes OpenSSL 3 look the implementation
+  // up again on every initialisation, which showed as a tenth of the per-connection CPU.
+  std::shared_ptr<EVP_CIPHER> cipher_;
 };
 
 Result<CtrStream> NewCTRWithIV(ByteView key, ByteView iv);
