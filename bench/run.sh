@@ -22,28 +22,44 @@ sid=1234abcd
 key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
 ss_password=bench-only-password
 
-# ---- tools: the peer and the profilers come with the benchmark, not with the project ----
-need=()
-for p in shadowsocks-libev hyperfine linux-perf; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [[ ${#need[@]} -gt 0 ]]; then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
-
-echo "== build (Release) in $build" >&2
-mkdir -p "$build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build/bench-configure.log" 2>&1 ||
-  { cat "$build/bench-configure.log" >&2; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
-client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
 node="$build/bin/vesk-test-node"
 tool="$build/bench/vesk-bench"
-mkdir -p "$build/bench"
-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED \
-  -o "$tool" "$root/bench/vesk_bench.cpp" -lcrypto -pthread
+if [[ -z ${BENCH_IN_NETNS:-} ]]; then
+  # ---- tools: the peer and the profilers come with the benchmark, not with the project ----
+  need=()
+  for p in shadowsocks-libev hyperfine linux-perf iproute2 procps; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+  done
+  if [[ ${#need[@]} -gt 0 ]]; then
+    sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+  fi
+
+  echo "== build (Release) in $build" >&2
+  mkdir -p "$build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build/bench-configure.log" 2>&1 ||
+    { cat "$build/bench-configure.log" >&2; exit 1; }
+  cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
+  mkdir -p "$build/bench"
+  g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED \
+    -o "$tool" "$root/bench/vesk_bench.cpp" -lcrypto -pthread
+
+  # ---- measure in a network namespace of our own where we may make one: only its loopback
+  # exists, no TIME_WAIT sockets of earlier runs or tests weigh on it, and its ephemeral port range
+  # can be widened. The load generator opens three loopback connections per cycle towards fixed
+  # ports; with the default range (28,232 ports, reused after a second in TIME_WAIT) port
+  # recycling caps any proxy near 14,000 cycles/s here, which would measure the kernel instead.
+  if [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && unshare --net true 2>/dev/null; then
+    exec unshare --net env BENCH_IN_NETNS=1 "$0" "$@"
+  fi
+  netns_note="host network namespace, default ephemeral ports"
+else
+  ip link set lo up
+  sysctl -qw net.ipv4.ip_local_port_range="1024 65535"
+  netns_note="own network namespace, ephemeral ports 1024-65535"
+fi
+client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
 
 # ---- processes: each one ours, stopped by pid on exit ----
 logs="$build/bench/logs"
@@ -197,4 +213,4 @@ printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay MiB/s up/down (no crypto, 1
 printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay upload / AES ceiling" "$(ratio "${R[plain.up]}" "$aes_mib")" "" "" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / plain relay upload" "$(ratio "${R[vesk.up]}" "${R[plain.up]}")" "" "" "" ""
 [[ -n $openssl_line ]] && echo "openssl speed -evp aes-256-ctr (16 KiB blocks): $openssl_line"
-echo "cores: $(nproc); $(uname -r)"
+echo "cores: $(nproc); $(uname -r); $netns_note"
