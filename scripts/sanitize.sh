@@ -51,14 +51,15 @@ for kind in "${kinds[@]}"; do
     failed+=("$kind (build, log $build/sanitize-build.log)")
   fi
   echo "== $kind: core tests and e2e tests"
-  # -L e2e carries the robustness suite and the libvesk harness; -R core the core's unit tests.
+  # -L e2e carries the robustness suite and the libvesk harness; -L unit the unit tests of the
+  # wire format, the core and its UDP plane (the only unit tests of a build without the app).
   if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
     -L e2e >"$build/sanitize-e2e.log" 2>&1; then
     grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build/sanitize-e2e.log" | head -n 40 >&2
     failed+=("$kind (e2e, log $build/sanitize-e2e.log)")
   fi
   if ! "${run_prefix[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 240 \
-    -R core -LE e2e >"$build/sanitize-core.log" 2>&1; then
+    -L unit >"$build/sanitize-core.log" 2>&1; then
     grep -E 'tests passed|\*\*\*Failed|Timeout|SUMMARY|WARNING: ThreadSanitizer|ERROR: AddressSanitizer' "$build/sanitize-core.log" | head -n 40 >&2
     failed+=("$kind (core, log $build/sanitize-core.log)")
   fi

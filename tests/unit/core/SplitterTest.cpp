@@ -418,6 +418,7 @@ TEST_F(DnsDecideTest, ConcurrentJudgementsOfOneHostJoin) {
   EXPECT_EQ(queries(), 4u);  // one A/AAAA pair per host
   EXPECT_EQ(std::count(dns.askedNames.begin(), dns.askedNames.end(), host), 2);
   EXPECT_EQ(splitter.hostCacheSize(), 2u);
+  dns.gate.reset();  // its channel lives on io, which ends with this body
 }
 
 }  // namespace
