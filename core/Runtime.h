@@ -15,7 +15,7 @@ class Runtime {
  public:
   explicit Runtime(unsigned threads = defaultThreads());
   ~Runtime();
-  // The first loop: listeners, sweeps and other long-lived tasks.
+  // The first loop: sweeps, the accept loops' supervisor and other long-lived tasks.
   asio::io_context& io() { return *loops_.front(); }
   // Every loop, the first one included; each serves the sessions it accepts.
   std::vector<asio::any_io_executor> executors() const;
