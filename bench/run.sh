@@ -178,8 +178,13 @@ R[plain.up]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_up")" 'BEGIN { pri
 R[plain.down]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
 
 echo "== AES-256-CTR ceiling (one core, 32 KiB chunks)" >&2
-aes=$("$tool" aes "$bytes")
-aes_mib=$(awk -v b="$bytes" -v s="$(field seconds "$aes")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+# A ceiling is the best the core can do: the fastest of three runs.
+aes_best=""
+for _ in 1 2 3; do
+  aes_seconds=$(field seconds "$("$tool" aes "$bytes")")
+  aes_best=$(awk -v a="$aes_seconds" -v b="$aes_best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+done
+aes_mib=$(awk -v b="$bytes" -v s="$aes_best" 'BEGIN { printf "%.1f", b / s / 1048576 }')
 openssl_line=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 2 2>/dev/null | grep -i '^aes-256-ctr' || true)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
@@ -206,7 +211,7 @@ printf '%-44s %14s %14s %8s  %-8s %s\n' "  client CPU us per connection" "${R[ve
 printf '%-44s %14s %14s %8s  %-8s %s\n' "  far end CPU us per connection (node/ss-server)" "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}" "$(ratio "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "peak RSS MiB (VmHWM, $idle idle held)" "${R[vesk.hwm]}" "${R[ss.hwm]}" "$(ratio "${R[vesk.hwm]}" "${R[ss.hwm]}")" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "RSS KiB per idle connection" "${R[vesk.idle]}" "${R[ss.idle]}" "$idle_ratio" "<=1.0" "$(verdict "$idle_ratio" "<=" 1.0)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (EVP, 1 core)" "$aes_mib" "" "" "" ""
+printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (1 core, best of 3)" "$aes_mib" "" "" "" ""
 printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / AES ceiling" "$ceil_up" "" "" ">=0.40" "$(verdict "$ceil_up" ">=" 0.40)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk download / AES ceiling" "$ceil_down" "" "" ">=0.40" "$(verdict "$ceil_down" ">=" 0.40)"
 printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay MiB/s up/down (no crypto, 1 thread)" "${R[plain.up]}/${R[plain.down]}" "" "" "" ""
