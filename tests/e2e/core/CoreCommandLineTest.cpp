@@ -193,6 +193,20 @@ TEST(CoreListenTest, LoopbackAddressesOnly) {
   EXPECT_EQ(listeners, (std::vector<std::string>{"00000000000000000000000001000000", "0100007F"}));
 }
 
+// A core started on a port that is already taken ends with status 1 and the bind error.
+void expectTakenPortFails(const std::string& port) {
+  auto child = ChildProcess::spawn({{corePath(), "--sid", testSidHex(), "--socks5", ":" + port}, kKey, false});
+  ASSERT_TRUE(child) << child.error().message();
+  auto status = (*child)->waitExit(5s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  auto lines = (*child)->lines(Out::Stderr);
+  ASSERT_EQ(lines.size(), 2u) << (*child)->text(Out::Stderr);
+  EXPECT_NE(lines[0].find("vesk-client: SOCKS5 :" + port), std::string::npos);
+  EXPECT_TRUE(std::regex_match(lines[1], kStamped)) << lines[1];
+  EXPECT_NE(lines[1].find("address already in use"), std::string::npos) << lines[1];
+}
+
 TEST(CoreListenTest, PortTakenOnIPv4LoopbackEndsWithStatusOne) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
@@ -203,19 +217,16 @@ TEST(CoreListenTest, PortTakenOnIPv4LoopbackEndsWithStatusOne) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
   ASSERT_EQ(::listen(fd, 1), 0);
   ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len), 0);
-  const std::string port = std::to_string(ntohs(at.sin_port));
-
-  auto child = ChildProcess::spawn({{corePath(), "--sid", testSidHex(), "--socks5", ":" + port}, kKey, false});
-  ASSERT_TRUE(child) << child.error().message();
-  auto status = (*child)->waitExit(5s);
+  expectTakenPortFails(std::to_string(ntohs(at.sin_port)));
   ::close(fd);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 1);
-  auto lines = (*child)->lines(Out::Stderr);
-  ASSERT_EQ(lines.size(), 2u) << (*child)->text(Out::Stderr);
-  EXPECT_NE(lines[0].find("vesk-client: SOCKS5 :" + port), std::string::npos);
-  EXPECT_TRUE(std::regex_match(lines[1], kStamped)) << lines[1];
-  EXPECT_NE(lines[1].find("address already in use"), std::string::npos) << lines[1];
+}
+
+// The event loops of a core share one listening socket, so a second core cannot join the port.
+TEST(CoreListenTest, PortOfARunningCoreEndsWithStatusOne) {
+  auto first = CoreProcess::start("127.0.0.1:9");
+  ASSERT_TRUE(first) << first.error().message();
+  expectTakenPortFails(std::to_string((*first)->port()));
+  EXPECT_TRUE(TestSocket::connectTcp("127.0.0.1", (*first)->port()));  // the first one still serves
 }
 
 }  // namespace
