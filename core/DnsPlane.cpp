@@ -5,7 +5,6 @@
 #include "Log.h"
 #include "SystemResolver.h"
 #include "UdpEndpoint.h"
-#include "crypto/Ed25519.h"
 #include "crypto/Random.h"
 #include "protocol/DnsMessage.h"
 #include "protocol/Wire.h"
@@ -64,20 +63,7 @@ awaitable<Result<Bytes>> dnsQueryUpstream(udp::endpoint veskAddr, Bytes query, C
     // Anyone on the machine can send to our port; only the node's own datagrams count.
     if (normalizeEndpoint(sender) != expected) continue;
 
-    ByteView packetView(buffer.data(), n);
-    auto header = protocol::ParseHeader(packetView);
-    if (!header) co_return header.error();
-    if (protocol::RecoverVersion(header->xorVer, header->nonce) != protocol::DNSVersion ||
-        protocol::RecoverSid(header->xorSid, header->nonce) != protocol::QuadOf(protocol::DNSSid)) {
-      co_return Error("dns: unexpected packet (ver/sid mismatch)");
-    }
-    if (header->payload.size() <= 64) co_return Error("dns: response too short");
-    ByteView signature = header->payload.first(64);
-    Bytes answer = protocol::XorMask(header->payload.subspan(64), signature);
-    Bytes signedBytes = query;
-    signedBytes.insert(signedBytes.end(), answer.begin(), answer.end());
-    if (!crypto::Ed25519Verify(publicKey, signedBytes, signature)) co_return Error("dns: signature verification failed");
-    co_return answer;
+    co_return protocol::OpenDNSAnswer(ByteView(buffer.data(), n), query, publicKey);
   }
 }
 

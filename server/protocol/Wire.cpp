@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "crypto/Ed25519.h"
+
 namespace vesk::protocol {
 
 Quad QuadOf(std::uint32_t value) {
@@ -57,6 +59,22 @@ Bytes BuildDNSPacket(const Nonce& nonce, std::uint32_t version, std::uint32_t si
   out.insert(out.end(), h.begin(), h.end());
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
+}
+
+Result<Bytes> OpenDNSAnswer(ByteView packet, ByteView query, ByteView publicKey) {
+  auto header = ParseHeader(packet);
+  if (!header) return header.error();
+  if (RecoverVersion(header->xorVer, header->nonce) != DNSVersion ||
+      RecoverSid(header->xorSid, header->nonce) != QuadOf(DNSSid)) {
+    return Error("dns: unexpected packet (ver/sid mismatch)");
+  }
+  if (header->payload.size() <= 64) return Error("dns: response too short");
+  ByteView signature = header->payload.first(64);
+  Bytes answer = XorMask(header->payload.subspan(64), signature);
+  Bytes signedBytes(query.begin(), query.end());
+  signedBytes.insert(signedBytes.end(), answer.begin(), answer.end());
+  if (!crypto::Ed25519Verify(publicKey, signedBytes, signature)) return Error("dns: signature verification failed");
+  return answer;
 }
 
 std::string StatusText(std::uint8_t status) {

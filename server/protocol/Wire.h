@@ -52,6 +52,11 @@ Result<ParsedHeader> ParseHeader(ByteView packet);
 // nonce, masked version, masked sid, then payload unchanged (the caller masks it).
 Bytes BuildDNSPacket(const Nonce& nonce, std::uint32_t version, std::uint32_t sid, ByteView payload);
 
+// A DNS-plane answer packet for query: checks the header (DNSVersion, DNSSid), unmasks the answer
+// with the 64-byte signature in front of it and verifies that signature over query||answer with
+// the Ed25519 publicKey. The answer on success.
+Result<Bytes> OpenDNSAnswer(ByteView packet, ByteView query, ByteView publicKey);
+
 // "host unreachable", "connection refused", ... or "unknown status 0x%02x".
 std::string StatusText(std::uint8_t status);
 

@@ -6,6 +6,7 @@
 #include "TestSocket.h"
 #include "TunnelPackets.h"
 #include "protocol/DnsMessage.h"
+#include "protocol/Wire.h"
 
 namespace vesk::testing {
 namespace {
@@ -43,7 +44,7 @@ TEST_P(TestNodeDnsAnswers, SignedAnswerCarriesTheTableEntries) {
   ASSERT_TRUE(query);
   auto packet = askNode(*node, *query);
   ASSERT_TRUE(packet) << packet.error().message();
-  auto answer = openDnsAnswer(*packet, *query, testDnsPublicKey());
+  auto answer = protocol::OpenDNSAnswer(*packet, *query, testDnsPublicKey());
   ASSERT_TRUE(answer) << answer.error().message();
 
   ASSERT_GE(answer->size(), protocol::dnsHeaderLen);
@@ -74,7 +75,7 @@ TEST(TestNodeDns, BadSignatureSwitchFailsVerification) {
   ASSERT_TRUE(query);
   auto packet = askNode(*node, *query);
   ASSERT_TRUE(packet) << packet.error().message();
-  auto answer = openDnsAnswer(*packet, *query, testDnsPublicKey());
+  auto answer = protocol::OpenDNSAnswer(*packet, *query, testDnsPublicKey());
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().message(), "dns: signature verification failed");
 }
@@ -87,8 +88,8 @@ TEST(TestNodeDns, AnswerDoesNotVerifyForAnotherQuery) {
   ASSERT_TRUE(query && other);
   auto packet = askNode(*node, *query);
   ASSERT_TRUE(packet) << packet.error().message();
-  EXPECT_TRUE(openDnsAnswer(*packet, *query, testDnsPublicKey()));
-  EXPECT_FALSE(openDnsAnswer(*packet, *other, testDnsPublicKey()));
+  EXPECT_TRUE(protocol::OpenDNSAnswer(*packet, *query, testDnsPublicKey()));
+  EXPECT_FALSE(protocol::OpenDNSAnswer(*packet, *other, testDnsPublicKey()));
 }
 
 TEST(TestNodeDns, SilentSwitchLogsButNeverAnswers) {
@@ -108,7 +109,7 @@ TEST(TestNodeDns, GarbageSwitchSendsNoValidHeader) {
   ASSERT_TRUE(query);
   auto packet = askNode(*node, *query);
   ASSERT_TRUE(packet) << packet.error().message();
-  EXPECT_FALSE(openDnsAnswer(*packet, *query, testDnsPublicKey()));
+  EXPECT_FALSE(protocol::OpenDNSAnswer(*packet, *query, testDnsPublicKey()));
 }
 
 }  // namespace
