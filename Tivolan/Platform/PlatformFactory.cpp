@@ -2,6 +2,7 @@
 
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/QtNetworkInterfaceList.h"
+#include "Platform/desktop/DesktopUrlOpener.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeProxySettingsReader.h"
 #include "Platform/linux/GnomeSystemProxy.h"
@@ -56,6 +57,10 @@ std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(Command
 #else
   return std::make_unique<GnomeProxySettingsReader>(runner);
 #endif
+}
+
+std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner) {
+  return std::make_unique<DesktopUrlOpener>(runner);
 }
 
 }  // namespace PlatformFactory

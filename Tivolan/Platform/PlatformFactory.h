@@ -5,6 +5,7 @@
 #include <memory>
 
 class CommandRunner;
+class DesktopUrlOpening;
 class NetworkInterfaceList;
 class NetworkPathMonitor;
 class PortListenerCheck;
@@ -25,5 +26,6 @@ std::unique_ptr<TrafficCounters> makeTrafficCounters(CommandRunner& runner);
 std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor();
 std::unique_ptr<NetworkInterfaceList> makeNetworkInterfaceList();
 std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(CommandRunner& runner);
+std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner);
 
 }  // namespace PlatformFactory

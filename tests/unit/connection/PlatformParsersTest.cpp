@@ -1,5 +1,6 @@
 // Parsers of the system tools' output, each a table of named rows.
 #include "Platform/SystemProxy.h"
+#include "Platform/desktop/DesktopUrlOpener.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
 #include "Platform/fake/FakeCommandRunner.h"
@@ -190,3 +191,16 @@ TEST(NettopQuery, RunsTwoSamplesAndIgnoresStandardError) {
 }
 
 }  // namespace
+
+TEST(DesktopUrlOpener, AsksXdgMimeForCustomSchemesOnly) {
+  FakeCommandRunner runner;
+  runner.answer(QStringLiteral("xdg-mime query default x-scheme-handler/weixin"), QStringLiteral("wechat.desktop\n"));
+  DesktopUrlOpener opener(runner);
+  EXPECT_TRUE(opener.canOpenURL(QUrl(QStringLiteral("https://example.com/"))));
+  EXPECT_TRUE(opener.canOpenURL(QUrl(QStringLiteral("mailto:someone@example.com"))));
+  EXPECT_TRUE(opener.canOpenURL(QUrl(QStringLiteral("weixin://dl/chat"))));
+  EXPECT_FALSE(opener.canOpenURL(QUrl(QStringLiteral("tg://msg?text=x"))));  // nothing registered
+  EXPECT_FALSE(opener.canOpenURL(QUrl(QStringLiteral("no-scheme-here"))));
+  EXPECT_EQ(runner.callKeys(), (QStringList{QStringLiteral("xdg-mime query default x-scheme-handler/weixin"),
+                                            QStringLiteral("xdg-mime query default x-scheme-handler/tg")}));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/DesktopUrlOpening.h"
+
+#include <QList>
+#include <QSet>
+
+// Records what would have been opened. Schemes listed in registeredSchemes (plus web and mail)
+// count as openable; openResult decides what openURL reports.
+class FakeDesktopUrlOpener final : public DesktopUrlOpening {
+ public:
+  bool canOpenURL(const QUrl& url) override {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || registeredSchemes.contains(scheme);
+  }
+  bool openURL(const QUrl& url) override {
+    opened.append(url);
+    return openResult;
+  }
+
+  QSet<QString> registeredSchemes;
+  bool openResult = true;
+  QList<QUrl> opened;
+};
