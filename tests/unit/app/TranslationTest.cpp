@@ -19,14 +19,14 @@ namespace {
 struct LanguageRow {
   const char* name;
   AppLanguage::Value language;
-  const char* tsFile;
+  const char* tsFile;  // every area's file of the language, merged as the build merges them
   const char* languageTitle;
 };
 
 const LanguageRow kLanguages[] = {
-    {"zh_Hans", AppLanguage::simplifiedChinese, "tivolan_zh_Hans.ts", "语言"},
-    {"zh_Hant", AppLanguage::traditionalChinese, "tivolan_zh_Hant.ts", "語言"},
-    {"en", AppLanguage::english, "tivolan_en.ts", "Language"},
+    {"zh_Hans", AppLanguage::simplifiedChinese, "*_zh_Hans.ts", "语言"},
+    {"zh_Hant", AppLanguage::traditionalChinese, "*_zh_Hant.ts", "語言"},
+    {"en", AppLanguage::english, "*_en.ts", "Language"},
 };
 
 // id -> translation of one .ts file.
@@ -60,6 +60,16 @@ QMap<QString, QString> readTsSources(const QString& path) {
                    message.firstChildElement(QStringLiteral("source")).text());
   }
   return sources;
+}
+
+// The messages of every area's .ts file of one language, as the build merges them.
+template <class Reader>
+QMap<QString, QString> readLanguage(const QDir& i18n, const char* pattern, Reader read) {
+  QMap<QString, QString> merged;
+  for (const QString& name : i18n.entryList({QString::fromLatin1(pattern)}, QDir::Files, QDir::Name)) {
+    merged.insert(read(i18n.filePath(name)));
+  }
+  return merged;
 }
 
 // Calls whose first argument is a localization key (or a choice between keys).
@@ -181,7 +191,7 @@ TEST(TranslationTest, EveryKeyUsedInCodeHasATextInEveryLanguage) {
   ASSERT_FALSE(used.isEmpty());
   for (const auto& row : kLanguages) {
     SCOPED_TRACE(row.tsFile);
-    const auto messages = readTs(i18n.filePath(QString::fromLatin1(row.tsFile)));
+    const auto messages = readLanguage(i18n, row.tsFile, readTs);
     for (auto it = used.cbegin(); it != used.cend(); ++it) {
       EXPECT_FALSE(messages.value(it.key()).trimmed().isEmpty())
           << "no text for \"" << it.key().toStdString() << "\", used in " << it.value().join(u',').toStdString();
@@ -219,9 +229,8 @@ TEST(TranslationTest, EveryTextKeepsThePlaceholdersOfItsSource) {
   const QDir i18n(QStringLiteral(TIVOLAN_I18N_DIR));
   for (const auto& row : kLanguages) {
     SCOPED_TRACE(row.tsFile);
-    const QString path = i18n.filePath(QString::fromLatin1(row.tsFile));
-    const auto sources = readTsSources(path);
-    const auto messages = readTs(path);
+    const auto sources = readLanguage(i18n, row.tsFile, readTsSources);
+    const auto messages = readLanguage(i18n, row.tsFile, readTs);
     ASSERT_FALSE(sources.isEmpty());
     for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
       EXPECT_EQ(placeholders(it.value()), placeholders(sources.value(it.key()))) << it.key().toStdString();
@@ -231,11 +240,11 @@ TEST(TranslationTest, EveryTextKeepsThePlaceholdersOfItsSource) {
 
 TEST(TranslationTest, EveryKeyHasATextInEveryLanguage) {
   const QDir i18n(QStringLiteral(TIVOLAN_I18N_DIR));
-  const auto reference = readTs(i18n.filePath(QString::fromLatin1(kLanguages[0].tsFile)));
+  const auto reference = readLanguage(i18n, kLanguages[0].tsFile, readTs);
   ASSERT_FALSE(reference.isEmpty());
   for (const auto& row : kLanguages) {
     SCOPED_TRACE(row.tsFile);
-    const auto messages = readTs(i18n.filePath(QString::fromLatin1(row.tsFile)));
+    const auto messages = readLanguage(i18n, row.tsFile, readTs);
     EXPECT_EQ(messages.keys(), reference.keys());
     for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
       EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
