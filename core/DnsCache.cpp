@@ -87,18 +87,30 @@ awaitable<DnsCache::Fetched> DnsCache::dnsCacheFetch(const dnsCacheID& id, Bytes
   }
   if (!mine) {
     co_await call->done.wait();
+    if (!call->result) co_return Fetched{Error("dns: joined query abandoned"), true};
     const Result<Bytes>& r = *call->result;
     if (!r) co_return Fetched{r.error(), true};
     auto adapted = dnsResponseFor(query, *r);
     if (!adapted) co_return Fetched{Error("dns: coalesced response unusable"), true};
     co_return Fetched{std::move(*adapted), true};
   }
+  // However the fetch ends (a result, an exception, the task torn down), the query leaves the
+  // in-flight table and its waiters wake.
+  struct Release {
+    DnsCache& self;
+    const dnsCacheID& id;
+    std::shared_ptr<Call> call;
+    ~Release() {
+      {
+        std::lock_guard lock(self.inflightMu_);
+        if (auto it = self.inflight_.find(id); it != self.inflight_.end() && it->second == call) {
+          self.inflight_.erase(it);
+        }
+      }
+      call->done.set();
+    }
+  } release{*this, id, call};
   call->result = co_await fetch();
-  {
-    std::lock_guard lock(inflightMu_);
-    inflight_.erase(id);
-  }
-  call->done.set();
   co_return Fetched{*call->result, false};
 }
 

@@ -39,7 +39,10 @@ void Logger::print(std::string_view message) {
 
 void Logger::fatal(std::string_view message) {
   print(message);
-  std::exit(1);
+  // The loops keep running until the process is gone: static destructors (these loggers, the
+  // DNS cache) must not run under them, so leave without exit handlers once the streams are out.
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 void Logger::redirect(std::FILE* out) {

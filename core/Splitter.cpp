@@ -121,13 +121,27 @@ awaitable<bool> Splitter::dnsDecide(const std::string& host) {
     auto it = cache_.find(host);
     co_return it != cache_.end() && it->second.tunnel;
   }
+  // However this judgement ends (a verdict, an exception, the task torn down), the host leaves
+  // the in-flight table and its waiters wake; without a verdict they take direct.
+  struct Release {
+    Splitter& self;
+    const std::string& host;
+    std::shared_ptr<AsyncEvent> event;
+    ~Release() {
+      {
+        std::lock_guard lock(self.cacheMu_);
+        if (auto it = self.inflight_.find(host); it != self.inflight_.end() && it->second == event) {
+          self.inflight_.erase(it);
+        }
+      }
+      event->set();
+    }
+  } release{*this, host, mine};
   Judgement j = co_await resolveAndJudge(host);
   {
     std::lock_guard lock(cacheMu_);
     cache_[host] = CacheEntry{j.tunnel, now_() + (j.unresolved ? splitCacheFailTTL : splitCacheTTL)};
-    inflight_.erase(host);
   }
-  mine->set();
   co_return j.tunnel;
 }
 

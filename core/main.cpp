@@ -9,6 +9,7 @@
 #include "ErrorText.h"
 #include "HostPort.h"
 #include "Log.h"
+#include "OpenFileLimit.h"
 #include "Runtime.h"
 #include "VeskInstance.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   auto server = parseServerAddr(cfg.ServerAddr);
   if (!server) coreLog().fatal(server.error().message());
 
+  raiseOpenFileLimit();
   Runtime runtime;
   VeskDialer::Options options;
   options.server = *server;

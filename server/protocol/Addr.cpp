@@ -57,6 +57,8 @@ Error WriteAddr(Bytes& out, const Addr& addr) {
       break;
     }
     case AddrTypeDomain:
+      // A zero length is no name at all: the node refuses such a record, so never send one.
+      if (addr.Host.empty()) return Error("invalid zero-length domain");
       if (addr.Host.size() >= 256) return Error("domain too long: " + std::to_string(addr.Host.size()));
       rec.push_back(static_cast<std::uint8_t>(addr.Host.size()));
       rec.insert(rec.end(), addr.Host.begin(), addr.Host.end());

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -227,6 +229,38 @@ TEST(CoreListenTest, PortOfARunningCoreEndsWithStatusOne) {
   ASSERT_TRUE(first) << first.error().message();
   expectTakenPortFails(std::to_string((*first)->port()));
   EXPECT_TRUE(TestSocket::connectTcp("127.0.0.1", (*first)->port()));  // the first one still serves
+}
+
+// "Max open files" of a running process: soft and hard limit.
+std::optional<std::pair<std::string, std::string>> openFileLimits(pid_t pid) {
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  for (std::string line; std::getline(limits, line);) {
+    if (!line.starts_with("Max open files")) continue;
+    std::istringstream fields(line.substr(std::string("Max open files").size()));
+    std::string soft, hard;
+    fields >> soft >> hard;
+    return std::pair{soft, hard};
+  }
+  return std::nullopt;
+}
+
+// Two descriptors per tunnelled connection: the core takes all the descriptors it is allowed.
+TEST(CoreStartTest, RaisesTheDescriptorSoftLimitToTheHardLimit) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_GT(saved.rlim_max, 64u) << "no room below the hard limit to start from";
+  // The child inherits a soft limit well below the hard one, as a login session hands it out.
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(1024, saved.rlim_max / 2);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  auto core = CoreProcess::start("127.0.0.1:9");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(core) << core.error().message();
+
+  auto limits = openFileLimits((*core)->process().pid());
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(limits->first, limits->second);
+  EXPECT_EQ(limits->second, std::to_string(saved.rlim_max));
 }
 
 }  // namespace

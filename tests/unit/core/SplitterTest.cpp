@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,45 @@ TEST_F(DnsDecideTest, ConcurrentJudgementsOfOneHostJoin) {
   EXPECT_EQ(std::count(dns.askedNames.begin(), dns.askedNames.end(), host), 2);
   EXPECT_EQ(splitter.hostCacheSize(), 2u);
   dns.gate.reset();  // its channel lives on io, which ends with this body
+}
+
+TEST_F(DnsDecideTest, JudgementThatThrowsFreesTheHostAndWakesItsJoiners) {
+  asio::io_context io;
+  dns.gate = std::make_shared<AsyncEvent>(io.get_executor());
+  const std::string host = "throws.test";
+  bool ownerThrew = false;
+  std::optional<bool> joined;
+  Splitter throwing(false);
+  throwing.setDnsQuery(
+      [gate = dns.gate](Bytes) -> awaitable<Result<Bytes>> {
+        co_await gate->wait();
+        throw std::runtime_error("query broke");
+      },
+      {});
+  asio::co_spawn(io, throwing.dnsDecide(host), [&](std::exception_ptr e, bool) { ownerThrew = e != nullptr; });
+  asio::co_spawn(io, [&]() -> awaitable<void> { joined = co_await throwing.dnsDecide(host); }, asio::detached);
+  asio::co_spawn(io, [&]() -> awaitable<void> {
+    dns.gate->set();
+    co_return;
+  }, asio::detached);
+  // A joiner left waiting would keep the loop busy: bound the run instead of hanging.
+  io.run_for(std::chrono::seconds(2));
+  EXPECT_TRUE(ownerThrew);
+  ASSERT_TRUE(joined) << "the joined judgement was never woken";
+  EXPECT_FALSE(*joined) << "no verdict was stored: direct";
+
+  // The host is free again: the next judgement asks anew and gets its verdict.
+  dns.answers[protocol::DNSTypeA] = {kMainland4};
+  dns.answers[protocol::DNSTypeAAAA] = {};
+  dns.gate.reset();
+  dns.install(throwing);
+  std::optional<bool> later;
+  io.restart();
+  asio::co_spawn(io, [&]() -> awaitable<void> { later = co_await throwing.dnsDecide(host); }, asio::detached);
+  io.run_for(std::chrono::seconds(2));
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(*later);
+  EXPECT_EQ(queries(), 2u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ const WriteCase kWriteCases[] = {
     {"bad_ipv4", {0, AddrTypeIPv4, "example.cn", 1}, {}, "invalid IPv4: example.cn"},
     {"ipv6_literal_as_ipv4", {0, AddrTypeIPv4, "2001:db8::1", 1}, {}, "invalid IPv4: 2001:db8::1"},
     {"bad_ipv6", {0, AddrTypeIPv6, "nope", 1}, {}, "invalid IPv6: nope"},
+    {"empty_domain", {0, AddrTypeDomain, "", 53}, {}, "invalid zero-length domain"},
     {"domain_256", {0, AddrTypeDomain, std::string(256, 'a'), 1}, {}, "domain too long: 256"},
     {"unknown_type", {0, 9, "x", 1}, {}, "unknown address type: 0x09"},
 };

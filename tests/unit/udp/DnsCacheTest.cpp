@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "DnsCache.h"
 #include "protocol/DnsMessage.h"
 
@@ -294,6 +296,55 @@ TEST(DnsCacheFetchTest, JoinedAskersShareFailuresAndUnusableAnswers) {
     ASSERT_FALSE(b->answer);
     EXPECT_EQ(b->answer.error().message(), c.joinerError);
   }
+}
+
+TEST(DnsCacheFetchTest, ExchangeThatThrowsFreesTheKeyAndWakesItsJoiners) {
+  DnsCache cache;
+  const Bytes q = query("throw.example.test", 4);
+  const auto id = *dnsCacheIDOf(q);
+  int fetches = 0;
+  bool ownerThrew = false;
+  std::optional<DnsCache::Fetched> joiner, later;
+  asio::io_context io;
+  auto gate = std::make_shared<AsyncEvent>(io.get_executor());
+  DnsCache::FetchFn throwing = [&, gate]() -> awaitable<Result<Bytes>> {
+    ++fetches;
+    co_await gate->wait();
+    throw std::runtime_error("exchange broke");
+  };
+  DnsCache::FetchFn answering = [&]() -> awaitable<Result<Bytes>> {
+    ++fetches;
+    co_return answer(q, 0, {v4(4)});
+  };
+  asio::co_spawn(io, [&]() -> awaitable<void> {
+    try {
+      co_await cache.dnsCacheFetch(id, q, throwing);
+    } catch (const std::runtime_error&) {
+      ownerThrew = true;
+    }
+  }, asio::detached);
+  asio::co_spawn(io, [&]() -> awaitable<void> { joiner = co_await cache.dnsCacheFetch(id, q, throwing); },
+                 asio::detached);
+  asio::co_spawn(io, [&]() -> awaitable<void> {
+    gate->set();
+    co_return;
+  }, asio::detached);
+  // A joiner left waiting would keep the loop busy: bound the run instead of hanging.
+  io.run_for(std::chrono::seconds(2));
+  EXPECT_TRUE(ownerThrew);
+  ASSERT_TRUE(joiner) << "the joined asker was never woken";
+  ASSERT_FALSE(joiner->answer);
+  EXPECT_EQ(joiner->answer.error().message(), "dns: joined query abandoned");
+
+  // The key is free again: the next asker runs an exchange of its own.
+  io.restart();
+  asio::co_spawn(io, [&]() -> awaitable<void> { later = co_await cache.dnsCacheFetch(id, q, answering); },
+                 asio::detached);
+  io.run_for(std::chrono::seconds(2));
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(later->answer);
+  EXPECT_FALSE(later->shared);
+  EXPECT_EQ(fetches, 2);
 }
 
 TEST(DnsCacheFetchTest, FinishedExchangeIsNotJoinedAgain) {
