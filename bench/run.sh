@@ -38,7 +38,7 @@ if [[ -z ${BENCH_IN_NETNS:-} ]]; then
 
   echo "== build (Release) in $build" >&2
   mkdir -p "$build"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF >"$build/bench-configure.log" 2>&1 ||
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF -DVESK_DNS_USE_TEST_KEY=ON >"$build/bench-configure.log" 2>&1 ||
     { cat "$build/bench-configure.log" >&2; exit 1; }
   cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
   mkdir -p "$build/bench"

@@ -30,7 +30,7 @@ bool DirectRouter::noteFullLocked(const udp::endpoint& client, const socks5::Add
   auto now = Clock::now();
   if (now - lastFullLog_ >= std::chrono::seconds(1)) {
     coreLog().print("udp direct flow table full (" + std::to_string(flows_.size()) + "), drop " + endpointText(client) +
-                    " " + kArrow + " " + destination.toString());
+                    " " + kArrow + " " + printableHost(destination.toString()));
     lastFullLog_ = now;
   }
   return true;
@@ -48,7 +48,7 @@ awaitable<std::shared_ptr<DirectFlow>> DirectRouter::getOrCreate(const std::shar
     }
     if (noteFullLocked(client, destination)) co_return nullptr;
   }
-  const std::string destText = destination.toString();
+  const std::string destText = printableHost(destination.toString());
   protocol::IPAddress ip = destination.ip;
   if (destination.atyp == socks5::kAtypDomain) {
     auto addresses = co_await systemLookup(destination.name);
@@ -94,38 +94,53 @@ awaitable<void> DirectRouter::forwardDirect(std::shared_ptr<udp::socket> socket,
                                             socks5::Address destination, Bytes data) {
   auto flow = co_await getOrCreate(socket, client, destination);
   if (!flow) co_return;
+  // Another association's loop may share this flow (same client address and destination).
+  asio::dispatch(flow->target.get_executor(),
+                 [self = shared_from_this(), flow, data = std::move(data)] { self->send(flow, data); });
+}
+
+void DirectRouter::send(const std::shared_ptr<DirectFlow>& flow, const Bytes& data) {
   std::error_code ec;
   flow->target.send(asio::buffer(data), 0, ec);
   if (ec) {
-    coreLog().print("udp direct write " + destination.toString() + ": " + errText(ec));
-    co_return;
+    coreLog().print("udp direct write " + printableHost(flow->dstAddr.toString()) + ": " + errText(ec));
+    return;
   }
   flow->lastUsed = steadyNanos();
 }
 
+void DirectRouter::armIdle(const std::shared_ptr<DirectFlow>& flow) {
+  const Clock::time_point last{std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(flow->lastUsed.load()))};
+  flow->idleTimer.expires_at(last + idle_);
+  flow->idleTimer.async_wait([self = shared_from_this(), flow](const std::error_code& ec) {
+    if (ec || flow->ended) return;
+    const auto lastNanos = flow->lastUsed.load();
+    const auto idleNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(self->idle_).count();
+    if (steadyNanos() - lastNanos < idleNanos) {
+      self->armIdle(flow);  // used since the timer was set: wait for the moved deadline
+      return;
+    }
+    std::error_code ignored;
+    flow->target.cancel(ignored);  // ends the relay's receive
+  });
+}
+
 awaitable<void> DirectRouter::relay(std::shared_ptr<DirectFlow> flow) {
   std::vector<std::uint8_t> buffer(65535);
-  const auto idleNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(idle_).count();
+  armIdle(flow);
   for (;;) {
-    // Wait up to the idle time for an answer; a flow whose client keeps sending stays alive.
-    asio::steady_timer timer(co_await asio::this_coro::executor, idle_);
-    auto [order, recvEc, n, timerEc] =
-        co_await asio::experimental::make_parallel_group(flow->target.async_receive(asio::buffer(buffer), deferredOp),
-                                                         timer.async_wait(deferredOp))
-            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    (void)timerEc;
-    if (order[0] == 1) {
-      if (steadyNanos() - flow->lastUsed.load() > idleNanos) break;
-      continue;
-    }
-    if (recvEc) break;
+    auto [ec, n] = co_await flow->target.async_receive(asio::buffer(buffer), useTuple);
+    // The idle deadline cancels the receive; an ICMP error from the destination fails it.
+    if (ec) break;
     flow->lastUsed = steadyNanos();
     auto datagram = socks5::buildDatagram(flow->dstAddr, ByteView(buffer.data(), n));
     if (!datagram) continue;
-    std::error_code ec;
-    sendDatagram(*flow->clientConn, flow->clientAddr, asio::buffer(*datagram), ec);
-    if (ec) coreLog().print("udp direct reply to " + endpointText(flow->clientAddr) + ": " + errText(ec));
+    std::error_code sendEc;
+    sendDatagram(*flow->clientConn, flow->clientAddr, asio::buffer(*datagram), sendEc);
+    if (sendEc) coreLog().print("udp direct reply to " + endpointText(flow->clientAddr) + ": " + errText(sendEc));
   }
+  flow->ended = true;
+  flow->idleTimer.cancel();
   remove(flow);
 }
 

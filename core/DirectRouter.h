@@ -17,14 +17,19 @@ namespace vesk {
 inline constexpr std::size_t directUDPMaxFlows = 8192;
 inline constexpr auto directUDPIdleTimeout = std::chrono::seconds(30);
 
+// A flow's socket and timer belong to the loop that opened the flow; work for them from any
+// other loop is posted there.
 struct DirectFlow {
   std::string key;
   std::shared_ptr<udp::socket> clientConn;
   udp::endpoint clientAddr;
   socks5::Address dstAddr;
   udp::socket target;
-  std::atomic<std::int64_t> lastUsed{0};  // steady-clock nanoseconds
-  explicit DirectFlow(const asio::any_io_executor& ex) : target(ex) {}
+  // The one idle deadline: it fires at lastUsed + idle, and a flow used meanwhile re-arms it.
+  asio::steady_timer idleTimer;
+  bool ended = false;                     // the relay is done; touched on the flow's loop only
+  std::atomic<std::int64_t> lastUsed{0};  // steady-clock nanoseconds, moved by every send and receive
+  explicit DirectFlow(const asio::any_io_executor& ex) : target(ex), idleTimer(ex) {}
 };
 
 class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
@@ -43,6 +48,8 @@ class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
   awaitable<std::shared_ptr<DirectFlow>> getOrCreate(const std::shared_ptr<udp::socket>& socket,
                                                      const udp::endpoint& client, const socks5::Address& destination);
   awaitable<void> relay(std::shared_ptr<DirectFlow> flow);
+  void armIdle(const std::shared_ptr<DirectFlow>& flow);
+  void send(const std::shared_ptr<DirectFlow>& flow, const Bytes& data);
   void remove(const std::shared_ptr<DirectFlow>& flow);
   bool noteFullLocked(const udp::endpoint& client, const socks5::Address& destination);
 

@@ -325,7 +325,7 @@ awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::end
     if (!addresses) {
       auto reply = socks5::failureReply(socks5::kHostUnreachable);
       co_await asio::async_write(client, asio::buffer(reply), useTuple);
-      co_return Error("failed to resolve destination[" + dest.name + "], " + addresses.error().message());
+      co_return Error("failed to resolve destination[" + printableHost(dest.name) + "], " + addresses.error().message());
     }
     dest.ip = preferIPv4(*addresses);
   }
@@ -355,7 +355,7 @@ awaitable<Error> Socks5Server::handleConnect(tcp::socket& client, const std::str
   if (!dialed) {
     auto reply = socks5::failureReply(replyFor(dialed.error()));
     co_await asio::async_write(client, asio::buffer(reply), useTuple);
-    co_return Error("connect to " + addr + " failed, " + dialed.error().message());
+    co_return Error("connect to " + printableHost(addr) + " failed, " + dialed.error().message());
   }
   std::unique_ptr<Stream> target = std::move(*dialed);
   tcp::endpoint local = target->localEndpoint();

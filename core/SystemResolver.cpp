@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "HostPort.h"
+
 namespace vesk {
 namespace {
 
@@ -23,7 +25,7 @@ Result<AddressList> blockingLookup(const std::string& host) {
   int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
   if (rc != 0) {
     std::string why = (rc == EAI_NONAME || rc == EAI_NODATA) ? "no such host" : gai_strerror(rc);
-    return Error("lookup " + host + ": " + why, std::make_error_code(std::errc::host_unreachable));
+    return Error("lookup " + printableHost(host) + ": " + why, std::make_error_code(std::errc::host_unreachable));
   }
   AddressList out;
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
@@ -39,7 +41,7 @@ Result<AddressList> blockingLookup(const std::string& host) {
   }
   ::freeaddrinfo(list);
   if (out.empty()) {
-    return Error("lookup " + host + ": no such host", std::make_error_code(std::errc::host_unreachable));
+    return Error("lookup " + printableHost(host) + ": no such host", std::make_error_code(std::errc::host_unreachable));
   }
   return out;
 }
@@ -92,7 +94,7 @@ awaitable<Result<AddressList>> systemLookup(std::string host, std::optional<Cloc
   });
   if (!timeout) {
     auto [ec, result] = co_await channel->async_receive(useTuple);
-    if (ec || !result) co_return Error("lookup " + host + ": " + ec.message(), ec);
+    if (ec || !result) co_return Error("lookup " + printableHost(host) + ": " + ec.message(), ec);
     co_return std::move(*result);
   }
   asio::steady_timer timer(co_await asio::this_coro::executor, *timeout);
@@ -101,7 +103,7 @@ awaitable<Result<AddressList>> systemLookup(std::string host, std::optional<Cloc
           .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
   (void)timerEc;
   if (order[0] == 1 || ec || !result) {
-    co_return Error("lookup " + host + ": i/o timeout", asio::error::timed_out);
+    co_return Error("lookup " + printableHost(host) + ": i/o timeout", asio::error::timed_out);
   }
   co_return std::move(*result);
 }

@@ -125,7 +125,7 @@ awaitable<void> UdpAssociation::routePacket(udp::endpoint peer, Bytes pkt) {
     co_return;
   }
   const socks5::Address& dest = datagram->destination;
-  const std::string line = endpointText(peer) + " " + kArrow + " " + dest.toString();
+  const std::string line = endpointText(peer) + " " + kArrow + " " + printableHost(dest.toString());
   if (dest.port == 53) {
     coreLog().print("vesk UDP DNS capture: " + line);
     co_await dnsCapture(peer, std::move(pkt));
@@ -203,7 +203,15 @@ void UdpAssociation::forwardToClient(ByteView datagram) {
   route->bytesOut += static_cast<std::int64_t>(payload.size());
   auto out = socks5::buildDatagram(route->dstAddr, payload);
   if (!out) return;
-  sendToClient(route->conn, route->srcAddr, *out, "udp: write to client: ");
+  if (route->conn == socket_) {
+    sendToClient(socket_, route->srcAddr, *out, "udp: write to client: ");
+    return;
+  }
+  // Route ids are shared by every association: this reply belongs to another one, whose socket
+  // only its own loop may touch.
+  asio::post(route->conn->get_executor(), [self = shared_from_this(), route, data = std::move(*out)] {
+    self->sendToClient(route->conn, route->srcAddr, data, "udp: write to client: ");
+  });
 }
 
 void UdpAssociation::sendToClient(const std::shared_ptr<udp::socket>& socket, const udp::endpoint& client, ByteView data,
@@ -222,7 +230,7 @@ awaitable<void> UdpAssociation::dnsCapture(udp::endpoint clientAddr, Bytes pk) {
     co_return;
   }
   auto question = protocol::ParseDNSQuestion(data);
-  const std::string name = question ? question->name : "?";
+  const std::string name = question ? printableHost(question->name) : "?";
   auto result = co_await dnsQueryViaVesk(veskAddr_, data, dnsQueryTimeout);
   Bytes answer;
   if (!result.answer) {

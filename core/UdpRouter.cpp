@@ -29,7 +29,7 @@ std::optional<std::uint16_t> UdpRouter::getOrAssign(const std::shared_ptr<udp::s
   if (entries_.size() >= maxEntries_) {
     if (now - lastFullLog_ >= std::chrono::seconds(1)) {
       coreLog().print("vesk UDP route table full (" + std::to_string(entries_.size()) + "), drop " + endpointText(client) +
-                      " " + kArrow + " " + destination.toString());
+                      " " + kArrow + " " + printableHost(destination.toString()));
       lastFullLog_ = now;
     }
     return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::uint16_t> UdpRouter::getOrAssign(const std::shared_ptr<udp::s
   route->lastUsed = route->createdAt = now;
   entries_[id] = route;
   byKey_[key] = id;
-  coreLog().print("vesk UDP flow: " + endpointText(client) + " " + kArrow + " " + destination.toString());
+  coreLog().print("vesk UDP flow: " + endpointText(client) + " " + kArrow + " " + printableHost(destination.toString()));
   return id;
 }
 
@@ -59,7 +59,7 @@ std::shared_ptr<UdpRoute> UdpRouter::lookup(std::uint16_t srcId) {
 
 void UdpRouter::logClose(const UdpRoute& r) {
   double seconds = std::chrono::duration<double>(Clock::now() - r.createdAt).count();
-  coreLog().print("vesk UDP flow close: " + endpointText(r.srcAddr) + " " + kArrow + " " + r.dstAddr.toString() +
+  coreLog().print("vesk UDP flow close: " + endpointText(r.srcAddr) + " " + kArrow + " " + printableHost(r.dstAddr.toString()) +
                   " pkts_in=" + std::to_string(r.pktsIn.load()) + " pkts_out=" + std::to_string(r.pktsOut.load()) +
                   " bytes_in=" + std::to_string(r.bytesIn.load()) + " bytes_out=" + std::to_string(r.bytesOut.load()) +
                   " duration=" + oneDecimal(seconds) + "s");

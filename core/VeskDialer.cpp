@@ -132,15 +132,16 @@ awaitable<Result<tcp::socket>> VeskDialer::dialServer() { co_return co_await dia
 awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::splitDial(std::string addr, ConnectRequest req) {
   const Destination destination = req.destination.destination();
   bool tunnel = co_await splitter_.shouldTunnel(destination);
+  const std::string shown = printableHost(addr);
   if (tunnel) {
-    coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + addr + " [tunnel]");
+    coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + shown + " [tunnel]");
     auto conn = co_await dialTCP(addr, req);
     if (!conn) {
-      coreLog().print("vesk TCP tunnel FAIL: " + req.clientAddr + " " + kArrow + " " + addr + ": " + conn.error().message());
+      coreLog().print("vesk TCP tunnel FAIL: " + req.clientAddr + " " + kArrow + " " + shown + ": " + conn.error().message());
     }
     co_return conn;
   }
-  coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + addr + " [direct]");
+  coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + shown + " [direct]");
   auto socket = co_await dialDirect(addr);
   if (!socket) co_return socket.error();
   co_return std::unique_ptr<Stream>(std::make_unique<TcpStream>(std::move(*socket)));
@@ -188,7 +189,7 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr,
     record.AddrType = protocol::AddrTypeIPv6;
     record.Host = req.destination.ip.toString();
   } else {
-    co_return fail(Error("unable to determine address type for " + addr));
+    co_return fail(Error("unable to determine address type for " + printableHost(addr)));
   }
   Bytes encoded;
   if (Error e = protocol::WriteAddr(encoded, record)) co_return fail(e.wrap("write addr"));
@@ -208,9 +209,10 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr,
                                                              : std::make_error_code(std::errc::host_unreachable);
     co_return fail(Error("vesk: " + protocol::StatusText(status), code));
   }
-  coreLog().print("vesk TCP connect: " + req.clientAddr + " " + kArrow + " " + addr);
+  const std::string shown = printableHost(addr);
+  coreLog().print("vesk TCP connect: " + req.clientAddr + " " + kArrow + " " + shown);
   co_return std::unique_ptr<Stream>(
-      std::make_unique<VeskConn>(std::move(raw), std::move(*c2s), std::move(*s2c), req.clientAddr, addr));
+      std::make_unique<VeskConn>(std::move(raw), std::move(*c2s), std::move(*s2c), req.clientAddr, shown));
 }
 
 }  // namespace vesk

@@ -17,31 +17,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Lowers this process's soft descriptor limit while a child is started, so only the child runs
-// with it.
-class ScopedFdLimit {
- public:
-  explicit ScopedFdLimit(rlim_t soft) {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~ScopedFdLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
+// Caps a running child's descriptors: the core raises its own soft limit to the hard one at
+// start, so both are lowered once it runs.
+::testing::AssertionResult capDescriptors(pid_t pid, rlim_t limit) {
+  const rlimit capped{limit, limit};
+  if (::prlimit(pid, RLIMIT_NOFILE, &capped, nullptr) != 0) return ::testing::AssertionFailure() << "prlimit failed";
+  return ::testing::AssertionSuccess();
+}
 
 TEST(CoreAcceptPressureTest, OutOfDescriptorsIsLoggedAndServingGoesOn) {
   LoopbackEcho echo;
-  std::unique_ptr<CoreProcess> core;
-  {
-    ScopedFdLimit limit(64);
-    auto started = CoreProcess::start("127.0.0.1:9");
-    ASSERT_TRUE(started) << started.error().message();
-    core = std::move(*started);
-  }
+  auto started = CoreProcess::start("127.0.0.1:9");
+  ASSERT_TRUE(started) << started.error().message();
+  std::unique_ptr<CoreProcess> core = std::move(*started);
+  ASSERT_TRUE(capDescriptors(core->process().pid(), 64));
   // Far more connections than the core has descriptors left: its accepts start failing.
   std::vector<TestSocket> flood;
   for (int i = 0; i < 120; ++i) {
