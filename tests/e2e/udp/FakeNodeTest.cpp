@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <future>
 #include <thread>
 
 #include "DnsPlane.h"
@@ -236,6 +237,65 @@ TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   EXPECT_EQ(route->pktsIn.load(), 1);
   EXPECT_EQ(route->pktsOut.load(), 1);
   EXPECT_EQ(route->bytesOut.load(), 4);
+}
+
+// Route ids are shared by all associations, so a reply may arrive at one association's socket
+// for a route of another. It leaves through the route's own socket, on that socket's own loop.
+TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
+  LogCapture log;
+  asio::io_context io;
+  udp::socket fakeNode(io, loopback(0));
+  CoreSettings settings;
+  settings.nodePort = fakeNode.local_endpoint().port();
+  settings.allTunnel = true;
+  settings.routeIdle = std::chrono::seconds(30);
+  settings.sessionsOnLoops = true;
+  auto core = CoreUnderTest::start(settings);
+  ASSERT_TRUE(core);
+
+  // Associations land on whichever loop accepted them: open them until two loops are in use.
+  struct Opened {
+    Socks5UdpClient client;
+    std::uint16_t srcId;
+    udp::endpoint socket;  // the association's socket as the node sees it
+    asio::any_io_executor loop;
+  };
+  std::vector<Opened> opened;
+  for (int i = 0; i < 16; ++i) {
+    auto client = Socks5UdpClient::associate(core->port());
+    ASSERT_TRUE(client) << client.error().message();
+    ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("hi")));
+    auto tunnelled = receiveFrom(fakeNode, kWait);
+    ASSERT_TRUE(tunnelled);
+    auto datagram = openDatagram(tunnelled->first);
+    ASSERT_TRUE(datagram) << datagram.error().message();
+    auto route = core->dialer().udpRouter().lookup(datagram->record.SrcId);
+    ASSERT_TRUE(route);
+    opened.push_back({std::move(*client), datagram->record.SrcId, tunnelled->second, route->conn->get_executor()});
+    if (opened.back().loop != opened.front().loop) break;
+  }
+  ASSERT_NE(opened.back().loop, opened.front().loop) << "every association landed on one loop";
+  Opened& a = opened.front();
+  Opened& b = opened.back();
+
+  std::promise<void> release, blocked;
+  asio::post(b.loop, [&] {
+    blocked.set_value();
+    release.get_future().wait();
+  });
+  blocked.get_future().wait();
+  protocol::Nonce nonce{};
+  ASSERT_FALSE(crypto::RandomBytes(nonce));
+  protocol::Addr record{b.srcId, protocol::AddrTypeIPv4, "127.0.0.1", 9};
+  std::error_code ec;
+  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, nonce, record, bytesOf("for b"))), a.socket, 0, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_FALSE(b.client.receive(kQuiet)) << "sent through b's socket while b's loop was busy";
+  release.set_value();
+  auto reply = b.client.receive(kWait);
+  ASSERT_TRUE(reply) << reply.error().message();
+  EXPECT_EQ(reply->data, bytesOf("for b"));
+  EXPECT_FALSE(a.client.receive(kQuiet));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct CoreSettings {
   Clock::duration routeIdle = std::chrono::milliseconds(300);
   Clock::duration sweep = std::chrono::milliseconds(100);
   Clock::duration directIdle = std::chrono::milliseconds(300);
+  // Sessions on the runtime's two loops, as the program runs them (else strands of one loop).
+  bool sessionsOnLoops = false;
 };
 
 class CoreUnderTest {
@@ -32,6 +34,7 @@ class CoreUnderTest {
 
   std::uint16_t port() const { return instance_->port(); }
   VeskDialer& dialer() { return instance_->dialer(); }
+  std::vector<asio::any_io_executor> loops() const { return runtime_.executors(); }
 
  private:
   CoreUnderTest() = default;
