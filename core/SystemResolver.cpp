@@ -4,18 +4,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 #include "HostPort.h"
 
 namespace vesk {
 namespace {
-
-using LookupChannel = asio::experimental::concurrent_channel<void(std::error_code, std::shared_ptr<Result<AddressList>>)>;
 
 Result<AddressList> blockingLookup(const std::string& host) {
   addrinfo hints{};
@@ -46,66 +39,104 @@ Result<AddressList> blockingLookup(const std::string& host) {
   return out;
 }
 
-// A fixed pool: lookups rarely take long, and a bound keeps a flood of names from spawning
-// thousands of threads.
-class LookupPool {
- public:
-  static LookupPool& instance() {
-    static LookupPool* pool = new LookupPool();  // never destroyed: workers may still be blocked in getaddrinfo at exit
-    return *pool;
-  }
-  void submit(std::function<void()> job) {
-    {
-      std::lock_guard lock(mu_);
-      jobs_.push_back(std::move(job));
-    }
-    cv_.notify_one();
-  }
-
- private:
-  LookupPool() {
-    for (int i = 0; i < 8; ++i) std::thread([this] { run(); }).detach();
-  }
-  void run() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [this] { return !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-};
-
 }  // namespace
 
-awaitable<Result<AddressList>> systemLookup(std::string host, std::optional<Clock::duration> timeout) {
+LookupPool& LookupPool::shared() {
+  static LookupPool* pool = new LookupPool(blockingLookup, Limits{});
+  return *pool;
+}
+
+LookupPool::LookupPool(BlockingLookup lookup, Limits limits) : lookup_(std::move(lookup)), limits_(limits) {}
+
+LookupPool::~LookupPool() {
+  std::unordered_map<std::thread::id, std::thread> workers;
+  std::vector<std::thread> retired;
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+    workers.swap(workers_);
+    retired.swap(retired_);
+  }
+  wake_.notify_all();
+  for (auto& [id, t] : workers) t.join();
+  for (auto& t : retired) t.join();
+}
+
+std::size_t LookupPool::threads() const {
+  std::lock_guard lock(mu_);
+  return workers_.size();
+}
+
+void LookupPool::submit(Job job) {
+  std::vector<std::thread> finished;
+  {
+    std::lock_guard lock(mu_);
+    // Callers that gave up while everything was busy leave nothing behind to run.
+    std::erase_if(jobs_, [](const Job& j) { return j.abandoned->load(); });
+    jobs_.push_back(std::move(job));
+    finished.swap(retired_);
+    if (idle_ < jobs_.size() && workers_.size() < limits_.maxThreads) {
+      std::thread t([this] { work(); });
+      workers_.emplace(t.get_id(), std::move(t));
+    }
+  }
+  wake_.notify_one();
+  for (auto& t : finished) t.join();
+}
+
+void LookupPool::work() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    ++idle_;
+    const bool woken = wake_.wait_for(lock, limits_.idleExit, [this] { return stopping_ || !jobs_.empty(); });
+    --idle_;
+    if (stopping_) return;
+    if (!woken) {
+      if (workers_.size() <= limits_.warmThreads) continue;
+      auto self = workers_.find(std::this_thread::get_id());
+      retired_.push_back(std::move(self->second));
+      workers_.erase(self);
+      return;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    if (job.abandoned->load()) continue;
+    lock.unlock();
+    auto result = std::make_shared<Result<AddressList>>(lookup_(job.host));
+    job.reply->try_send(std::error_code{}, std::move(result));
+    lock.lock();
+  }
+}
+
+awaitable<Result<AddressList>> LookupPool::lookup(std::string host, std::optional<Clock::duration> timeout) {
   if (auto literal = protocol::IPAddress::parse(host)) co_return AddressList{*literal};
-  auto channel = std::make_shared<LookupChannel>(co_await asio::this_coro::executor, 1);
-  LookupPool::instance().submit([channel, host] {
-    auto result = std::make_shared<Result<AddressList>>(blockingLookup(host));
-    channel->try_send(std::error_code{}, std::move(result));
-  });
+  const auto ex = co_await asio::this_coro::executor;
+  auto reply = std::make_shared<Channel>(ex, 1);
+  // However this wait ends (an answer, the deadline, the task torn down), a lookup still queued
+  // is not run any more.
+  struct Leave {
+    std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+    ~Leave() { abandoned->store(true); }
+  } leave;
+  submit(Job{host, reply, leave.abandoned});
   if (!timeout) {
-    auto [ec, result] = co_await channel->async_receive(useTuple);
+    auto [ec, result] = co_await reply->async_receive(useTuple);
     if (ec || !result) co_return Error("lookup " + printableHost(host) + ": " + ec.message(), ec);
     co_return std::move(*result);
   }
-  asio::steady_timer timer(co_await asio::this_coro::executor, *timeout);
+  asio::steady_timer timer(ex, *timeout);
   auto [order, ec, result, timerEc] =
-      co_await asio::experimental::make_parallel_group(channel->async_receive(deferredOp), timer.async_wait(deferredOp))
+      co_await asio::experimental::make_parallel_group(reply->async_receive(deferredOp), timer.async_wait(deferredOp))
           .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
   (void)timerEc;
   if (order[0] == 1 || ec || !result) {
     co_return Error("lookup " + printableHost(host) + ": i/o timeout", asio::error::timed_out);
   }
   co_return std::move(*result);
+}
+
+awaitable<Result<AddressList>> systemLookup(std::string host, std::optional<Clock::duration> timeout) {
+  return LookupPool::shared().lookup(std::move(host), timeout);
 }
 
 const protocol::IPAddress& preferIPv4(const AddressList& addresses) {
