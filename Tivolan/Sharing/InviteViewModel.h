@@ -1,0 +1,91 @@
+#pragma once
+
+#include "API/ToastMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AnalyticsServiceProtocol;
+class AppSettings;
+class InviteServiceProtocol;
+
+// The user's own invite code and the binding of a friend's code. One fetch of the own code serves
+// every caller that asks while it runs; logout raises a generation so a late answer is dropped.
+// Main thread only.
+class InviteViewModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
+  Q_PROPERTY(QString myCode READ myCodeText NOTIFY myCodeChanged)
+  Q_PROPERTY(bool isFetchingMyCode READ isFetchingMyCode NOTIFY isFetchingMyCodeChanged)
+
+ public:
+  using Provider = std::function<std::optional<QString>()>;
+  using Completion = std::function<void(std::optional<QString>)>;
+
+  // Reads "invite.myCode.prod" (the composition root moves a legacy code there before).
+  InviteViewModel(std::shared_ptr<InviteServiceProtocol> inviteService, Provider tokenProvider,
+                  AppSettings& userDefaults, AnalyticsServiceProtocol& analytics, Provider uidProvider,
+                  QObject* parent = nullptr);
+  ~InviteViewModel() override;
+  Q_DISABLE_COPY_MOVE(InviteViewModel)
+
+  bool isSubmitting() const { return m_isSubmitting; }
+  const std::optional<QString>& myCode() const { return m_myCode; }
+  QString myCodeText() const { return m_myCode.value_or(QString()); }
+  bool isFetchingMyCode() const { return m_isFetchingMyCode; }
+
+  // Hands the own code to `completion` (nothing when none could be had): at once when it is
+  // stored or there is no session, else when the running fetch ends.
+  void fetchOrCreateMyCode(bool showErrorToast, bool forceRefresh, Completion completion = {});
+  Q_INVOKABLE void fetchOrCreateMyCode(bool showErrorToast) { fetchOrCreateMyCode(showErrorToast, false); }
+  // Binds a friend's code; ignored when empty or while a bind runs.
+  void bind(const QString& code, const QString& token);
+  void bindPendingIfNeeded(const QString& token);
+  void clearOnLogout();
+
+  // The code bound last ("invite.savedCode"); setting nothing or empty removes it.
+  std::optional<QString> savedCode() const;
+  void setSavedCode(const std::optional<QString>& code);
+
+  // Installed by the root view; toasts are dropped while it is unset.
+  std::function<void(const QString&, ToastMessage::ToastType)> onToast;
+
+ signals:
+  void isSubmittingChanged();
+  void myCodeChanged();
+  void isFetchingMyCodeChanged();
+
+ private:
+  struct PendingMyCodeRequest {
+    bool showErrorToast;
+    Completion completion;
+  };
+
+  void setMyCode(std::optional<QString> code);
+  void setSubmitting(bool value);
+  void setFetching(bool value);
+  QCoro::Task<> runMyCodeFetch(QString token, int generation);
+  void finishMyCodeFetch(const std::optional<QString>& code, int generation);
+  QCoro::Task<> runBind(QString code, QString token);
+  void finishBindSuccess(const QString& code);
+  void clearPendingIfMatches(const QString& code);
+  void toast(const QString& text, ToastMessage::ToastType type);
+  QString userID() const;
+
+  bool m_isSubmitting = false;
+  std::optional<QString> m_myCode;
+  bool m_isFetchingMyCode = false;
+  std::shared_ptr<InviteServiceProtocol> m_inviteService;
+  Provider m_tokenProvider;
+  AppSettings& m_userDefaults;
+  AnalyticsServiceProtocol& m_analytics;
+  Provider m_uidProvider;
+  std::vector<PendingMyCodeRequest> m_pendingMyCodeRequests;
+  int m_myCodeFetchGeneration = 0;
+};
