@@ -14,7 +14,9 @@ PACKAGES=(
   # app
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-5compat-dev qt6-svg-dev qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev
-  libqrencode-dev librlottie-dev qt6-webengine-dev
+  libqrencode-dev librlottie-dev qt6-webengine-dev fonts-roboto-unhinted
+  # reads QR codes back in tests
+  libzbar-dev zbar-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qtqml-models

@@ -1,9 +1,13 @@
-#include <QCoreApplication>
+#include "Sharing/PosterFont.h"
+
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
-// Translators and QSettings need an application object.
+// Translators, QSettings and text drawing need an application object; pictures draw offscreen.
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  PosterFont::registerFonts();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

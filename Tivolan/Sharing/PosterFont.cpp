@@ -1,0 +1,63 @@
+#include "Sharing/PosterFont.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPosterFont, "tivolan.sharing.font")
+
+struct FontFile {
+  const char* name;
+  PosterFont::Weight weight;
+  QFont::Weight fallback;
+};
+constexpr FontFile kFiles[] = {
+    {"Roboto-ExtraBold", PosterFont::Weight::extraBold, QFont::ExtraBold},
+    {"Roboto-Black", PosterFont::Weight::black, QFont::Black},
+};
+
+bool g_succeeded = false;
+QHash<int, QString> g_families;  // weight -> family of the registered face
+
+}  // namespace
+
+namespace PosterFont {
+
+void registerFonts() {
+  if (g_succeeded) return;
+  bool any = false;
+  for (const auto& file : kFiles) {
+    const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file.name));
+    if (!QFile::exists(path)) {
+      qCWarning(lcPosterFont) << "font file missing:" << QStringLiteral("%1.ttf").arg(QLatin1String(file.name));
+      continue;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) {
+      qCWarning(lcPosterFont) << "registration failed" << file.name;
+      continue;
+    }
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) g_families.insert(static_cast<int>(file.weight), families.first());
+    any = true;
+  }
+  if (any) g_succeeded = true;
+}
+
+bool registrationSucceeded() { return g_succeeded; }
+
+QFont number(int pixelSize, Weight weight) {
+  QFont font;
+  const auto& file = kFiles[weight == Weight::extraBold ? 0 : 1];
+  if (const auto it = g_families.constFind(static_cast<int>(weight)); it != g_families.cend()) {
+    font.setFamily(*it);
+    font.setStyleName(weight == Weight::extraBold ? QStringLiteral("ExtraBold") : QStringLiteral("Black"));
+  }
+  font.setWeight(file.fallback);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+}  // namespace PosterFont
