@@ -298,5 +298,61 @@ TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLo
   EXPECT_FALSE(a.client.receive(kQuiet));
 }
 
+// A name is whatever bytes a local program sends: printed raw, a line feed in it would start a
+// forged log line and an escape sequence would steer the terminal that shows the log.
+TEST(FakeNodeDataPlaneTest, ControlBytesOfANameAreEscapedInLogLines) {
+  LogCapture log;
+  asio::io_context io;
+  udp::socket fakeNode(io, loopback(0));
+  CoreSettings settings;
+  settings.nodePort = fakeNode.local_endpoint().port();
+  settings.allTunnel = true;
+  settings.routeIdle = std::chrono::milliseconds(100);
+  auto core = CoreUnderTest::start(settings);
+  ASSERT_TRUE(core);
+  auto client = Socks5UdpClient::associate(core->port());
+  ASSERT_TRUE(client) << client.error().message();
+
+  const std::string name = "evil\n2026/01/01 00:00:00 vesk UDP flow close: forged\x1b[2J\x7f\\";
+  ASSERT_FALSE(client->send(nameAddress(name, 9), bytesOf("x")));
+  auto tunnelled = receiveFrom(fakeNode, kWait);
+  ASSERT_TRUE(tunnelled);
+  auto opened = openDatagram(tunnelled->first);
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(opened->record.Host, name) << "the node gets the name as it was sent";
+
+  // In brackets, as every host with a colon is.
+  const std::string shown = "[evil\\x0a2026/01/01 00:00:00 vesk UDP flow close: forged\\x1b[2J\\x7f\\x5c]:9";
+  ASSERT_TRUE(log.waitFor("vesk UDP flow close: 127.0.0.1:" + std::to_string(client->localPort())));
+  EXPECT_EQ(log.count(" \u2192 " + shown + " [tunnel]"), 1u);
+  EXPECT_EQ(log.count("vesk UDP flow: 127.0.0.1:" + std::to_string(client->localPort()) + " \u2192 " + shown), 1u);
+  for (const auto& line : log.lines()) {
+    EXPECT_FALSE(line.starts_with("vesk UDP flow close: forged")) << "a forged line: " << line;
+    EXPECT_EQ(line.find_first_of("\x1b\x7f"), std::string::npos) << line;
+  }
+}
+
+TEST(FakeNodeDataPlaneTest, DatagramToAnEmptyNameIsDroppedBeforeTheNode) {
+  LogCapture log;
+  asio::io_context io;
+  udp::socket fakeNode(io, loopback(0));
+  CoreSettings settings;
+  settings.nodePort = fakeNode.local_endpoint().port();
+  settings.allTunnel = true;
+  auto core = CoreUnderTest::start(settings);
+  ASSERT_TRUE(core);
+  auto client = Socks5UdpClient::associate(core->port());
+  ASSERT_TRUE(client) << client.error().message();
+
+  ASSERT_FALSE(client->send(nameAddress("", 9), bytesOf("nameless")));
+  EXPECT_TRUE(log.waitFor("udp: write addr: invalid zero-length domain"));
+  ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("named")));
+  auto tunnelled = receiveFrom(fakeNode, kWait);
+  ASSERT_TRUE(tunnelled);
+  auto opened = openDatagram(tunnelled->first);
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(opened->payload, bytesOf("named")) << "the nameless datagram reached the node";
+}
+
 }  // namespace
 }  // namespace vesk::testing
