@@ -69,6 +69,9 @@ const ExchangeCase kExchangeCases[] = {
     {"UnknownAddressTypeWithTrailingBytes", {5, 1, 0, 5, 1, 0, 9, 127, 0, 0, 1, 0, 80, 1, 2, 3}, failure(8),
      "unrecognized address type"},
     {"Version4GreetingWithRequest", {4, 1, 0, 80, 127, 0, 0, 1, 0}, {}, "unsupported socks version 4"},
+    // An empty name fails in the system resolver without asking any server.
+    {"NameThatDoesNotResolve", {5, 1, 0, 5, 1, 0, 3, 0, 0, 80}, failure(4),
+     "failed to resolve destination[], lookup : no such host"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Requests, CoreFrontEndTest, ::testing::ValuesIn(kExchangeCases),

@@ -265,7 +265,7 @@ TEST_F(Robustness, UdpFloodOfTenThousandDatagrams) {
   const std::uint16_t dest = echo_.udpPort();
 
   constexpr int kDatagrams = 10000;
-  int sent = 0, echoed = 0;
+  int sent = 0, echoed = 0, wellFormed = 0;
   for (int i = 0; i < kDatagrams; ++i) {
     Bytes pkt = {0, 0, 0, 1, 127, 0, 0, 1, static_cast<std::uint8_t>(dest >> 8), static_cast<std::uint8_t>(dest)};
     const std::string body = "dgram-" + std::to_string(i);
@@ -275,14 +275,19 @@ TEST_F(Robustness, UdpFloodOfTenThousandDatagrams) {
     if (i % 30 == 20) pkt.resize(6);
     if (i % 30 == 0) pkt = {0, 0, 0, 3, 255, 'x'};
     if (!udp->sendTo(pkt, "127.0.0.1", relay)) ++sent;
-    // Drain what came back now and then so the socket's queue does not overflow on our side.
+    // The relay passes a non-zero fragment number on as it is, so only the cut ones are lost.
+    wellFormed += (i % 30 == 0 || i % 30 == 20) ? 0 : 1;
+    // Drain what came back after every burst of a hundred, so the queues of this socket, the
+    // relay and the node are not what decides how much comes back.
     if (i % 100 == 99) {
-      while (udp->recvDatagram(Millis(0))) ++echoed;
+      while (udp->recvDatagram(Millis(1))) ++echoed;
     }
   }
   while (udp->recvDatagram(Millis(500))) ++echoed;
   EXPECT_EQ(sent, kDatagrams);
-  EXPECT_GT(echoed, 0) << "no datagram came back through the tunnel";
+  // Loopback queues still overflow now and then under bursts (40 to 80 % came back in
+  // measurements); a relay that stalls or drops whole associations brings back far less.
+  EXPECT_GE(echoed, wellFormed / 5) << echoed << " of " << wellFormed << " well-formed datagrams came back";
   ASSERT_TRUE(client_->alive()) << client_->log();
 
   // The association ends with its control connection and gives back its socket.

@@ -1,5 +1,5 @@
-// AES-256-CTR streams: the counter is the whole 128-bit IV, checked against the openssl tool, and
-// the stream does not depend on how the data is chunked.
+// AES-256-CTR streams: the published known-answer vector, the counter as the whole 128-bit IV
+// (checked against the openssl tool), and a stream that does not depend on how data is chunked.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,36 @@ TEST(CtrTest, CounterWrapsAsOne128BitNumberLikeOpenssl) {
   }
 }
 
+Bytes fromHex(std::string_view text) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+// A published vector, independent of the library under test: NIST SP 800-38A, F.5.5
+// (CTR-AES256.Encrypt), four blocks from the initial counter f0f1...feff.
+TEST(CtrTest, MatchesThePublishedAes256CtrVector) {
+  const Bytes key = fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+  const Bytes counter = fromHex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  const Bytes plain = fromHex(
+      "6bc1bee22e409f96e93d7e117393172a"
+      "ae2d8a571e03ac9c9eb76fac45af8e51"
+      "30c81c46a35ce411e5fbc1191a0a52ef"
+      "f69f2445df4f9b17ad2b417be66c3710");
+  const Bytes cipher = fromHex(
+      "601ec313775789a5b7a7f504bbf3d228"
+      "f443e3ca4d62b59aca84e990cacaf5c5"
+      "2b0930daa23de94ce87017ba2d84988d"
+      "dfc9c58db67aada613c2dd08457941a6");
+  auto stream = NewCTRWithIV(key, counter);
+  ASSERT_TRUE(stream) << stream.error().message();
+  Bytes data = plain;
+  stream->XORKeyStream(data.data(), data.size());
+  EXPECT_EQ(hex(data), hex(cipher));
+}
+
 TEST(CtrTest, ChunkingDoesNotChangeTheStream) {
   Bytes iv(16, 0xFF);
   Bytes data(1000, 0x5A);
@@ -105,9 +135,7 @@ Bytes hexFile(const std::string& name) {
   std::ifstream f(std::string(TIVOLAN_SOURCE_DIR) + "/tests/fixtures/keys/" + name);
   std::string text;
   f >> text;
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-  return out;
+  return fromHex(text);
 }
 
 TEST(Ed25519Test, TestKeyPairSignsAndVerifiesOnlyTheSameBytes) {
