@@ -182,21 +182,38 @@ std::optional<std::pair<Bytes, udp::endpoint>> receiveFrom(udp::socket& socket, 
   return std::make_pair(std::move(buffer), from);
 }
 
-TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
-  LogCapture log;
-  asio::io_context io;
-  udp::socket fakeNode(io, loopback(0));
-  CoreSettings settings;
-  settings.nodePort = fakeNode.local_endpoint().port();
-  settings.allTunnel = true;
-  settings.routeIdle = std::chrono::seconds(30);  // the route's counters are read at the end
-  auto core = CoreUnderTest::start(settings);
-  ASSERT_TRUE(core);
-  auto client = Socks5UdpClient::associate(core->port());
-  ASSERT_TRUE(client) << client.error().message();
+// The core in all-tunnel mode against a node socket played by the test.
+class FakeNodeDataPlaneTest : public ::testing::Test {
+ protected:
+  bool startCore(Clock::duration routeIdle = CoreSettings{}.routeIdle, bool sessionsOnLoops = false) {
+    CoreSettings settings;
+    settings.nodePort = fakeNode_.local_endpoint().port();
+    settings.allTunnel = true;
+    settings.routeIdle = routeIdle;
+    settings.sessionsOnLoops = sessionsOnLoops;
+    core_ = CoreUnderTest::start(settings);
+    return core_ != nullptr;
+  }
+  std::optional<Socks5UdpClient> associate() {
+    auto client = Socks5UdpClient::associate(core_->port());
+    EXPECT_TRUE(client) << client.error().message();
+    if (!client) return std::nullopt;
+    return std::move(*client);
+  }
+
+  LogCapture log_;
+  asio::io_context io_;
+  udp::socket fakeNode_{io_, loopback(0)};
+  std::unique_ptr<CoreUnderTest> core_;
+};
+
+TEST_F(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
+  ASSERT_TRUE(startCore(std::chrono::seconds(30)));  // the route's counters are read at the end
+  auto client = associate();
+  ASSERT_TRUE(client);
 
   ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("zz")));
-  auto tunnelled = receiveFrom(fakeNode, kWait);
+  auto tunnelled = receiveFrom(fakeNode_, kWait);
   ASSERT_TRUE(tunnelled) << "no tunnelled datagram reached the node";
   auto opened = openDatagram(tunnelled->first);
   ASSERT_TRUE(opened) << opened.error().message();
@@ -217,22 +234,22 @@ TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   zeroLead[0] = zeroLead[1] = 0;  // looks like a SOCKS5 datagram's reserved field
 
   std::error_code ec;
-  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, other, opened->record, bytesOf("wrong version"))), association, 0, ec);
-  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, nonce, unknown, bytesOf("lost"))), association, 0, ec);
-  fakeNode.send_to(asio::buffer(sealWithNonce(zeroLead, zeroLead, opened->record, bytesOf("pong"))), association, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, other, opened->record, bytesOf("wrong version"))), association, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, nonce, unknown, bytesOf("lost"))), association, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(zeroLead, zeroLead, opened->record, bytesOf("pong"))), association, 0, ec);
   ASSERT_FALSE(ec) << ec.message();
 
   auto reply = client->receive(kWait);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->data, bytesOf("pong"));
   EXPECT_EQ(reply->from.toString(), "127.0.0.1:9");
-  EXPECT_TRUE(log.waitFor("udp: unknown SrcId " + std::to_string(unknown.SrcId) + " in vesk reply"));
+  EXPECT_TRUE(log_.waitFor("udp: unknown SrcId " + std::to_string(unknown.SrcId) + " in vesk reply"));
   EXPECT_FALSE(client->receive(kQuiet)) << "only the good reply reaches the client";
-  EXPECT_EQ(log.count("udp: parse vesk reply"), 0u);
-  EXPECT_EQ(log.count("udp: read vesk addr"), 0u);
-  EXPECT_EQ(log.count("udp: bad datagram"), 0u) << "the node's datagram was taken for a client's";
+  EXPECT_EQ(log_.count("udp: parse vesk reply"), 0u);
+  EXPECT_EQ(log_.count("udp: read vesk addr"), 0u);
+  EXPECT_EQ(log_.count("udp: bad datagram"), 0u) << "the node's datagram was taken for a client's";
 
-  auto route = core->dialer().udpRouter().lookup(opened->record.SrcId);
+  auto route = core_->dialer().udpRouter().lookup(opened->record.SrcId);
   ASSERT_TRUE(route);
   EXPECT_EQ(route->pktsIn.load(), 1);
   EXPECT_EQ(route->pktsOut.load(), 1);
@@ -241,17 +258,8 @@ TEST(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
 
 // Route ids are shared by all associations, so a reply may arrive at one association's socket
 // for a route of another. It leaves through the route's own socket, on that socket's own loop.
-TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
-  LogCapture log;
-  asio::io_context io;
-  udp::socket fakeNode(io, loopback(0));
-  CoreSettings settings;
-  settings.nodePort = fakeNode.local_endpoint().port();
-  settings.allTunnel = true;
-  settings.routeIdle = std::chrono::seconds(30);
-  settings.sessionsOnLoops = true;
-  auto core = CoreUnderTest::start(settings);
-  ASSERT_TRUE(core);
+TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
+  ASSERT_TRUE(startCore(std::chrono::seconds(30), true));
 
   // Associations land on whichever loop accepted them: open them until two loops are in use.
   struct Opened {
@@ -262,14 +270,14 @@ TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLo
   };
   std::vector<Opened> opened;
   for (int i = 0; i < 16; ++i) {
-    auto client = Socks5UdpClient::associate(core->port());
+    auto client = Socks5UdpClient::associate(core_->port());
     ASSERT_TRUE(client) << client.error().message();
     ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("hi")));
-    auto tunnelled = receiveFrom(fakeNode, kWait);
+    auto tunnelled = receiveFrom(fakeNode_, kWait);
     ASSERT_TRUE(tunnelled);
     auto datagram = openDatagram(tunnelled->first);
     ASSERT_TRUE(datagram) << datagram.error().message();
-    auto route = core->dialer().udpRouter().lookup(datagram->record.SrcId);
+    auto route = core_->dialer().udpRouter().lookup(datagram->record.SrcId);
     ASSERT_TRUE(route);
     opened.push_back({std::move(*client), datagram->record.SrcId, tunnelled->second, route->conn->get_executor()});
     if (opened.back().loop != opened.front().loop) break;
@@ -288,7 +296,7 @@ TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLo
   ASSERT_FALSE(crypto::RandomBytes(nonce));
   protocol::Addr record{b.srcId, protocol::AddrTypeIPv4, "127.0.0.1", 9};
   std::error_code ec;
-  fakeNode.send_to(asio::buffer(sealWithNonce(nonce, nonce, record, bytesOf("for b"))), a.socket, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, nonce, record, bytesOf("for b"))), a.socket, 0, ec);
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_FALSE(b.client.receive(kQuiet)) << "sent through b's socket while b's loop was busy";
   release.set_value();
@@ -299,23 +307,15 @@ TEST(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLo
 }
 
 // A name is whatever bytes a local program sends: printed raw, a line feed in it would start a
-// forged log line and an escape sequence would steer the terminal that shows the log.
-TEST(FakeNodeDataPlaneTest, ControlBytesOfANameAreEscapedInLogLines) {
-  LogCapture log;
-  asio::io_context io;
-  udp::socket fakeNode(io, loopback(0));
-  CoreSettings settings;
-  settings.nodePort = fakeNode.local_endpoint().port();
-  settings.allTunnel = true;
-  settings.routeIdle = std::chrono::milliseconds(100);
-  auto core = CoreUnderTest::start(settings);
-  ASSERT_TRUE(core);
-  auto client = Socks5UdpClient::associate(core->port());
-  ASSERT_TRUE(client) << client.error().message();
+// forged log line and an escape sequence would steer the terminal that shows the log_.
+TEST_F(FakeNodeDataPlaneTest, ControlBytesOfANameAreEscapedInLogLines) {
+  ASSERT_TRUE(startCore(std::chrono::milliseconds(100)));
+  auto client = associate();
+  ASSERT_TRUE(client);
 
   const std::string name = "evil\n2026/01/01 00:00:00 vesk UDP flow close: forged\x1b[2J\x7f\\";
   ASSERT_FALSE(client->send(nameAddress(name, 9), bytesOf("x")));
-  auto tunnelled = receiveFrom(fakeNode, kWait);
+  auto tunnelled = receiveFrom(fakeNode_, kWait);
   ASSERT_TRUE(tunnelled);
   auto opened = openDatagram(tunnelled->first);
   ASSERT_TRUE(opened) << opened.error().message();
@@ -323,31 +323,24 @@ TEST(FakeNodeDataPlaneTest, ControlBytesOfANameAreEscapedInLogLines) {
 
   // In brackets, as every host with a colon is.
   const std::string shown = "[evil\\x0a2026/01/01 00:00:00 vesk UDP flow close: forged\\x1b[2J\\x7f\\x5c]:9";
-  ASSERT_TRUE(log.waitFor("vesk UDP flow close: 127.0.0.1:" + std::to_string(client->localPort())));
-  EXPECT_EQ(log.count(" \u2192 " + shown + " [tunnel]"), 1u);
-  EXPECT_EQ(log.count("vesk UDP flow: 127.0.0.1:" + std::to_string(client->localPort()) + " \u2192 " + shown), 1u);
-  for (const auto& line : log.lines()) {
+  ASSERT_TRUE(log_.waitFor("vesk UDP flow close: 127.0.0.1:" + std::to_string(client->localPort())));
+  EXPECT_EQ(log_.count(" \u2192 " + shown + " [tunnel]"), 1u);
+  EXPECT_EQ(log_.count("vesk UDP flow: 127.0.0.1:" + std::to_string(client->localPort()) + " \u2192 " + shown), 1u);
+  for (const auto& line : log_.lines()) {
     EXPECT_FALSE(line.starts_with("vesk UDP flow close: forged")) << "a forged line: " << line;
     EXPECT_EQ(line.find_first_of("\x1b\x7f"), std::string::npos) << line;
   }
 }
 
-TEST(FakeNodeDataPlaneTest, DatagramToAnEmptyNameIsDroppedBeforeTheNode) {
-  LogCapture log;
-  asio::io_context io;
-  udp::socket fakeNode(io, loopback(0));
-  CoreSettings settings;
-  settings.nodePort = fakeNode.local_endpoint().port();
-  settings.allTunnel = true;
-  auto core = CoreUnderTest::start(settings);
-  ASSERT_TRUE(core);
-  auto client = Socks5UdpClient::associate(core->port());
-  ASSERT_TRUE(client) << client.error().message();
+TEST_F(FakeNodeDataPlaneTest, DatagramToAnEmptyNameIsDroppedBeforeTheNode) {
+  ASSERT_TRUE(startCore());
+  auto client = associate();
+  ASSERT_TRUE(client);
 
   ASSERT_FALSE(client->send(nameAddress("", 9), bytesOf("nameless")));
-  EXPECT_TRUE(log.waitFor("udp: write addr: invalid zero-length domain"));
+  EXPECT_TRUE(log_.waitFor("udp: write addr: invalid zero-length domain"));
   ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("named")));
-  auto tunnelled = receiveFrom(fakeNode, kWait);
+  auto tunnelled = receiveFrom(fakeNode_, kWait);
   ASSERT_TRUE(tunnelled);
   auto opened = openDatagram(tunnelled->first);
   ASSERT_TRUE(opened) << opened.error().message();
