@@ -1,0 +1,187 @@
+#include "Animation/PagAnimationView.h"
+
+#include "Animation/LottieFile.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Process-wide, created on first use, never emptied; only the main thread touches it.
+QHash<QString, std::shared_ptr<LottieFile>>& fileCache() {
+  static QHash<QString, std::shared_ptr<LottieFile>> cache;
+  return cache;
+}
+
+}  // namespace
+
+PagAnimationView::PagAnimationView(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  setImplicitSize(180, 180);
+  m_player = new QVariantAnimation(this);
+  m_player->setStartValue(0.0);
+  m_player->setEndValue(1.0);
+  connect(m_player, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { setProgressInternal(value.toReal()); });
+  connect(m_player, &QAbstractAnimation::stateChanged, this, [this] { emit playingChanged(); });
+  connect(m_player, &QAbstractAnimation::finished, this, [this] {
+    setProgressInternal(1.0);
+    emit finished();
+  });
+}
+
+PagAnimationView::~PagAnimationView() {
+  // Dismantle: stop the player before the item goes.
+  m_player->stop();
+}
+
+QString PagAnimationView::resourcePath(const QString& name) {
+  return QStringLiteral(":/animations/") + name + QStringLiteral(".json");
+}
+
+std::shared_ptr<LottieFile> PagAnimationView::cachedFile(const QString& name) {
+  auto& cache = fileCache();
+  if (auto it = cache.constFind(name); it != cache.constEnd()) return it.value();
+  std::shared_ptr<LottieFile> file;
+  if (!name.isEmpty()) file = LottieFile::Load(resourcePath(name));
+  if (!file) {
+    const QByteArray line = "[PagAnimationView] Failed to load: " + name.toUtf8() + ".pag\n";
+    std::fputs(line.constData(), stdout);
+    std::fflush(stdout);
+    return nullptr;
+  }
+  cache.insert(name, file);
+  return file;
+}
+
+void PagAnimationView::setPagFileName(const QString& name) {
+  if (name == m_pagFileName) return;
+  m_pagFileName = name;
+  emit pagFileNameChanged();
+  refresh();
+}
+
+void PagAnimationView::setRepeatCount(int count) {
+  if (count == m_repeatCount) return;
+  m_repeatCount = count;
+  emit repeatCountChanged();
+  refresh();
+}
+
+void PagAnimationView::setAutoPlay(bool autoPlay) {
+  if (autoPlay == m_autoPlay) return;
+  m_autoPlay = autoPlay;
+  emit autoPlayChanged();
+  refresh();
+}
+
+void PagAnimationView::setProgress(qreal progress) {
+  progress = std::clamp(progress, 0.0, 1.0);
+  if (m_player->state() != QAbstractAnimation::Stopped && m_player->duration() > 0) {
+    m_player->setCurrentTime(m_player->currentLoop() * m_player->duration() +
+                             static_cast<int>(std::lround(progress * m_player->duration())));
+  }
+  setProgressInternal(progress);
+}
+
+bool PagAnimationView::isPlaying() const { return m_player->state() == QAbstractAnimation::Running; }
+
+int PagAnimationView::currentFrame() const {
+  if (!m_file) return 0;
+  return std::clamp(static_cast<int>(std::floor(m_progress * m_file->totalFrames())), 0, m_file->totalFrames() - 1);
+}
+
+int PagAnimationView::playerLoopCount() const { return m_player->loopCount(); }
+
+void PagAnimationView::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  make();
+}
+
+void PagAnimationView::make() {
+  m_made = true;
+  m_playerRepeatCount = m_repeatCount;
+  // Repeat count 0 (or less) is the PAG player's "without end".
+  m_player->setLoopCount(m_playerRepeatCount > 0 ? m_playerRepeatCount : -1);
+  if (auto file = cachedFile(m_pagFileName)) {
+    setComposition(std::move(file));
+    if (m_autoPlay) play();
+  }
+}
+
+void PagAnimationView::refresh() {
+  if (!m_made) return;
+  auto file = cachedFile(m_pagFileName);
+  if (!file) return;
+  setComposition(std::move(file));
+  if (m_autoPlay) {
+    play();
+  } else {
+    stop();
+  }
+}
+
+void PagAnimationView::setComposition(std::shared_ptr<LottieFile> file) {
+  const bool changed = file != m_file;
+  m_file = std::move(file);
+  m_player->stop();
+  m_player->setDuration(m_file->durationMs());
+  m_renderedFrame = -1;
+  setProgressInternal(0);
+  if (changed) emit compositionChanged();
+  polish();
+}
+
+void PagAnimationView::play() {
+  if (!m_file) return;
+  m_player->stop();
+  m_player->start();
+}
+
+void PagAnimationView::stop() { m_player->stop(); }
+
+void PagAnimationView::setProgressInternal(qreal progress) {
+  const int before = currentFrame();
+  const bool moved = !qFuzzyCompare(progress + 1, m_progress + 1);
+  m_progress = progress;
+  if (moved) emit progressChanged();
+  if (currentFrame() != before || m_renderedFrame < 0) polish();
+}
+
+void PagAnimationView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) polish();
+}
+
+// Frames are drawn here, on the GUI thread before the scene graph syncs, so rlottie's models are
+// only ever touched from one thread even when several windows render.
+void PagAnimationView::updatePolish() {
+  if (!m_file) {
+    if (!m_frameImage.isNull()) {
+      m_frameImage = QImage();
+      update();
+    }
+    return;
+  }
+  const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
+  const int frame = currentFrame();
+  if (frame == m_renderedFrame && pixels == m_renderedSize) return;
+  m_frameImage = m_file->render(frame, pixels);
+  m_frameImage.setDevicePixelRatio(scale);
+  m_renderedFrame = frame;
+  m_renderedSize = pixels;
+  update();
+}
+
+void PagAnimationView::paint(QPainter* painter) {
+  if (m_frameImage.isNull()) return;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->drawImage(QRectF(0, 0, width(), height()), m_frameImage);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class LottieFile;
+class QVariantAnimation;
+
+// The mascot player: plays a named animation shipped under ":/animations/<name>.json" (Lottie,
+// drawn with rlottie). There is no PAG player on this platform, so the files are Lottie, but the
+// view keeps the PAG view's contract: the repeat count is taken once when the view is made, a
+// change of name or auto-play afterwards re-sets the composition and plays or stops, a missing
+// file leaves the view empty, and loaded files are shared process-wide.
+//
+// Any area can ship its own animations by adding JSON files under the ":/animations/" prefix.
+class PagAnimationView : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString pagFileName READ pagFileName WRITE setPagFileName NOTIFY pagFileNameChanged)
+  // 0 plays without end; n > 0 plays n times and rests on the last frame.
+  Q_PROPERTY(int repeatCount READ repeatCount WRITE setRepeatCount NOTIFY repeatCountChanged)
+  Q_PROPERTY(bool autoPlay READ autoPlay WRITE setAutoPlay NOTIFY autoPlayChanged)
+  // Position in the current play-through, 0 to 1; writable so a still picture can pick its frame.
+  Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged)
+  Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
+  Q_PROPERTY(bool hasComposition READ hasComposition NOTIFY compositionChanged)
+  Q_PROPERTY(int currentFrame READ currentFrame NOTIFY progressChanged)
+
+ public:
+  explicit PagAnimationView(QQuickItem* parent = nullptr);
+  ~PagAnimationView() override;
+  Q_DISABLE_COPY_MOVE(PagAnimationView)
+
+  // The loaded file of `name`, from the process-wide cache or read now. A file that cannot be
+  // loaded is not cached (the next call tries again) and writes one line to standard output.
+  // Main thread only.
+  static std::shared_ptr<LottieFile> cachedFile(const QString& name);
+  static QString resourcePath(const QString& name);
+
+  QString pagFileName() const { return m_pagFileName; }
+  void setPagFileName(const QString& name);
+  int repeatCount() const { return m_repeatCount; }
+  void setRepeatCount(int count);
+  bool autoPlay() const { return m_autoPlay; }
+  void setAutoPlay(bool autoPlay);
+  qreal progress() const { return m_progress; }
+  void setProgress(qreal progress);
+  bool isPlaying() const;
+  bool hasComposition() const { return m_file != nullptr; }
+  int currentFrame() const;
+  // The loops the player runs: -1 for without end.
+  int playerLoopCount() const;
+
+  Q_INVOKABLE void play();
+  Q_INVOKABLE void stop();
+
+  void paint(QPainter* painter) override;
+
+ signals:
+  void pagFileNameChanged();
+  void repeatCountChanged();
+  void autoPlayChanged();
+  void progressChanged();
+  void playingChanged();
+  void compositionChanged();
+  // A finite play-through ended (repeat count reached).
+  void finished();
+
+ protected:
+  void componentComplete() override;
+  void updatePolish() override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+ private:
+  void make();
+  void refresh();
+  void setComposition(std::shared_ptr<LottieFile> file);
+  void setProgressInternal(qreal progress);
+
+  QString m_pagFileName;
+  int m_repeatCount = 0;
+  int m_playerRepeatCount = 0;  // taken once, when the view is made
+  bool m_autoPlay = false;
+  bool m_made = false;
+  qreal m_progress = 0;
+  std::shared_ptr<LottieFile> m_file;
+  QVariantAnimation* m_player = nullptr;
+  QImage m_frameImage;
+  int m_renderedFrame = -1;
+  QSize m_renderedSize;
+};
