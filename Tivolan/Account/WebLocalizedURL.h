@@ -1,0 +1,22 @@
+#pragma once
+
+#include "API/AppLanguage.h"
+
+#include <QString>
+
+// The service's web pages in the app's language: links to the service's own web host get a "lang"
+// query item; anything else passes through unchanged.
+namespace WebLocalizedURL {
+
+// The rewritten link, or `link` itself whenever it may not or cannot be rewritten.
+QString localized(const QString& link, AppLanguage lang);
+// "zh-CN", "zh-TW" or "en": the language tag the service's pages and calls take.
+QString serviceLanguageTag(AppLanguage lang);
+
+// The service's web pages (https, the build's web host).
+QString homePage();
+QString helpPage();
+QString termsPage();
+QString privacyPage();
+
+}  // namespace WebLocalizedURL
