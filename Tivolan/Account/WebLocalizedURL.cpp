@@ -9,15 +9,22 @@
 namespace WebLocalizedURL {
 namespace {
 
+QString siteBase() {
+  QString base = QStringLiteral(TIVOLAN_WEBSITE_BASE_URL);
+  while (base.endsWith(u'/')) base.chop(1);
+  return base;
+}
+
 const QSet<QString>& allowedHosts() {
   static const QSet<QString> hosts = [] {
-    const QString host = QStringLiteral(TIVOLAN_WEB_HOST).toLower();
+    QString host = QUrl(siteBase()).host().toLower();
+    if (host.startsWith(u"www.")) host = host.mid(4);
     return QSet<QString>{host, QStringLiteral("www.") + host};
   }();
   return hosts;
 }
 
-QString page(const QString& path) { return QStringLiteral("https://") + QStringLiteral(TIVOLAN_WEB_HOST) + path; }
+QString page(const QString& path) { return siteBase() + path; }
 
 }  // namespace
 

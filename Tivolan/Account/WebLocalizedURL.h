@@ -13,7 +13,7 @@ QString localized(const QString& link, AppLanguage lang);
 // "zh-CN", "zh-TW" or "en": the language tag the service's pages and calls take.
 QString serviceLanguageTag(AppLanguage lang);
 
-// The service's web pages (https, the build's web host).
+// The service's web pages under the build's web site (TIVOLAN_WEBSITE_BASE_URL).
 QString homePage();
 QString helpPage();
 QString termsPage();

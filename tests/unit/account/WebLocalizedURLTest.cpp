@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <string>
 
 namespace {
 
-const QString host = QStringLiteral(TEST_WEB_HOST);
+// The build's web site; the rows assume it is https on a host without "www.".
+const QString site = QStringLiteral(TEST_WEBSITE);
+const QString host = QUrl(site).host();
 
 struct LinkRow {
   const char* name;
@@ -48,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinkRow{"empty_unchanged", QString(), AppLanguage::english, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WebLocalizedURLPages, AreTheServiceHostOverHttps) {
-  EXPECT_EQ(WebLocalizedURL::homePage(), "https://" + host);
-  EXPECT_EQ(WebLocalizedURL::helpPage(), "https://" + host + "/help");
-  EXPECT_EQ(WebLocalizedURL::termsPage(), "https://" + host + "/terms");
-  EXPECT_EQ(WebLocalizedURL::privacyPage(), "https://" + host + "/privacy");
+TEST(WebLocalizedURLPages, AreUnderTheBuildsWebSite) {
+  EXPECT_EQ(WebLocalizedURL::homePage(), site);
+  EXPECT_EQ(WebLocalizedURL::helpPage(), site + "/help");
+  EXPECT_EQ(WebLocalizedURL::termsPage(), site + "/terms");
+  EXPECT_EQ(WebLocalizedURL::privacyPage(), site + "/privacy");
 }
 
 }  // namespace
