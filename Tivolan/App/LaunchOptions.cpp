@@ -16,6 +16,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
   const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the rendered view."),
                                 QStringLiteral("WxH"));
   parser.addOptions({render, lang, view, size});
+  parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("URLs to open (zelvo: returns)."),
+                               QStringLiteral("[url...]"));
   if (!parser.parse(arguments)) throw std::invalid_argument(parser.errorText().toStdString());
 
   LaunchOptions options;
@@ -33,6 +35,11 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     const auto match = pattern.match(parser.value(size));
     if (!match.hasMatch()) throw std::invalid_argument("--size takes WxH, for example 400x720");
     options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+  }
+  for (const QString& text : parser.positionalArguments()) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) throw std::invalid_argument("not a URL: " + text.toStdString());
+    options.urls.append(url);
   }
   return options;
 }

@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QUrl>
 
@@ -14,6 +15,7 @@ struct LaunchOptions {
   std::optional<QString> language;   // --lang zh-Hans | zh-Hant | en
   QUrl view;                         // --view URL (default: the main window)
   QSize size;                        // --size WxH
+  QList<QUrl> urls;                  // URLs the desktop opens the app with (positional)
 
   // Throws std::invalid_argument with a readable reason.
   static LaunchOptions parse(const QStringList& arguments);

@@ -17,6 +17,15 @@ TEST(LaunchOptionsTest, RenderOptionsAreRead) {
   EXPECT_FALSE(plain.renderPng.has_value());
   EXPECT_FALSE(plain.language.has_value());
   EXPECT_TRUE(plain.view.isEmpty());
+  EXPECT_TRUE(plain.urls.isEmpty());
+}
+
+TEST(LaunchOptionsTest, OpenedURLsAreKeptInOrder) {
+  const auto options = LaunchOptions::parse(
+      {"Tivolan", "zelvo://pay/result?status=success&order_no=A1", "zelvo://account/delete/result"});
+  ASSERT_EQ(options.urls.size(), 2);
+  EXPECT_EQ(options.urls[0].toString(), QStringLiteral("zelvo://pay/result?status=success&order_no=A1"));
+  EXPECT_EQ(options.urls[1].host(), QStringLiteral("account"));
 }
 
 TEST(LaunchOptionsTest, BadValuesAreRefused) {
@@ -26,7 +35,8 @@ TEST(LaunchOptionsTest, BadValuesAreRefused) {
                                 {"Tivolan", "--size", "0x10"},
                                 {"Tivolan", "--size", "-4x10"},
                                 {"Tivolan", "--render-png"},
-                                {"Tivolan", "--unknown"}};
+                                {"Tivolan", "--unknown"},
+                                {"Tivolan", "no-scheme-here"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.join(' ').toStdString());
     EXPECT_THROW(LaunchOptions::parse(row), std::invalid_argument);
