@@ -23,11 +23,16 @@ void AppDelegate::open(const QList<QUrl>& urls) {
   if (firstConsumed) return;
 
   const QUrl& url = urls.first();
+  // Only where it was opened: the query may carry codes.
+  const QString where = url.scheme() + QStringLiteral("://") + url.host() + url.path();
   if (PayReturnURL::parse(url)) {
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::payReturnName;
     emit m_notifications.payReturn(url);
   } else if (m_isThirdPartyCallback && m_isThirdPartyCallback(url)) {
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::thirdPartyAuthCallbackName;
     emit m_notifications.thirdPartyAuthCallback(url);
   } else if (m_isAccountDeleteReturn && m_isAccountDeleteReturn(url)) {
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::accountDeleteReturnName;
     emit m_notifications.accountDeleteReturn(url);
   }
 }

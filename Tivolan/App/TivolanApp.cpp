@@ -8,13 +8,17 @@
 #include "API/LocalAnalyticsBackend.h"
 #include "API/QtKeychainBackend.h"
 #include "API/SettingsViewModel.h"
+#include "App/SingleInstanceChannel.h"
 #include "App/ViewRenderer.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -59,13 +63,19 @@ int TivolanApp::run() {
 
   m_crashReporter->start();
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TivolanApp::quit);
+  // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  m_engine->setInitialProperties({{QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get())}});
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int height = defaultWindowHeight(screen ? std::optional(screen->availableGeometry().height()) : std::nullopt);
+  m_engine->setInitialProperties({{QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get())},
+                                  {QStringLiteral("defaultHeight"), height}});
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
   if (m_engine->rootObjects().isEmpty()) {
     qCCritical(lcApp) << "the main window did not load";
     return 1;
   }
+  m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
 }
 
@@ -73,7 +83,10 @@ int TivolanApp::renderOnly() {
   const bool mainWindow = m_options.view.isEmpty();
   const QUrl view = mainWindow ? QUrl(QString::fromLatin1(mainView)) : m_options.view;
   QVariantMap properties;
-  if (mainWindow) properties.insert(QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get()));
+  if (mainWindow) {
+    properties.insert(QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get()));
+    properties.insert(QStringLiteral("defaultHeight"), defaultWindowHeight(std::nullopt));
+  }
   try {
     ViewRenderer(*m_engine).renderToPng(view, properties, *m_options.renderPng, m_options.size);
   } catch (const std::exception& error) {
@@ -85,3 +98,24 @@ int TivolanApp::renderOnly() {
 }
 
 void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
+
+void TivolanApp::attach(SingleInstanceChannel& channel) {
+  connect(&channel, &SingleInstanceChannel::activated, this, [this](const QList<QUrl>& urls) {
+    showWindow();
+    m_delegate.open(urls);
+  });
+}
+
+int TivolanApp::defaultWindowHeight(std::optional<int> screenAvailableHeight) {
+  constexpr int tallest = 957;
+  return screenAvailableHeight ? std::min(*screenAvailableHeight, tallest) : tallest;
+}
+
+QQuickWindow* TivolanApp::window() const {
+  const auto roots = m_engine->rootObjects();
+  return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+void TivolanApp::showWindow() {
+  if (auto* shown = window()) QMetaObject::invokeMethod(shown, "reopen");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/AppDelegate.h"
+#include "App/AppNotifications.h"
 #include "App/AppTranslator.h"
 #include "App/LaunchOptions.h"
 
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class AnalyticsService;
 class AppSettings;
@@ -15,7 +18,9 @@ class DeviceIdentity;
 class KeychainManager;
 class LocalAnalyticsBackend;
 class QQmlApplicationEngine;
+class QQuickWindow;
 class SettingsViewModel;
+class SingleInstanceChannel;
 
 // The composition root: creates every long-lived object once and wires them. The only place
 // that chooses implementations.
@@ -31,16 +36,26 @@ class TivolanApp : public QObject {
 
   // Runs the app (or renders one view when asked); returns the exit status.
   int run();
+  // Later launches of the app reach this one through the channel: the window is shown again and
+  // their URLs are opened.
+  void attach(SingleInstanceChannel& channel);
+
+  // Width 402; the default height is the screen's usable height up to 957 (957 without a screen).
+  static int defaultWindowHeight(std::optional<int> screenAvailableHeight);
 
   AppSettings& settings() { return *m_settings; }
   SettingsViewModel& settingsViewModel() { return *m_settingsViewModel; }
   AnalyticsService& analytics() { return *m_analytics; }
   KeychainManager& keychain() { return *m_keychain; }
   DeviceIdentity& deviceIdentity() { return *m_deviceIdentity; }
+  AppNotifications& notifications() { return m_notifications; }
+  AppDelegate& delegate() { return m_delegate; }
 
  private:
   int renderOnly();
   void quit();
+  void showWindow();
+  QQuickWindow* window() const;
 
   LaunchOptions m_options;
   QTemporaryDir m_renderSettingsDir;  // render mode keeps the user's settings untouched
@@ -53,4 +68,6 @@ class TivolanApp : public QObject {
   std::unique_ptr<SettingsViewModel> m_settingsViewModel;
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   AppTranslator m_translator;
+  AppNotifications m_notifications;
+  AppDelegate m_delegate{m_notifications};
 };

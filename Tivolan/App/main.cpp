@@ -1,4 +1,5 @@
 #include "App/LaunchOptions.h"
+#include "App/SingleInstanceChannel.h"
 #include "App/TivolanApp.h"
 
 #include <QGuiApplication>
@@ -6,6 +7,7 @@
 #include <QQuickStyle>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
@@ -25,6 +27,13 @@ int main(int argc, char* argv[]) {
     std::cerr << "Tivolan: " << error.what() << '\n';
     return 2;
   }
+  // One running app per user: a second launch hands its URLs over and ends here.
+  std::unique_ptr<SingleInstanceChannel> instance;
+  if (!options.renderPng) {
+    instance = std::make_unique<SingleInstanceChannel>(SingleInstanceChannel::defaultDirectory());
+    if (instance->claimOrHandOver(options.urls) == SingleInstanceChannel::Role::handedOver) return 0;
+  }
   TivolanApp tivolan(std::move(options));
+  if (instance) tivolan.attach(*instance);
   return tivolan.run();
 }
