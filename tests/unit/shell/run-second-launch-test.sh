@@ -6,7 +6,10 @@ APP=${1:?usage: run-second-launch-test.sh TIVOLAN_BINARY}
 WORK=$(mktemp -d)
 first=""
 cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null
+  if [ -n "$first" ]; then
+    kill "$first" 2>/dev/null || true
+    wait "$first" 2>/dev/null || true
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
