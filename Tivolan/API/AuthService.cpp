@@ -17,12 +17,12 @@ const char* wireName(TicketScene scene) { return scene == TicketScene::purchase 
 AuthService::AuthService(std::shared_ptr<APIClient> apiClient, std::shared_ptr<DeviceIdentity> deviceIdentity)
     : m_apiClient(std::move(apiClient)), m_deviceIdentity(std::move(deviceIdentity)) {}
 
-DevicePayload AuthService::devicePayload() const {
+QCoro::Task<DevicePayload> AuthService::devicePayload() const {
   DevicePayload device;
-  device.did = utf8(m_deviceIdentity->did());
+  device.did = utf8(co_await m_deviceIdentity->did());
   device.name = utf8(m_deviceIdentity->deviceName());
   device.platform = "macos";
-  return device;
+  co_return device;
 }
 
 QCoro::Task<QByteArray> AuthService::post(const char* path, std::optional<nlohmann::json> body,
@@ -32,7 +32,8 @@ QCoro::Task<QByteArray> AuthService::post(const char* path, std::optional<nlohma
 }
 
 QCoro::Task<TokenResponse> AuthService::login(QString email, QString password) {
-  const LoginRequest body{utf8(email), utf8(password), channel, devicePayload()};
+  const DevicePayload device = co_await devicePayload();
+  const LoginRequest body{utf8(email), utf8(password), channel, device};
   co_return JsonFields::decodeReply<TokenResponse>(co_await post("/auth/email/login", body.toJson()));
 }
 
@@ -42,7 +43,8 @@ QCoro::Task<> AuthService::sendLoginCode(QString email, QString lang, QString cn
 }
 
 QCoro::Task<TokenResponse> AuthService::loginWithCode(QString email, QString code, QString cnl) {
-  const CodeLoginRequest body{utf8(email), utf8(code), utf8(cnl), devicePayload()};
+  const DevicePayload device = co_await devicePayload();
+  const CodeLoginRequest body{utf8(email), utf8(code), utf8(cnl), device};
   co_return JsonFields::decodeReply<TokenResponse>(co_await post("/auth/email/code/login", body.toJson()));
 }
 
@@ -66,13 +68,15 @@ QCoro::Task<> AuthService::logout(QString token) {
 }
 
 QCoro::Task<TokenResponse> AuthService::loginWithGoogle(QString idToken, QString nonce) {
-  const GoogleLoginRequest body{utf8(idToken), utf8(nonce), channel, devicePayload()};
+  const DevicePayload device = co_await devicePayload();
+  const GoogleLoginRequest body{utf8(idToken), utf8(nonce), channel, device};
   co_return JsonFields::decodeReply<TokenResponse>(co_await post("/auth/google", body.toJson()));
 }
 
 QCoro::Task<TokenResponse> AuthService::loginWithApple(QString identityToken, QString nonce,
                                                        std::optional<QString> user) {
+  const DevicePayload device = co_await devicePayload();
   const AppleLoginRequest body{utf8(identityToken), utf8(nonce), channel,
-                               user ? std::optional<std::string>(utf8(*user)) : std::nullopt, devicePayload()};
+                               user ? std::optional<std::string>(utf8(*user)) : std::nullopt, device};
   co_return JsonFields::decodeReply<TokenResponse>(co_await post("/auth/apple", body.toJson()));
 }

@@ -33,7 +33,7 @@ class AuthService final : public AuthServiceProtocol {
 
  private:
   // A fresh record per call: the device id first (made on first use), then the name.
-  DevicePayload devicePayload() const;
+  QCoro::Task<DevicePayload> devicePayload() const;
   QCoro::Task<QByteArray> post(const char* path, std::optional<nlohmann::json> body,
                                std::optional<QString> token = std::nullopt) const;
 

@@ -19,31 +19,33 @@ QString newDeviceID() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 DeviceIdentity::DeviceIdentity(std::shared_ptr<KeychainManager> keychain, DeviceNameProvider deviceNameProvider)
     : m_keychain(std::move(keychain)), m_deviceNameProvider(std::move(deviceNameProvider)) {}
 
-QString DeviceIdentity::did() {
-  std::lock_guard lock(m_mutex);
+QCoro::Task<QString> DeviceIdentity::did() {
   std::optional<QString> stored;
+  bool unreadable = false;
   try {
-    stored = m_keychain->loadDeviceID();
+    stored = co_await m_keychain->loadDeviceID();
   } catch (const KeychainError& error) {
-    // An id may be stored but unreadable just now: keep one for this process, overwrite nothing.
     qCWarning(lcDevice) << "device id unreadable:" << error.what();
+    unreadable = true;
+  }
+  // An id may be stored but unreadable just now: keep one for this process, overwrite nothing.
+  if (unreadable) {
     if (!m_unsavedID) m_unsavedID = newDeviceID();
-    return *m_unsavedID;
+    co_return QString(*m_unsavedID);  // a copy: QCoro moves from a non-const lvalue it is given
   }
   if (stored && !stored->isEmpty()) {
     m_unsavedID.reset();
-    return *stored;
+    co_return *stored;
   }
+  // Minted before the write is awaited, so a call that read "none" meanwhile stores the same id.
   if (!m_unsavedID) m_unsavedID = newDeviceID();
+  const QString minted = *m_unsavedID;
   try {
-    m_keychain->saveDeviceID(*m_unsavedID);
-    const QString saved = *m_unsavedID;
-    m_unsavedID.reset();
-    return saved;
+    co_await m_keychain->saveDeviceID(minted);
   } catch (const KeychainError& error) {
     qCWarning(lcDevice) << "device id not stored, kept for this run:" << error.what();
-    return *m_unsavedID;
   }
+  co_return minted;
 }
 
 QString DeviceIdentity::defaultDeviceName() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class KeychainManager;
@@ -20,7 +20,8 @@ class DeviceIdentity {
 
   // Created on first need and stored. While the keychain fails, one id is kept for the
   // process instead of minting a new one per call; an unreadable stored id is never overwritten.
-  QString did();
+  // Main thread: calls that overlap agree on the id they mint.
+  QCoro::Task<QString> did();
   QString deviceName() const { return m_deviceNameProvider(); }
 
   // The machine's pretty name when the system has one, else its host name.
@@ -29,6 +30,5 @@ class DeviceIdentity {
  private:
   std::shared_ptr<KeychainManager> m_keychain;
   DeviceNameProvider m_deviceNameProvider;
-  std::mutex m_mutex;
   std::optional<QString> m_unsavedID;
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 
@@ -10,9 +11,12 @@
 namespace KeychainStatus {
 inline constexpr std::int32_t success = 0;
 inline constexpr std::int32_t itemNotFound = -25300;
+// The keychain queue stopped (the application is quitting) before the call was answered.
+inline constexpr std::int32_t queueStopped = -25291;
 }  // namespace KeychainStatus
 
 // The secret storage under the keychain store: generic-password items addressed by service and account.
+// Calls are awaited; none of them runs the caller's event loop.
 class KeychainBackend {
  public:
   struct ReadResult {
@@ -22,9 +26,12 @@ class KeychainBackend {
 
   virtual ~KeychainBackend() = default;
 
-  virtual ReadResult read(const QString& service, const QString& account) = 0;
+  virtual QCoro::Task<ReadResult> read(QString service, QString account) = 0;
   // Creates or replaces the item in one step: when the write fails, the previous item is untouched.
-  virtual std::int32_t write(const QString& service, const QString& account, const QByteArray& data) = 0;
+  virtual QCoro::Task<std::int32_t> write(QString service, QString account, QByteArray data) = 0;
   // Removing a missing item reports itemNotFound.
-  virtual std::int32_t remove(const QString& service, const QString& account) = 0;
+  virtual QCoro::Task<std::int32_t> remove(QString service, QString account) = 0;
+  // The one synchronous read: done elsewhere while the calling thread waits without running
+  // its event loop.
+  virtual ReadResult readBlocking(const QString& service, const QString& account) = 0;
 };

@@ -1,9 +1,10 @@
 #include "API/KeychainManager.h"
 
+#include "API/KeychainQueue.h"
+
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 namespace {
 
@@ -28,6 +29,15 @@ std::optional<QString> decodeUtf8(const QByteArray& data) {
   return text;
 }
 
+// The text of a found item; item-not-found and back-end failures throw.
+QString textOf(const KeychainBackend::ReadResult& result) {
+  if (result.status == KeychainStatus::itemNotFound) throw KeychainError::itemNotFound();
+  if (result.status != KeychainStatus::success) throw KeychainError::unhandledError(result.status);
+  auto text = decodeUtf8(result.data);
+  if (!text) throw KeychainError::unexpectedData();
+  return *text;
+}
+
 }  // namespace
 
 QString accountName(KeychainManaging::Key key) {
@@ -45,42 +55,44 @@ QString accountName(KeychainManaging::Key key) {
 KeychainManager::KeychainManager(QString service, std::shared_ptr<KeychainBackend> backend)
     : m_service(std::move(service)), m_backend(std::move(backend)) {}
 
-KeychainBackend::ReadResult KeychainManager::read(const QString& account) {
+QCoro::Task<KeychainBackend::ReadResult> KeychainManager::read(QString account) {
   QElapsedTimer timer;
   timer.start();
-  auto result = m_backend->read(m_service, account);
+  auto result = co_await m_backend->read(m_service, account);
   logTiming(copyCall, account, timer, result.status);
-  return result;
+  co_return result;
 }
 
-std::int32_t KeychainManager::remove(const QString& account) {
+QCoro::Task<std::int32_t> KeychainManager::remove(QString account) {
   QElapsedTimer timer;
   timer.start();
-  const auto status = m_backend->remove(m_service, account);
+  const auto status = co_await m_backend->remove(m_service, account);
   logTiming(deleteCall, account, timer, status);
-  return status;
+  co_return status;
 }
 
 // The back end replaces in one step, so a failed write leaves the previous value readable
 // instead of deleting first and losing it.
-void KeychainManager::replace(const QString& account, const QString& value, bool logWrite) {
+QCoro::Task<> KeychainManager::replace(QString account, QString value, bool logWrite) {
   QElapsedTimer timer;
   timer.start();
-  const auto status = m_backend->write(m_service, account, value.toUtf8());
+  const auto status = co_await m_backend->write(m_service, account, value.toUtf8());
   if (logWrite) logTiming(addCall, account, timer, status);
   if (status != KeychainStatus::success) throw KeychainError::unhandledError(status);
 }
 
-QString KeychainManager::load(Key key) {
-  const auto result = read(accountName(key));
-  if (result.status == KeychainStatus::itemNotFound) throw KeychainError::itemNotFound();
-  if (result.status != KeychainStatus::success) throw KeychainError::unhandledError(result.status);
-  auto text = decodeUtf8(result.data);
-  if (!text) throw KeychainError::unexpectedData();
-  return *text;
+QCoro::Task<QString> KeychainManager::load(Key key) { co_return textOf(co_await read(accountName(key))); }
+
+QString KeychainManager::loadBlocking(Key key) {
+  const QString account = accountName(key);
+  QElapsedTimer timer;
+  timer.start();
+  const auto result = m_backend->readBlocking(m_service, account);
+  logTiming(copyCall, account, timer, result.status);
+  return textOf(result);
 }
 
-void KeychainManager::save(Key key, const QString& value) { replace(accountName(key), value, true); }
+QCoro::Task<> KeychainManager::save(Key key, QString value) { co_await replace(accountName(key), value, true); }
 
 std::optional<std::uint32_t> KeychainManager::parseSessionID(const QString& text) {
   qsizetype i = 0;
@@ -101,50 +113,37 @@ std::optional<std::uint32_t> KeychainManager::parseSessionID(const QString& text
   return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::uint32_t> KeychainManager::loadSessionID() {
-  const auto result = read(m_sessionIDAccount);
-  if (result.status == KeychainStatus::itemNotFound) return std::nullopt;
-  if (result.status != KeychainStatus::success) throw KeychainError::unhandledError(result.status);
-  const auto text = decodeUtf8(result.data);
-  if (!text) throw KeychainError::unexpectedData();
-  const auto id = parseSessionID(*text);
+QCoro::Task<std::optional<std::uint32_t>> KeychainManager::loadSessionID() {
+  const auto result = co_await read(m_sessionIDAccount);
+  if (result.status == KeychainStatus::itemNotFound) co_return std::nullopt;
+  const auto id = parseSessionID(textOf(result));
   if (!id) throw KeychainError::unexpectedData();
-  return id;
+  co_return id;
 }
 
-void KeychainManager::saveSessionID(std::uint32_t sessionID) {
-  replace(m_sessionIDAccount, QString::number(sessionID), false);
+QCoro::Task<> KeychainManager::saveSessionID(std::uint32_t sessionID) {
+  co_await replace(m_sessionIDAccount, QString::number(sessionID), false);
 }
 
-std::optional<QString> KeychainManager::loadDeviceID() {
-  const auto result = read(m_deviceIDAccount);
-  if (result.status == KeychainStatus::itemNotFound) return std::nullopt;
-  if (result.status != KeychainStatus::success) throw KeychainError::unhandledError(result.status);
-  auto text = decodeUtf8(result.data);
-  if (!text) throw KeychainError::unexpectedData();
-  return text;
+QCoro::Task<std::optional<QString>> KeychainManager::loadDeviceID() {
+  const auto result = co_await read(m_deviceIDAccount);
+  if (result.status == KeychainStatus::itemNotFound) co_return std::nullopt;
+  co_return textOf(result);
 }
 
-void KeychainManager::saveDeviceID(const QString& deviceID) { replace(m_deviceIDAccount, deviceID, false); }
+QCoro::Task<> KeychainManager::saveDeviceID(QString deviceID) { co_await replace(m_deviceIDAccount, deviceID, false); }
 
 // Every item is attempted; the first real failure is reported afterwards so the caller
 // knows secrets may remain.
-void KeychainManager::clear() {
+QCoro::Task<> KeychainManager::clear() {
   std::optional<std::int32_t> failure;
-  for (const auto& account : {accountName(Key::token), accountName(Key::uid), accountName(Key::sessionKey),
-                              m_sessionIDAccount}) {
-    const auto status = remove(account);
+  const QString accounts[] = {accountName(Key::token), accountName(Key::uid), accountName(Key::sessionKey),
+                              m_sessionIDAccount};
+  for (const auto& account : accounts) {
+    const auto status = co_await remove(account);
     if (status != KeychainStatus::success && status != KeychainStatus::itemNotFound && !failure) failure = status;
   }
   if (failure) throw KeychainError::unhandledError(*failure);
 }
 
-QThreadPool& KeychainManager::keychainQueue() {
-  static QThreadPool* queue = [] {
-    auto* pool = new QThreadPool;
-    pool->setObjectName(QStringLiteral("com.tivolan.keychain"));
-    pool->setMaxThreadCount(1);
-    return pool;
-  }();
-  return *queue;
-}
+KeychainQueue& KeychainManager::keychainQueue() { return KeychainQueue::shared(); }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QThreadPool;
+class KeychainQueue;
 
 // Generic-password items under one service name. No cache: every call goes to the backend.
 class KeychainManager final : public KeychainManaging {
@@ -20,26 +20,28 @@ class KeychainManager final : public KeychainManaging {
   const QString& sessionIDAccount() const { return m_sessionIDAccount; }
   const QString& deviceIDAccount() const { return m_deviceIDAccount; }
 
-  QString load(Key key) override;
-  void save(Key key, const QString& value) override;
-  std::optional<std::uint32_t> loadSessionID() override;
-  void saveSessionID(std::uint32_t sessionID) override;
-  void clear() override;
+  QCoro::Task<QString> load(Key key) override;
+  QCoro::Task<> save(Key key, QString value) override;
+  QCoro::Task<std::optional<std::uint32_t>> loadSessionID() override;
+  QCoro::Task<> saveSessionID(std::uint32_t sessionID) override;
+  QCoro::Task<> clear() override;
+  QString loadBlocking(Key key) override;
 
   // Empty when there is no item.
-  std::optional<QString> loadDeviceID();
-  void saveDeviceID(const QString& deviceID);
+  QCoro::Task<std::optional<QString>> loadDeviceID();
+  QCoro::Task<> saveDeviceID(QString deviceID);
 
-  // The serial queue ("com.tivolan.keychain") on which sign-in writes and logout erasing run.
-  static QThreadPool& keychainQueue();
+  // The serial queue ("com.tivolan.keychain") on which every platform keychain call runs, so
+  // sign-in writes and logout erasing run one after another and off the main thread.
+  static KeychainQueue& keychainQueue();
 
   // Decimal session-id text as stored: optional sign, digits only, 0...4294967295, "-" only with zero.
   static std::optional<std::uint32_t> parseSessionID(const QString& text);
 
  private:
-  KeychainBackend::ReadResult read(const QString& account);
-  void replace(const QString& account, const QString& value, bool logWrite);
-  std::int32_t remove(const QString& account);
+  QCoro::Task<KeychainBackend::ReadResult> read(QString account);
+  QCoro::Task<> replace(QString account, QString value, bool logWrite);
+  QCoro::Task<std::int32_t> remove(QString account);
 
   QString m_service;
   QString m_sessionIDAccount = QStringLiteral("session_id");

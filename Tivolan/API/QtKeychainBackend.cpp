@@ -1,15 +1,19 @@
 #include "API/QtKeychainBackend.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "API/KeychainQueue.h"
+
 #include <QLoggingCategory>
-#include <QThread>
+#include <qcoro/qcorofuture.h>
 
 #include <qt6keychain/keychain.h>
+
+#include <stdexcept>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcQtKeychain, "tivolan.keychain.backend")
+
+using ReadResult = KeychainBackend::ReadResult;
 
 std::int32_t statusOf(const QKeychain::Job& job) {
   switch (job.error()) {
@@ -23,57 +27,82 @@ std::int32_t statusOf(const QKeychain::Job& job) {
   }
 }
 
-void runToEnd(QKeychain::Job& job) {
-  job.setAutoDelete(false);
-  job.setInsecureFallback(false);
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-    finished = true;
-    loop.quit();
+// Runs on the queue's thread: the job belongs to the queue and reports through `finished`.
+template <typename JobType, typename T>
+void startJob(JobType* job, std::shared_ptr<QPromise<T>> promise, std::function<T(JobType&)> outcome) {
+  job->setAutoDelete(false);
+  job->setInsecureFallback(false);
+  QObject::connect(job, &QKeychain::Job::finished, job, [job, promise, outcome = std::move(outcome)] {
+    promise->addResult(outcome(*job));
+    promise->finish();
+    job->deleteLater();
   });
-  job.start();
-  if (!finished) loop.exec();
+  job->start();
 }
 
-// QtKeychain's job queue and its Secret Service calls are not safe from several threads: every job
-// runs on the application thread, and a call from another thread (the keychain queue) waits for it.
-template <typename F>
-auto onApplicationThread(F work) {
-  auto* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) return work();
-  decltype(work()) result{};
-  QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-  return result;
+QFuture<ReadResult> submitRead(const QString& service, const QString& account) {
+  auto& queue = KeychainQueue::shared();
+  return queue.submit<ReadResult>([&queue, service, account](std::shared_ptr<QPromise<ReadResult>> promise) {
+    auto* job = new QKeychain::ReadPasswordJob(service, queue.context());
+    job->setKey(account);
+    startJob<QKeychain::ReadPasswordJob, ReadResult>(job, promise, [](QKeychain::ReadPasswordJob& done) {
+      const auto status = statusOf(done);
+      return ReadResult{status, status == KeychainStatus::success ? done.binaryData() : QByteArray()};
+    });
+  });
+}
+
+QFuture<std::int32_t> submitWrite(const QString& service, const QString& account, const QByteArray& data) {
+  auto& queue = KeychainQueue::shared();
+  return queue.submit<std::int32_t>([&queue, service, account, data](std::shared_ptr<QPromise<std::int32_t>> promise) {
+    auto* job = new QKeychain::WritePasswordJob(service, queue.context());
+    job->setKey(account);
+    job->setBinaryData(data);
+    startJob<QKeychain::WritePasswordJob, std::int32_t>(job, promise,
+                                                         [](QKeychain::WritePasswordJob& done) { return statusOf(done); });
+  });
+}
+
+QFuture<std::int32_t> submitRemove(const QString& service, const QString& account) {
+  auto& queue = KeychainQueue::shared();
+  return queue.submit<std::int32_t>([&queue, service, account](std::shared_ptr<QPromise<std::int32_t>> promise) {
+    auto* job = new QKeychain::DeletePasswordJob(service, queue.context());
+    job->setKey(account);
+    startJob<QKeychain::DeletePasswordJob, std::int32_t>(job, promise,
+                                                          [](QKeychain::DeletePasswordJob& done) { return statusOf(done); });
+  });
+}
+
+// A future the queue dropped (it stopped at quit) is cancelled and holds no result.
+template <typename T>
+QCoro::Task<std::optional<T>> awaitResult(QFuture<T> future) {
+  co_await qCoro(QFuture<void>(future)).waitForFinished();
+  if (future.isCanceled() || future.resultCount() == 0) co_return std::nullopt;
+  co_return future.result();
 }
 
 }  // namespace
 
-KeychainBackend::ReadResult QtKeychainBackend::read(const QString& service, const QString& account) {
-  return onApplicationThread([&] {
-    QKeychain::ReadPasswordJob job(service);
-    job.setKey(account);
-    runToEnd(job);
-    const auto status = statusOf(job);
-    return ReadResult{status, status == KeychainStatus::success ? job.binaryData() : QByteArray()};
-  });
+QCoro::Task<ReadResult> QtKeychainBackend::read(QString service, QString account) {
+  const auto result = co_await awaitResult(submitRead(service, account));
+  co_return result.value_or(ReadResult{KeychainStatus::queueStopped, {}});
 }
 
-std::int32_t QtKeychainBackend::write(const QString& service, const QString& account, const QByteArray& data) {
-  return onApplicationThread([&] {
-    QKeychain::WritePasswordJob job(service);
-    job.setKey(account);
-    job.setBinaryData(data);
-    runToEnd(job);
-    return statusOf(job);
-  });
+QCoro::Task<std::int32_t> QtKeychainBackend::write(QString service, QString account, QByteArray data) {
+  const auto status = co_await awaitResult(submitWrite(service, account, data));
+  co_return status.value_or(KeychainStatus::queueStopped);
 }
 
-std::int32_t QtKeychainBackend::remove(const QString& service, const QString& account) {
-  return onApplicationThread([&] {
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(account);
-    runToEnd(job);
-    return statusOf(job);
-  });
+QCoro::Task<std::int32_t> QtKeychainBackend::remove(QString service, QString account) {
+  const auto status = co_await awaitResult(submitRemove(service, account));
+  co_return status.value_or(KeychainStatus::queueStopped);
+}
+
+ReadResult QtKeychainBackend::readBlocking(const QString& service, const QString& account) {
+  // Waiting on the queue's own thread would wait for itself.
+  if (KeychainQueue::shared().isQueueThread()) throw std::logic_error("blocking keychain read on the keychain queue");
+  auto future = submitRead(service, account);
+  future.waitForFinished();
+  if (future.isCanceled() || future.resultCount() == 0) return {KeychainStatus::queueStopped, {}};
+  return future.result();
 }

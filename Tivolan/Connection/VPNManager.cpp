@@ -147,10 +147,23 @@ void VPNManager::connect(const std::optional<Server>& server) {
   }
 
   m_currentAttemptId = newAttemptId();
-  const auto options = makeTunnelOptions(server);
+  startAttempt(server, *m_currentAttemptId);
+}
+
+bool VPNManager::isCurrentAttempt(const QString& attemptId) const {
+  return attemptId == m_currentAttemptId && m_status == VPNStatus::connecting;
+}
+
+// Runs on after connect() returned: the credentials come from the keychain, and while they are
+// read a click, a time-out or the core's exit may settle or replace the attempt. Nothing is
+// started for an attempt that is no longer current.
+QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString attemptId) {
+  QPointer<VPNManager> self(this);
+  const auto options = co_await makeTunnelOptions(server);
+  if (!self || !isCurrentAttempt(attemptId)) co_return;
   if (!options) {
     handleConnectionFailure(kReasonNoCredentials);
-    return;
+    co_return;
   }
 
   int port = 0;
@@ -158,11 +171,10 @@ void VPNManager::connect(const std::optional<Server>& server) {
     port = m_vesk.start(options->sid, options->key, options->server, options->allTunnel, true);
   } catch (const VeskProcessError& error) {
     handleConnectionFailure(error.localizedDescription());
-    return;
+    co_return;
   }
-  m_readinessTimer = m_clock.schedule(m_readinessDelay, false, [this, port, attemptId = *m_currentAttemptId,
-                                                                tunnelAll = options->allTunnel] {
-    if (attemptId != m_currentAttemptId || m_status != VPNStatus::connecting) return;
+  m_readinessTimer = m_clock.schedule(m_readinessDelay, false, [this, port, attemptId, tunnelAll = options->allTunnel] {
+    if (!isCurrentAttempt(attemptId)) return;
     startVerification(port, tunnelAll, attemptId);
   });
 }
@@ -213,19 +225,22 @@ void VPNManager::finishVerification(const QString& attemptId, const std::optiona
   if (m_status == VPNStatus::connecting) handleConnectionFailure(failureDiagnostic(m_vesk, *errorDescription));
 }
 
-std::optional<VPNManager::TunnelOptions> VPNManager::makeTunnelOptions(const std::optional<Server>& server) {
-  if (!isUsable(server)) return std::nullopt;
+QCoro::Task<std::optional<VPNManager::TunnelOptions>> VPNManager::makeTunnelOptions(std::optional<Server> server) {
+  if (!isUsable(server)) co_return std::nullopt;
+  QPointer<VPNManager> self(this);
   std::optional<std::uint32_t> sessionID;
   QString key;
   try {
-    sessionID = m_keychain.loadSessionID();
-    if (sessionID) key = m_keychain.load(KeychainManaging::Key::sessionKey);
+    sessionID = co_await m_keychain.loadSessionID();
+    if (!self) co_return std::nullopt;
+    if (sessionID) key = co_await m_keychain.load(KeychainManaging::Key::sessionKey);
   } catch (const std::exception&) {
     sessionID.reset();
   }
+  if (!self) co_return std::nullopt;
   if (!sessionID || key.isEmpty()) {
     qCWarning(lcVpn).noquote() << "[VPNManager] Missing credentials (sessionID/sessionKey) in Keychain";
-    return std::nullopt;
+    co_return std::nullopt;
   }
   TunnelOptions options{.sid = QString::asprintf("%08x", *sessionID),
                         .key = key,
@@ -237,7 +252,7 @@ std::optional<VPNManager::TunnelOptions> VPNManager::makeTunnelOptions(const std
                                  QStringLiteral(" server=") + options.server + QStringLiteral(" (key len=") +
                                  QString::number(key.size()) + QStringLiteral(", allTunnel=") +
                                  (allTunnel ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(')');
-  return options;
+  co_return options;
 }
 
 // Settling an attempt.

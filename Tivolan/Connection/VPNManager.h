@@ -7,6 +7,7 @@
 #include "Nodes/Server.h"
 
 #include <QObject>
+#include <qcoro/qcorotask.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,7 +73,8 @@ class VPNManager final : public QObject {
   void refreshSpeed();
   void applyTrafficSample(std::uint64_t up, std::uint64_t down);
 
-  std::optional<TunnelOptions> makeTunnelOptions(const std::optional<Server>& server);
+  // Reads the session id and key from the keychain; empty when either is missing or unreadable.
+  QCoro::Task<std::optional<TunnelOptions>> makeTunnelOptions(std::optional<Server> server);
   static QString errorCode(const QString& reason);
   static QString failureDiagnostic(const VeskManaging& vesk, const QString& errorDescription);
   // "vesk-client 进程已退出", with " (exit code: N)" when the status is known.
@@ -125,6 +127,8 @@ class VPNManager final : public QObject {
   void handleConnectSuccess();
   void handleConnectionFailure(const QString& reason);
   void handleCoreExited(std::int32_t status);
+  QCoro::Task<> startAttempt(std::optional<Server> server, QString attemptId);
+  bool isCurrentAttempt(const QString& attemptId) const;
   void startVerification(int port, bool tunnelAll, const QString& attemptId);
   void finishVerification(const QString& attemptId, const std::optional<QString>& errorDescription);
   void trackConnectClick(const std::optional<Server>& server);

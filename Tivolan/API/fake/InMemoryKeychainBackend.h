@@ -8,12 +8,21 @@
 #include <mutex>
 #include <optional>
 
-// Keychain back end in memory for tests. Each operation can be made to fail with a status.
+// Keychain back end in memory for tests. Each operation can be made to fail with a status. Calls
+// answer at once: their tasks are ready when they return.
 class InMemoryKeychainBackend final : public KeychainBackend {
  public:
   using ItemKey = QPair<QString, QString>;  // service, account
 
-  ReadResult read(const QString& service, const QString& account) override {
+  QCoro::Task<ReadResult> read(QString service, QString account) override { co_return readBlocking(service, account); }
+
+  QCoro::Task<std::int32_t> write(QString service, QString account, QByteArray data) override {
+    co_return writeNow(service, account, data);
+  }
+
+  QCoro::Task<std::int32_t> remove(QString service, QString account) override { co_return removeNow(service, account); }
+
+  ReadResult readBlocking(const QString& service, const QString& account) override {
     std::lock_guard lock(m_mutex);
     ++readCount;
     if (failReads) return {*failReads, {}};
@@ -22,7 +31,7 @@ class InMemoryKeychainBackend final : public KeychainBackend {
     return {KeychainStatus::success, *it};
   }
 
-  std::int32_t write(const QString& service, const QString& account, const QByteArray& data) override {
+  std::int32_t writeNow(const QString& service, const QString& account, const QByteArray& data) {
     std::lock_guard lock(m_mutex);
     ++writeCount;
     if (failWrites) return *failWrites;
@@ -30,7 +39,7 @@ class InMemoryKeychainBackend final : public KeychainBackend {
     return KeychainStatus::success;
   }
 
-  std::int32_t remove(const QString& service, const QString& account) override {
+  std::int32_t removeNow(const QString& service, const QString& account) {
     std::lock_guard lock(m_mutex);
     if (failRemoves) return *failRemoves;
     return items.remove({service, account}) > 0 ? KeychainStatus::success : KeychainStatus::itemNotFound;

@@ -1,6 +1,7 @@
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -23,46 +24,46 @@ bool isUpperUuid(const QString& text) {
 }
 
 TEST_F(DeviceIdentityTest, MintsOnceThenReturnsTheStoredID) {
-  const auto first = identity.did();
+  const auto first = await(identity.did());
   EXPECT_TRUE(isUpperUuid(first)) << first.toStdString();
-  EXPECT_EQ(keychain->loadDeviceID(), first);
-  EXPECT_EQ(identity.did(), first);
+  EXPECT_EQ(await(keychain->loadDeviceID()), first);
+  EXPECT_EQ(await(identity.did()), first);
   DeviceIdentity another(keychain);
-  EXPECT_EQ(another.did(), first);
+  EXPECT_EQ(await(another.did()), first);
 }
 
 TEST_F(DeviceIdentityTest, KeepsAnExistingIDAsItIs) {
-  keychain->saveDeviceID(QStringLiteral("legacy-id"));
-  EXPECT_EQ(identity.did(), QStringLiteral("legacy-id"));
+  await(keychain->saveDeviceID(QStringLiteral("legacy-id")));
+  EXPECT_EQ(await(identity.did()), QStringLiteral("legacy-id"));
 }
 
 TEST_F(DeviceIdentityTest, EmptyStoredIDIsReplaced) {
-  keychain->saveDeviceID(QString());
-  const auto id = identity.did();
+  await(keychain->saveDeviceID(QString()));
+  const auto id = await(identity.did());
   EXPECT_TRUE(isUpperUuid(id));
-  EXPECT_EQ(keychain->loadDeviceID(), id);
+  EXPECT_EQ(await(keychain->loadDeviceID()), id);
 }
 
 TEST_F(DeviceIdentityTest, FailingWritesKeepOneIDForTheProcessAndStoreItLater) {
   backend->failWrites = -25308;
-  const auto id = identity.did();
-  EXPECT_EQ(identity.did(), id);
-  EXPECT_EQ(identity.did(), id);
-  EXPECT_EQ(keychain->loadDeviceID(), std::nullopt);
+  const auto id = await(identity.did());
+  EXPECT_EQ(await(identity.did()), id);
+  EXPECT_EQ(await(identity.did()), id);
+  EXPECT_EQ(await(keychain->loadDeviceID()), std::nullopt);
   backend->failWrites.reset();
-  EXPECT_EQ(identity.did(), id);
-  EXPECT_EQ(keychain->loadDeviceID(), id);
+  EXPECT_EQ(await(identity.did()), id);
+  EXPECT_EQ(await(keychain->loadDeviceID()), id);
 }
 
 TEST_F(DeviceIdentityTest, UnreadableStoreNeverOverwritesTheStoredID) {
-  keychain->saveDeviceID(QStringLiteral("REAL-ID"));
+  await(keychain->saveDeviceID(QStringLiteral("REAL-ID")));
   backend->failReads = -25293;
   const int writesBefore = backend->writeCount;
-  const auto id = identity.did();
-  EXPECT_EQ(identity.did(), id);
+  const auto id = await(identity.did());
+  EXPECT_EQ(await(identity.did()), id);
   EXPECT_EQ(backend->writeCount, writesBefore);
   backend->failReads.reset();
-  EXPECT_EQ(identity.did(), QStringLiteral("REAL-ID"));
+  EXPECT_EQ(await(identity.did()), QStringLiteral("REAL-ID"));
 }
 
 TEST_F(DeviceIdentityTest, DeviceNameComesFromTheProvider) {

@@ -1,5 +1,6 @@
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "AwaitTask.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -45,43 +46,45 @@ TEST_F(KeychainManagerTest, AccountNamesAndServiceAreFixed) {
 }
 
 TEST_F(KeychainManagerTest, MissingItems) {
-  EXPECT_EQ(thrownBy([&] { keychain.load(Key::uid); }), KeychainError::itemNotFound());
-  EXPECT_EQ(keychain.loadSessionID(), std::nullopt);
-  EXPECT_EQ(keychain.loadDeviceID(), std::nullopt);
+  EXPECT_EQ(thrownBy([&] { await(keychain.load(Key::uid)); }), KeychainError::itemNotFound());
+  EXPECT_EQ(thrownBy([&] { keychain.loadBlocking(Key::uid); }), KeychainError::itemNotFound());
+  EXPECT_EQ(await(keychain.loadSessionID()), std::nullopt);
+  EXPECT_EQ(await(keychain.loadDeviceID()), std::nullopt);
 }
 
 TEST_F(KeychainManagerTest, SavedTextsReadBackAsUtf8UnderTheirAccounts) {
-  keychain.save(Key::token, QStringLiteral("tok-令牌-🚀"));
-  keychain.save(Key::uid, QString());
+  await(keychain.save(Key::token, QStringLiteral("tok-令牌-🚀")));
+  await(keychain.save(Key::uid, QString()));
   EXPECT_EQ(stored("token"), QStringLiteral("tok-令牌-🚀").toUtf8());
-  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("tok-令牌-🚀"));
-  EXPECT_EQ(keychain.load(Key::uid), QString());
+  EXPECT_EQ(await(keychain.load(Key::token)), QStringLiteral("tok-令牌-🚀"));
+  EXPECT_EQ(keychain.loadBlocking(Key::token), QStringLiteral("tok-令牌-🚀"));
+  EXPECT_EQ(await(keychain.load(Key::uid)), QString());
 }
 
 TEST_F(KeychainManagerTest, SavingTwiceLeavesOneItemWithTheSecondValue) {
-  keychain.save(Key::sessionKey, QStringLiteral("first"));
-  keychain.save(Key::sessionKey, QStringLiteral("second"));
+  await(keychain.save(Key::sessionKey, QStringLiteral("first")));
+  await(keychain.save(Key::sessionKey, QStringLiteral("second")));
   EXPECT_EQ(backend->items.size(), 1);
-  EXPECT_EQ(keychain.load(Key::sessionKey), QStringLiteral("second"));
+  EXPECT_EQ(await(keychain.load(Key::sessionKey)), QStringLiteral("second"));
 }
 
 TEST_F(KeychainManagerTest, FailedReplaceKeepsThePreviousValue) {
-  keychain.save(Key::token, QStringLiteral("old-token"));
-  keychain.saveSessionID(7);
+  await(keychain.save(Key::token, QStringLiteral("old-token")));
+  await(keychain.saveSessionID(7));
   backend->failWrites = -25308;
-  EXPECT_EQ(thrownBy([&] { keychain.save(Key::token, QStringLiteral("new-token")); }),
+  EXPECT_EQ(thrownBy([&] { await(keychain.save(Key::token, QStringLiteral("new-token"))); }),
             KeychainError::unhandledError(-25308));
-  EXPECT_EQ(thrownBy([&] { keychain.saveSessionID(8); }), KeychainError::unhandledError(-25308));
+  EXPECT_EQ(thrownBy([&] { await(keychain.saveSessionID(8)); }), KeychainError::unhandledError(-25308));
   backend->failWrites.reset();
-  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("old-token"));
-  EXPECT_EQ(keychain.loadSessionID(), 7u);
+  EXPECT_EQ(await(keychain.load(Key::token)), QStringLiteral("old-token"));
+  EXPECT_EQ(await(keychain.loadSessionID()), 7u);
 }
 
 TEST_F(KeychainManagerTest, ReadFailuresOtherThanNotFoundAreUnhandled) {
   backend->failReads = -25293;
-  EXPECT_EQ(thrownBy([&] { keychain.load(Key::token); }), KeychainError::unhandledError(-25293));
-  EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unhandledError(-25293));
-  EXPECT_EQ(thrownBy([&] { keychain.loadDeviceID(); }), KeychainError::unhandledError(-25293));
+  EXPECT_EQ(thrownBy([&] { await(keychain.load(Key::token)); }), KeychainError::unhandledError(-25293));
+  EXPECT_EQ(thrownBy([&] { await(keychain.loadSessionID()); }), KeychainError::unhandledError(-25293));
+  EXPECT_EQ(thrownBy([&] { await(keychain.loadDeviceID()); }), KeychainError::unhandledError(-25293));
 }
 
 TEST_F(KeychainManagerTest, BytesThatAreNotUtf8AreUnexpectedData) {
@@ -89,17 +92,18 @@ TEST_F(KeychainManagerTest, BytesThatAreNotUtf8AreUnexpectedData) {
   put("token", broken);
   put("session_id", broken);
   put("device_did", broken);
-  EXPECT_EQ(thrownBy([&] { keychain.load(Key::token); }), KeychainError::unexpectedData());
-  EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unexpectedData());
-  EXPECT_EQ(thrownBy([&] { keychain.loadDeviceID(); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { await(keychain.load(Key::token)); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { keychain.loadBlocking(Key::token); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { await(keychain.loadSessionID()); }), KeychainError::unexpectedData());
+  EXPECT_EQ(thrownBy([&] { await(keychain.loadDeviceID()); }), KeychainError::unexpectedData());
 }
 
 TEST_F(KeychainManagerTest, SessionIDIsStoredAsPlainDecimal) {
   for (const std::uint32_t id : {305419896u, 7u, 0u, 4294967295u}) {
     SCOPED_TRACE(id);
-    keychain.saveSessionID(id);
+    await(keychain.saveSessionID(id));
     EXPECT_EQ(stored("session_id"), QByteArray::number(id));
-    EXPECT_EQ(keychain.loadSessionID(), id);
+    EXPECT_EQ(await(keychain.loadSessionID()), id);
   }
 }
 
@@ -115,9 +119,9 @@ class SessionIDParse : public KeychainManagerTest, public ::testing::WithParamIn
 TEST_P(SessionIDParse, ReadsOrRejects) {
   put("session_id", QByteArray(GetParam().stored));
   if (GetParam().expected) {
-    EXPECT_EQ(keychain.loadSessionID(), GetParam().expected);
+    EXPECT_EQ(await(keychain.loadSessionID()), GetParam().expected);
   } else {
-    EXPECT_EQ(thrownBy([&] { keychain.loadSessionID(); }), KeychainError::unexpectedData());
+    EXPECT_EQ(thrownBy([&] { await(keychain.loadSessionID()); }), KeychainError::unexpectedData());
   }
 }
 
@@ -135,21 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeychainManagerTest, ClearErasesSessionItemsAndKeepsTheDeviceID) {
-  keychain.save(Key::token, QStringLiteral("t"));
-  keychain.save(Key::uid, QStringLiteral("u"));
-  keychain.save(Key::sessionKey, QStringLiteral("k"));
-  keychain.saveSessionID(5);
-  keychain.saveDeviceID(QStringLiteral("DEVICE"));
-  keychain.clear();
+  await(keychain.save(Key::token, QStringLiteral("t")));
+  await(keychain.save(Key::uid, QStringLiteral("u")));
+  await(keychain.save(Key::sessionKey, QStringLiteral("k")));
+  await(keychain.saveSessionID(5));
+  await(keychain.saveDeviceID(QStringLiteral("DEVICE")));
+  await(keychain.clear());
   EXPECT_EQ(backend->items.size(), 1);
-  EXPECT_EQ(keychain.loadDeviceID(), QStringLiteral("DEVICE"));
-  EXPECT_EQ(keychain.loadSessionID(), std::nullopt);
+  EXPECT_EQ(await(keychain.loadDeviceID()), QStringLiteral("DEVICE"));
+  EXPECT_EQ(await(keychain.loadSessionID()), std::nullopt);
 }
 
 TEST_F(KeychainManagerTest, ClearWithNoItemsSucceedsAndLogsFourDeletesInOrder) {
-  keychain.saveDeviceID(QStringLiteral("DEVICE"));
+  await(keychain.saveDeviceID(QStringLiteral("DEVICE")));
   LogCapture log;
-  keychain.clear();
+  await(keychain.clear());
   const auto deletes = log.linesContaining(QStringLiteral("SecItemDelete"));
   ASSERT_EQ(deletes.size(), 4);
   const QStringList order{"token", "uid", "sessionKey", "session_id"};
@@ -159,22 +163,22 @@ TEST_F(KeychainManagerTest, ClearWithNoItemsSucceedsAndLogsFourDeletesInOrder) {
     ASSERT_TRUE(match.hasMatch()) << deletes[i].toStdString();
     EXPECT_EQ(match.captured(1), order[i]);
   }
-  EXPECT_EQ(keychain.loadDeviceID(), QStringLiteral("DEVICE"));
+  EXPECT_EQ(await(keychain.loadDeviceID()), QStringLiteral("DEVICE"));
 }
 
 TEST_F(KeychainManagerTest, ClearReportsAnItemThatCouldNotBeRemoved) {
-  keychain.save(Key::token, QStringLiteral("t"));
+  await(keychain.save(Key::token, QStringLiteral("t")));
   backend->failRemoves = -25244;
-  EXPECT_EQ(thrownBy([&] { keychain.clear(); }), KeychainError::unhandledError(-25244));
+  EXPECT_EQ(thrownBy([&] { await(keychain.clear()); }), KeychainError::unhandledError(-25244));
   backend->failRemoves.reset();
-  EXPECT_EQ(keychain.load(Key::token), QStringLiteral("t"));
+  EXPECT_EQ(await(keychain.load(Key::token)), QStringLiteral("t"));
 }
 
 TEST_F(KeychainManagerTest, TimingLogNamesCallAndAccountButNeverTheValue) {
   LogCapture log;
-  keychain.save(Key::sessionKey, QStringLiteral("s3cr3t-session-key"));
-  keychain.load(Key::sessionKey);
-  keychain.saveDeviceID(QStringLiteral("DEVICE-ID-VALUE"));
+  await(keychain.save(Key::sessionKey, QStringLiteral("s3cr3t-session-key")));
+  await(keychain.load(Key::sessionKey));
+  await(keychain.saveDeviceID(QStringLiteral("DEVICE-ID-VALUE")));
   const auto lines = log.lines();
   EXPECT_EQ(log.linesContaining(QStringLiteral("=== KC SecItemAdd sessionKey ")).size(), 1);
   EXPECT_EQ(log.linesContaining(QStringLiteral("=== KC SecItemCopyMatching sessionKey ")).size(), 1);
@@ -186,9 +190,9 @@ TEST_F(KeychainManagerTest, TimingLogNamesCallAndAccountButNeverTheValue) {
 TEST_F(KeychainManagerTest, StoresWithTheSameServiceShareItems) {
   KeychainManager other(QString::fromLatin1(kService), backend);
   KeychainManager foreign(QStringLiteral("com.example.other"), backend);
-  keychain.save(Key::uid, QStringLiteral("42"));
-  EXPECT_EQ(other.load(Key::uid), QStringLiteral("42"));
-  EXPECT_EQ(thrownBy([&] { foreign.load(Key::uid); }), KeychainError::itemNotFound());
+  await(keychain.save(Key::uid, QStringLiteral("42")));
+  EXPECT_EQ(await(other.load(Key::uid)), QStringLiteral("42"));
+  EXPECT_EQ(thrownBy([&] { await(foreign.load(Key::uid)); }), KeychainError::itemNotFound());
 }
 
 }  // namespace

@@ -2,16 +2,15 @@
 // D-Bus session with a throw-away gnome-keyring.
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
+#include "API/KeychainQueue.h"
 #include "API/QtKeychainBackend.h"
+#include "AwaitTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
-
-#include <future>
 
 namespace {
 
@@ -26,58 +25,59 @@ class SecretServiceKeychainTest : public ::testing::Test {
 };
 
 TEST_F(SecretServiceKeychainTest, SessionRoundTripAndClear) {
-  EXPECT_THROW(keychain->load(Key::token), KeychainError);
-  EXPECT_EQ(keychain->loadSessionID(), std::nullopt);
+  EXPECT_THROW(await(keychain->load(Key::token)), KeychainError);
+  EXPECT_EQ(await(keychain->loadSessionID()), std::nullopt);
 
-  keychain->save(Key::token, QStringLiteral("bearer-令牌"));
-  keychain->save(Key::uid, QStringLiteral("10086"));
-  keychain->save(Key::sessionKey, QString(64, u'a'));
-  keychain->saveSessionID(305419896);
-  keychain->saveDeviceID(QStringLiteral("DEVICE-1"));
+  await(keychain->save(Key::token, QStringLiteral("bearer-令牌")));
+  await(keychain->save(Key::uid, QStringLiteral("10086")));
+  await(keychain->save(Key::sessionKey, QString(64, u'a')));
+  await(keychain->saveSessionID(305419896));
+  await(keychain->saveDeviceID(QStringLiteral("DEVICE-1")));
 
   KeychainManager second(service, std::make_shared<QtKeychainBackend>());
-  EXPECT_EQ(second.load(Key::token), QStringLiteral("bearer-令牌"));
-  EXPECT_EQ(second.load(Key::uid), QStringLiteral("10086"));
-  EXPECT_EQ(second.load(Key::sessionKey), QString(64, u'a'));
-  EXPECT_EQ(second.loadSessionID(), 305419896u);
+  EXPECT_EQ(await(second.load(Key::token)), QStringLiteral("bearer-令牌"));
+  EXPECT_EQ(await(second.load(Key::uid)), QStringLiteral("10086"));
+  EXPECT_EQ(await(second.load(Key::sessionKey)), QString(64, u'a'));
+  EXPECT_EQ(await(second.loadSessionID()), 305419896u);
 
-  keychain->save(Key::token, QStringLiteral("replaced"));
-  EXPECT_EQ(second.load(Key::token), QStringLiteral("replaced"));
+  await(keychain->save(Key::token, QStringLiteral("replaced")));
+  EXPECT_EQ(await(second.load(Key::token)), QStringLiteral("replaced"));
 
-  keychain->clear();
-  EXPECT_THROW(second.load(Key::token), KeychainError);
-  EXPECT_THROW(second.load(Key::sessionKey), KeychainError);
-  EXPECT_EQ(second.loadSessionID(), std::nullopt);
-  EXPECT_EQ(second.loadDeviceID(), QStringLiteral("DEVICE-1"));
-  keychain->clear();  // nothing left to erase is no failure
+  await(keychain->clear());
+  EXPECT_THROW(await(second.load(Key::token)), KeychainError);
+  EXPECT_THROW(await(second.load(Key::sessionKey)), KeychainError);
+  EXPECT_EQ(await(second.loadSessionID()), std::nullopt);
+  EXPECT_EQ(await(second.loadDeviceID()), QStringLiteral("DEVICE-1"));
+  await(keychain->clear());  // nothing left to erase is no failure
 }
 
-TEST_F(SecretServiceKeychainTest, DeviceIDPersistsAcrossInstances) {
-  const auto id = DeviceIdentity(keychain).did();
+TEST_F(SecretServiceKeychainTest, DeviceIDPersistsAcrossInstancesAndOverlappingCallsAgree) {
+  DeviceIdentity identity(keychain);
+  // Both reads find no id before either write lands.
+  auto first = identity.did();
+  auto second = identity.did();
+  const auto id = await(std::move(first));
   EXPECT_EQ(id.size(), 36);
-  EXPECT_EQ(DeviceIdentity(std::make_shared<KeychainManager>(service, std::make_shared<QtKeychainBackend>())).did(), id);
+  EXPECT_EQ(await(std::move(second)), id);
+  DeviceIdentity fresh(std::make_shared<KeychainManager>(service, std::make_shared<QtKeychainBackend>()));
+  EXPECT_EQ(await(fresh.did()), id);
 }
 
-TEST_F(SecretServiceKeychainTest, WritesRunOnTheKeychainQueue) {
-  std::promise<void> done;
-  auto result = done.get_future();
-  KeychainManager::keychainQueue().start([&] {
-    try {
-      keychain->save(Key::uid, QStringLiteral("from-queue"));
-      done.set_value();
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  });
-  // The queue's calls are served on this (the application) thread, so keep its events moving.
-  QDeadlineTimer deadline(10000);
-  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && !deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  ASSERT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
-  result.get();
-  EXPECT_EQ(keychain->load(Key::uid), QStringLiteral("from-queue"));
-  keychain->clear();
+// The blocking read waits on this thread without running its event loop: it must be answered
+// by the queue alone, after the writes queued before it, and a timer due meanwhile must not run.
+TEST_F(SecretServiceKeychainTest, BlockingReadIsServedByTheQueueAfterQueuedWrites) {
+  auto firstWrite = keychain->save(Key::token, QStringLiteral("first"));
+  auto secondWrite = keychain->save(Key::token, QStringLiteral("second"));
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+
+  EXPECT_EQ(keychain->loadBlocking(Key::token), QStringLiteral("second"));
+  EXPECT_FALSE(timerRan) << "the blocking read spun the event loop";
+  EXPECT_THROW(keychain->loadBlocking(Key::uid), KeychainError);
+
+  await(std::move(firstWrite));
+  await(std::move(secondWrite));
+  await(keychain->clear());
 }
 
 }  // namespace

@@ -169,6 +169,55 @@ TEST_F(VPNManagerTest, TogglingWhileConnectingCancelsAndLateResultsChangeNothing
   EXPECT_EQ(analytics.named("vpn_disconnect_click"), (QList<QVariantMap>{{{"connect_duration", qint64(3)}, {"source", "user"}}}));
 }
 
+// The keychain answers while the event loop runs: whatever settles or replaces the attempt
+// meanwhile wins, and the answer that arrives afterwards starts no core and touches no proxy.
+struct KeychainRaceCase {
+  const char* name;
+  std::function<void(VPNManager&, FakeClock&)> interrupt;
+  VPNStatus expectedStatus;
+  int expectedStarts;  // cores started once every read is answered
+};
+
+class KeychainRaceTest : public VPNManagerTest, public testing::WithParamInterface<KeychainRaceCase> {};
+
+TEST_P(KeychainRaceTest, AnAttemptSettledWhileTheKeychainAnswersStartsNothing) {
+  keychain.hold();
+  manager.toggleConnection(node());
+  EXPECT_EQ(manager.status(), VPNStatus::connecting);
+  EXPECT_EQ(keychain.waitingReads(), 1);
+
+  GetParam().interrupt(manager, clock);
+  const auto settled = manager.status();
+  const int stops = vesk.stops;
+  keychain.release();
+  ASSERT_TRUE(waitUntil([&] { return keychain.waitingReads() == 0; }));
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(manager.status(), GetParam().expectedStatus);
+  EXPECT_EQ(vesk.starts.size(), GetParam().expectedStarts);
+  if (GetParam().expectedStarts == 0) {
+    EXPECT_EQ(manager.status(), settled);
+    EXPECT_EQ(vesk.stops, stops) << "nothing to stop: no core was started";
+    clock.advance(10s);
+    EXPECT_EQ(vesk.waitingVerifications(), 0) << "no verification for a settled attempt";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connect, KeychainRaceTest,
+    testing::Values(
+        KeychainRaceCase{"disconnect_click", [](VPNManager& m, FakeClock&) { m.toggleConnection(node()); },
+                         VPNStatus::disconnected, 0},
+        KeychainRaceCase{"time_out", [](VPNManager&, FakeClock& c) { c.advance(60s); }, VPNStatus::connectionFailed, 0},
+        // Cancelled and connected again: only the newer attempt starts a core.
+        KeychainRaceCase{"newer_attempt",
+                         [](VPNManager& m, FakeClock&) {
+                           m.toggleConnection(node());
+                           m.toggleConnection(node());
+                         },
+                         VPNStatus::connecting, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StaleCase {
   const char* name;
   std::optional<QString> staleResult;

@@ -10,6 +10,8 @@
 #include "Connection/VeskProcessError.h"
 
 #include <QList>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 #include <QPair>
 #include <QVariantMap>
 
@@ -110,24 +112,61 @@ class FakeVesk final : public VeskManaging {
   bool m_released = false;
 };
 
+// Answers at once, or, between hold() and release(), keeps every read waiting while the event
+// loop runs on, as the Secret Service does while it answers.
 class FakeKeychain final : public KeychainManaging {
  public:
-  QString load(Key key) override {
+  QCoro::Task<QString> load(Key key) override {
+    co_await answered();
+    co_return loadBlocking(key);
+  }
+  QCoro::Task<> save(Key key, QString value) override {
+    if (key == Key::sessionKey) sessionKey = value;
+    co_return;
+  }
+  QCoro::Task<std::optional<std::uint32_t>> loadSessionID() override {
+    co_await answered();
+    co_return std::optional<std::uint32_t>(sessionID);  // a copy: QCoro moves from a member it is given
+  }
+  QCoro::Task<> saveSessionID(std::uint32_t id) override {
+    sessionID = id;
+    co_return;
+  }
+  QCoro::Task<> clear() override {
+    sessionKey.reset();
+    sessionID.reset();
+    co_return;
+  }
+  QString loadBlocking(Key key) override {
     if (key == Key::sessionKey && sessionKey) return *sessionKey;
     throw KeychainError::itemNotFound();
   }
-  void save(Key key, const QString& value) override {
-    if (key == Key::sessionKey) sessionKey = value;
+
+  void hold() {
+    m_gate = std::make_shared<QPromise<void>>();
+    m_gate->start();
   }
-  std::optional<std::uint32_t> loadSessionID() override { return sessionID; }
-  void saveSessionID(std::uint32_t id) override { sessionID = id; }
-  void clear() override {
-    sessionKey.reset();
-    sessionID.reset();
+  void release() {
+    if (!m_gate) return;
+    m_gate->finish();
+    m_gate.reset();
   }
+  int waitingReads() const { return m_waiting; }
 
   std::optional<QString> sessionKey = QString(64, 'k');
   std::optional<std::uint32_t> sessionID = 255;
+
+ private:
+  QCoro::Task<> answered() {
+    if (auto gate = m_gate) {
+      ++m_waiting;
+      co_await qCoro(gate->future()).waitForFinished();
+      --m_waiting;
+    }
+  }
+
+  std::shared_ptr<QPromise<void>> m_gate;
+  int m_waiting = 0;
 };
 
 class FakeAnalytics final : public AnalyticsServiceProtocol {
