@@ -16,13 +16,14 @@
 namespace {
 Q_LOGGING_CATEGORY(lcComposer, "tivolan.sharing.report")
 
-std::optional<QString> loadItem(KeychainManaging* keychain, KeychainManaging::Key key) {
-  if (!keychain) return std::nullopt;
+QCoro::Task<std::optional<QString>> loadItem(std::shared_ptr<KeychainManaging> keychain, KeychainManaging::Key key) {
+  if (!keychain) co_return std::nullopt;
+  std::optional<QString> item;
   try {
-    return keychain->load(key);
+    item = co_await keychain->load(key);
   } catch (const KeychainError&) {
-    return std::nullopt;
   }
+  co_return item;
 }
 
 std::optional<QString> nonEmpty(const std::string& text) {
@@ -43,21 +44,24 @@ ShareReportComposer::ShareReportComposer(std::shared_ptr<InviteServiceProtocol> 
       m_clock(clock),
       m_languageProvider(std::move(languageProvider)) {}
 
-QString ShareReportComposer::accountKey() const {
-  const auto uid = loadItem(m_keychain.get(), KeychainManaging::Key::uid);
-  return uid ? *uid : QString::fromLatin1(ShareReportGate::guestAccountKey);
+QCoro::Task<QString> ShareReportComposer::accountKey() const {
+  const auto uid = co_await loadItem(m_keychain, KeychainManaging::Key::uid);
+  co_return uid ? *uid : QString::fromLatin1(ShareReportGate::guestAccountKey);
 }
 
-ShareReportGate ShareReportComposer::makeGate() const { return ShareReportGate(m_defaults, accountKey(), m_clock); }
+QCoro::Task<ShareReportGate> ShareReportComposer::makeGate() const {
+  QString key = co_await accountKey();
+  co_return ShareReportGate(m_defaults, std::move(key), m_clock);
+}
 
-std::optional<QString> ShareReportComposer::readToken() const {
-  return loadItem(m_keychain.get(), KeychainManaging::Key::token);
+QCoro::Task<std::optional<QString>> ShareReportComposer::readToken() const {
+  return loadItem(m_keychain, KeychainManaging::Key::token);
 }
 
 QCoro::Task<SharePosterModel> ShareReportComposer::makeModel(ConnectionSessionStats stats, QString nodeName,
                                                              std::optional<int> latencyMs, QDateTime now) {
   const AppLanguage language = m_languageProvider();
-  const std::optional<QString> token = readToken();
+  const std::optional<QString> token = co_await readToken();
 
   // Both lookups start here and run side by side.
   auto nicknameTask = fetchNickname(token);
@@ -133,7 +137,7 @@ QCoro::Task<std::optional<QString>> ShareReportComposer::resolveCode(QString tok
   if (!code) co_return std::nullopt;
   // A logout (and maybe another sign-in) during the lookup: this code belongs to the account
   // that left and must reach neither the store nor the report.
-  if (loadItem(keychain.get(), KeychainManaging::Key::token) != token) {
+  if (co_await loadItem(keychain, KeychainManaging::Key::token) != token) {
     qCInfo(lcComposer) << "session changed during the invite code lookup; code dropped";
     co_return std::nullopt;
   }

@@ -37,9 +37,9 @@ class ShareReportComposer {
   std::chrono::milliseconds codeTimeout = defaultCodeTimeout;
 
   // The signed-in user's id, or "guest" when there is none or the keychain cannot be read.
-  QString accountKey() const;
+  QCoro::Task<QString> accountKey() const;
   // The weekly gate of the current account on this composer's store and clock.
-  ShareReportGate makeGate() const;
+  QCoro::Task<ShareReportGate> makeGate() const;
 
   // Never fails.
   QCoro::Task<SharePosterModel> makeModel(ConnectionSessionStats stats, QString nodeName,
@@ -52,7 +52,7 @@ class ShareReportComposer {
   static QString websiteBaseURL();
 
  private:
-  std::optional<QString> readToken() const;
+  QCoro::Task<std::optional<QString>> readToken() const;
   QCoro::Task<std::optional<QString>> fetchNickname(std::optional<QString> token);
   QCoro::Task<std::optional<QString>> fetchInviteCode(std::optional<QString> token);
   static QCoro::Task<std::optional<QString>> resolveCode(QString token, std::shared_ptr<InviteServiceProtocol> service,

@@ -232,13 +232,13 @@ TEST_F(ShareReportComposerTest, WithoutSessionEverythingDegrades) {
   EXPECT_TRUE(invites->calls.isEmpty());
   EXPECT_TRUE(fallbackNames.contains(model.result().nickname));
   EXPECT_EQ(model.result().inviteURL, base);
-  EXPECT_EQ(composer.accountKey(), "guest");
+  EXPECT_EQ(Started<QString>(composer.accountKey()).result(), "guest");
 
   ShareReportComposer bare{nullptr, nullptr, nullptr, settings, clock, [] { return AppLanguage(AppLanguage::english); }};
   Started<SharePosterModel> again(bare.makeModel(session(), "auto", std::nullopt, clock.now()));
   ASSERT_TRUE(again.done());
   EXPECT_EQ(again.result().latencyMs, std::nullopt);
-  EXPECT_EQ(bare.accountKey(), "guest");
+  EXPECT_EQ(Started<QString>(bare.accountKey()).result(), "guest");
 }
 
 TEST_F(ShareReportComposerTest, DurationFromStartToEndOrNow) {
@@ -270,7 +270,7 @@ TEST_F(ShareReportComposerTest, DurationFromStartToEndOrNow) {
   }
 }
 
-TEST_F(ShareReportComposerTest, AccountKeyIsTheUserID) { EXPECT_EQ(composer.accountKey(), "uid-7"); }
+TEST_F(ShareReportComposerTest, AccountKeyIsTheUserID) { EXPECT_EQ(Started<QString>(composer.accountKey()).result(), "uid-7"); }
 
 TEST(ShareReportLandingURL, CodeIsTrimmedAndKeptAsItIs) {
   const QString site = ShareReportComposer::websiteBaseURL();
