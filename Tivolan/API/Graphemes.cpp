@@ -19,3 +19,14 @@ QString Graphemes::left(const QString& text, qsizetype n) {
   }
   return text.left(end);
 }
+
+QStringList Graphemes::split(const QString& text) {
+  QStringList parts;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype start = 0;
+  for (auto next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+    parts.append(text.mid(start, next - start));
+    start = next;
+  }
+  return parts;
+}

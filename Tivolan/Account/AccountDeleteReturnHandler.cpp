@@ -1,0 +1,47 @@
+#include "Account/AccountDeleteReturnHandler.h"
+
+#include "API/AnalyticsServiceProtocol.h"
+#include "Account/AccountDeleteReturnProbe.h"
+#include "Account/DeleteAccountReturnURL.h"
+
+#include <QPointer>
+
+AccountDeleteReturnHandler::AccountDeleteReturnHandler(AccountDeleteReturnProbing& probe,
+                                                       KeychainTextProvider tokenProvider,
+                                                       AnalyticsServiceProtocol& analytics,
+                                                       std::function<void()> logout, QObject* parent)
+    : QObject(parent),
+      m_probe(probe),
+      m_tokenProvider(std::move(tokenProvider)),
+      m_analytics(analytics),
+      m_logout(std::move(logout)) {}
+
+QCoro::Task<> AccountDeleteReturnHandler::handle(QUrl url) {
+  if (!DeleteAccountReturnURL::matches(url)) co_return;
+  QPointer<AccountDeleteReturnHandler> self(this);
+  const auto token = m_tokenProvider ? co_await m_tokenProvider() : std::nullopt;
+  if (!self) co_return;
+  if (!token || token->isEmpty()) {
+    track(QStringLiteral("error"), QStringLiteral("none"));
+    co_return;
+  }
+  const AccountDeleteReturnOutcome outcome = co_await m_probe.probe(*token);
+  if (!self) co_return;
+  switch (outcome.kind) {
+    case AccountDeleteReturnOutcome::Kind::active:
+      track(QStringLiteral("kept"), QStringLiteral("none"));
+      break;
+    case AccountDeleteReturnOutcome::Kind::unknown:
+      track(QStringLiteral("error"), QStringLiteral("none"));
+      break;
+    case AccountDeleteReturnOutcome::Kind::logout:
+      track(QStringLiteral("logged_out"), outcome.reason);
+      if (m_logout) m_logout();
+      break;
+  }
+}
+
+void AccountDeleteReturnHandler::track(const QString& result, const QString& reason) {
+  m_analytics.track(QStringLiteral("account_delete_return"),
+                    {{QStringLiteral("result"), result}, {QStringLiteral("reason"), reason}});
+}

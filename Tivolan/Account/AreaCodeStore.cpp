@@ -1,0 +1,48 @@
+#include "Account/AreaCodeStore.h"
+
+#include "API/AppSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+AreaCodeStore::AreaCodeStore(const AppSettings& settings) : m_codes(loadCachedCodes(settings)) {
+  if (m_codes.isEmpty()) m_codes = builtInCodes();
+  const auto fetchedAt = settings.number(AppSettings::Key::cloudPhoneAreaCodesFetchedAt);
+  if (fetchedAt && *fetchedAt > 0) {
+    m_lastFetchedAt = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*fetchedAt * 1000.0), QTimeZone::utc());
+  }
+}
+
+const QList<PhoneAreaCode>& AreaCodeStore::builtInCodes() {
+  static const QList<PhoneAreaCode> codes{
+      {QStringLiteral("86"), QStringLiteral("CN")}, {QStringLiteral("886"), QStringLiteral("TW")},
+      {QStringLiteral("81"), QStringLiteral("JP")}, {QStringLiteral("65"), QStringLiteral("SG")},
+      {QStringLiteral("60"), QStringLiteral("MY")}, {QStringLiteral("1"), QStringLiteral("US")},
+      {QStringLiteral("61"), QStringLiteral("AU")},
+  };
+  return codes;
+}
+
+// Every entry must be an object with the texts "code" and "country"; one bad entry spoils the list.
+QList<PhoneAreaCode> AreaCodeStore::loadCachedCodes(const AppSettings& settings) {
+  const auto data = settings.data(AppSettings::Key::cloudPhoneAreaCodesCodes);
+  if (!data) return {};
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+  if (error.error != QJsonParseError::NoError || !document.isArray()) return {};
+  QList<PhoneAreaCode> codes;
+  for (const auto& entry : document.array()) {
+    const QJsonObject object = entry.toObject();
+    const auto code = object.value(QStringLiteral("code"));
+    const auto country = object.value(QStringLiteral("country"));
+    if (!entry.isObject() || !code.isString() || !country.isString()) return {};
+    codes.append({code.toString(), country.toString()});
+  }
+  return codes;
+}
+
+QString AreaCodeStore::defaultCode() const {
+  return m_codes.isEmpty() ? QStringLiteral("86") : m_codes.first().code;
+}

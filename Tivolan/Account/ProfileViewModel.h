@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Account/ProfileError.h"
+#include "Account/ProfileState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AnalyticsServiceProtocol;
+class AppSettings;
+class AuthServiceProtocol;
+class Clock;
+class ClockTimer;
+class KeychainManaging;
+class UserServiceProtocol;
+
+// What the profile tab knows about the account (sign-in and membership state, account ID, the
+// membership end day as sent, the app version) and the account actions of the profile page, the
+// account edit sheet and the password screen. Main thread only; no operation shows an error.
+class ProfileViewModel final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ProfileViewModel)
+  Q_PROPERTY(ProfileState::Value state READ state NOTIFY stateChanged)
+  Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY stateChanged)
+  Q_PROPERTY(QString marlowID READ marlowID NOTIFY marlowIDChanged)
+  Q_PROPERTY(QString membershipExpireDate READ membershipExpireDate NOTIFY membershipExpireDateChanged)
+  Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+  Q_PROPERTY(bool showAccountEdit READ showAccountEdit WRITE setShowAccountEdit NOTIFY showAccountEditChanged)
+  Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
+  Q_PROPERTY(ProfileToast::Value toast READ toastValue NOTIFY toastChanged)
+  Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
+
+ public:
+  // `userService` and `authService` may be null (nothing is loaded, no logout is reported).
+  ProfileViewModel(UserServiceProtocol* userService, std::shared_ptr<KeychainManaging> keychain,
+                   AuthServiceProtocol* authService, AnalyticsServiceProtocol& analytics, AppSettings& settings,
+                   Clock& clock, QObject* parent = nullptr);
+  ~ProfileViewModel() override;
+
+  // After a sign-in: signed in at once, then the account ID and the membership as they arrive.
+  QCoro::Task<> didLogin(QString token);
+  // At start-up with a stored session: whether the service accepted it. A session the service
+  // rejects (401, 403, "not_found") is cleared from the keychain; any other failure keeps it.
+  QCoro::Task<bool> restoreSession(QString token);
+  // Signs out locally at once; the keychain is cleared on its queue and the service hears of it
+  // afterwards, without anyone waiting.
+  Q_INVOKABLE void logout();
+  Q_INVOKABLE void requestDeleteAccount();
+  Q_INVOKABLE void copyID();
+  // Sets a first password (no old one) or changes it. Checks nothing of the texts.
+  QCoro::Task<PasswordChangeOutcome> changePassword(std::optional<QString> oldPassword, QString newPassword);
+  // Shows the toast for five seconds after the last call.
+  Q_INVOKABLE void showToast(ProfileToast::Value toast);
+
+  ProfileState::Value state() const { return m_state; }
+  bool isLoggedIn() const { return m_state != ProfileState::notLoggedIn; }
+  const QString& marlowID() const { return m_marlowID; }
+  const QString& membershipExpireDate() const { return m_membershipExpireDate; }
+  const QString& appVersion() const { return m_appVersion; }
+  bool showAccountEdit() const { return m_showAccountEdit; }
+  void setShowAccountEdit(bool show);
+  const std::optional<ProfileToast::Value>& toast() const { return m_toast; }
+  bool hasToast() const { return m_toast.has_value(); }
+  ProfileToast::Value toastValue() const { return m_toast.value_or(ProfileToast::copyID); }
+  QString toastText() const { return m_toast ? ProfileToast::text(*m_toast) : QString(); }
+
+  // Set by the shell and the root view.
+  std::function<void()> onLogoutCleanup;
+  std::function<void()> onDeleteAccountRequest;
+  // Puts text on the desktop's clipboard; tests replace it.
+  std::function<void(const QString&)> copyToPasteboard;
+
+ signals:
+  void stateChanged();
+  void marlowIDChanged();
+  void membershipExpireDateChanged();
+  void showAccountEditChanged();
+  void toastChanged();
+
+ private:
+  QCoro::Task<> loadBenefit(QString token, quint64 attempt);
+  static QCoro::Task<> clearSessionAndReport(QPointer<ProfileViewModel> self, std::shared_ptr<KeychainManaging> keychain);
+  static QCoro::Task<> reportLogout(AuthServiceProtocol* service, QString token);
+  void setState(ProfileState::Value state);
+  void setMarlowID(const QString& id);
+  void setMembershipExpireDate(const QString& date);
+  void setToast(std::optional<ProfileToast::Value> toast);
+
+  UserServiceProtocol* m_userService;
+  std::shared_ptr<KeychainManaging> m_keychain;
+  AuthServiceProtocol* m_authService;
+  AnalyticsServiceProtocol& m_analytics;
+  AppSettings& m_settings;
+  Clock& m_clock;
+
+  ProfileState::Value m_state = ProfileState::notLoggedIn;
+  QString m_marlowID;
+  QString m_membershipExpireDate;
+  QString m_appVersion;
+  bool m_showAccountEdit = false;
+  std::optional<ProfileToast::Value> m_toast;
+  std::unique_ptr<ClockTimer> m_toastTimer;
+  // Each sign-in, restore and logout starts a new attempt; replies of an older one are dropped.
+  quint64 m_attempt = 0;
+};
