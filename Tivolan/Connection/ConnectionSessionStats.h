@@ -1,13 +1,23 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <optional>
 
 // Statistics of one connection session, and the formatters the usage report shares.
 struct ConnectionSessionStats {
+  Q_GADGET
+  Q_PROPERTY(QDateTime startedAt MEMBER startedAt)
+  Q_PROPERTY(QDateTime endedAt MEMBER endedAt)
+  Q_PROPERTY(double totalUpBytes READ totalUpValue)
+  Q_PROPERTY(double totalDownBytes READ totalDownValue)
+  Q_PROPERTY(double peakBytesPerSecond MEMBER peakBytesPerSecond)
+
+ public:
   QDateTime startedAt;  // invalid: absent
   QDateTime endedAt;    // invalid while the session runs
   std::uint64_t totalUpBytes = 0;
@@ -15,6 +25,9 @@ struct ConnectionSessionStats {
   double peakBytesPerSecond = 0;
 
   bool operator==(const ConnectionSessionStats&) const = default;
+
+  double totalUpValue() const { return static_cast<double>(totalUpBytes); }
+  double totalDownValue() const { return static_cast<double>(totalDownBytes); }
 
   struct Formatted {
     QString value;
@@ -31,7 +44,13 @@ struct ConnectionSessionStats {
 
 // The node a session used, as the usage report names it.
 struct SessionNodeSnapshot {
+  Q_GADGET
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QVariant latencyMs READ latencyValue)
+
+ public:
   QString name;
   std::optional<std::int64_t> latencyMs;
   bool operator==(const SessionNodeSnapshot&) const = default;
+  QVariant latencyValue() const { return latencyMs ? QVariant(static_cast<double>(*latencyMs)) : QVariant(); }
 };

@@ -39,6 +39,11 @@ class VPNManager final : public QObject {
   Q_PROPERTY(int consecutiveFailures READ consecutiveFailures NOTIFY consecutiveFailuresChanged)
   Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
   Q_PROPERTY(bool permissionGranted READ permissionGranted NOTIFY permissionGrantedChanged)
+  // A Server, or null.
+  Q_PROPERTY(QVariant connectedServer READ connectedServerValue NOTIFY connectedServerChanged)
+  Q_PROPERTY(ConnectionSessionStats sessionStats READ sessionStats NOTIFY sessionStatsChanged)
+  // A SessionNodeSnapshot, or null.
+  Q_PROPERTY(QVariant sessionNode READ sessionNodeValue NOTIFY sessionNodeChanged)
 
  public:
   // What the connect step hands the core.
@@ -84,6 +89,9 @@ class VPNManager final : public QObject {
   VPNStatus::Value statusValue() const { return m_status.value(); }
   QString statusText() const { return m_status.rawValue(); }
   const std::optional<Server>& connectedServer() const { return m_connectedServer; }
+  QVariant connectedServerValue() const {
+    return m_connectedServer ? QVariant::fromValue(*m_connectedServer) : QVariant();
+  }
   QString uploadSpeed() const { return m_uploadSpeed; }
   QString downloadSpeed() const { return m_downloadSpeed; }
   double connectedTime() const { return m_connectedTime; }
@@ -93,6 +101,7 @@ class VPNManager final : public QObject {
   bool permissionGranted() const { return m_permissionGranted; }
   const ConnectionSessionStats& sessionStats() const { return m_sessionStats; }
   const std::optional<SessionNodeSnapshot>& sessionNode() const { return m_sessionNode; }
+  QVariant sessionNodeValue() const { return m_sessionNode ? QVariant::fromValue(*m_sessionNode) : QVariant(); }
   const std::optional<ProxyConflictResult>& detectedProxyConflict() const { return m_detectedProxyConflict; }
   const std::optional<QString>& currentAttemptId() const { return m_currentAttemptId; }
 

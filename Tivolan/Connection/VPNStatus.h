@@ -18,6 +18,13 @@ class VPNStatus {
     disconnecting,      // the core is being stopped and the proxy restored
     connectionFailed,   // the last attempt failed (first and second failure in a row)
     connectionTimeout,  // the third and later failure in a row
+    // The same states as QML names them: QML reads only enum keys that begin with a capital.
+    Disconnected = disconnected,
+    Connecting = connecting,
+    Connected = connected,
+    Disconnecting = disconnecting,
+    ConnectionFailed = connectionFailed,
+    ConnectionTimeout = connectionTimeout,
   };
   Q_ENUM(Value)
 

@@ -3,8 +3,10 @@
 #include "Nodes/PingStatus.h"
 #include "Nodes/ReferenceDate.h"
 
+#include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QVariant>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -14,6 +16,19 @@
 // One node (tunnel server) as the app shows it. `id`, `name`, `country`, `flag`, `ip` and `port`
 // are fixed once made; the view model changes the rest in place.
 struct Server {
+  Q_GADGET
+  // What QML reads of a node; an absent number reads as null.
+  Q_PROPERTY(QString id READ idText)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString country MEMBER country)
+  Q_PROPERTY(QString flag MEMBER flag)
+  Q_PROPERTY(QString ip MEMBER ip)
+  Q_PROPERTY(double port READ portValue)
+  Q_PROPERTY(QVariant displayId READ displayIdValue)
+  Q_PROPERTY(QVariant serverLatencyMs READ serverLatencyValue)
+  Q_PROPERTY(QVariant latencyMinMs READ latencyMinValue)
+
+ public:
   QUuid id;             // fresh per build of the list, kept by the stored cache
   QString name;         // airport code and display id, as "HKG 1"
   QString country;      // localized region name
@@ -29,6 +44,14 @@ struct Server {
 
   // A measurement this old shows with the stale format.
   static constexpr double staleAfterSeconds = 300;
+
+  QString idText() const { return id.toString(QUuid::WithoutBraces); }
+  double portValue() const { return static_cast<double>(port); }
+  QVariant displayIdValue() const { return displayId ? QVariant(static_cast<double>(*displayId)) : QVariant(); }
+  QVariant serverLatencyValue() const {
+    return serverLatencyMs ? QVariant(static_cast<double>(*serverLatencyMs)) : QVariant();
+  }
+  QVariant latencyMinValue() const { return latencyMinMs ? QVariant(static_cast<double>(*latencyMinMs)) : QVariant(); }
 
   // Identity is the id alone, whatever the latency fields hold.
   bool operator==(const Server& other) const { return id == other.id; }
