@@ -15,6 +15,10 @@ QtObject {
     readonly property color warning: Qt.rgba(0.992, 0.78, 0.0, 1)
     readonly property color iconDisabled: Qt.rgba(0.525, 0.525, 0.525, 1)
 
+    readonly property color primaryBackground: "#141416"       // catalogue "PrimaryBackground": cards, tab bar
+    readonly property color pageBackground: "#0A0701"          // catalogue "PageBackground": behind pages
+    readonly property color controlGrey: Qt.rgba(0.18, 0.18, 0.18, 1)  // round back buttons, link cards
+
     // Fill of the window behind every screen.
     readonly property color windowBackground: Qt.rgba(0.039, 0.027, 0.004, 1)
 }

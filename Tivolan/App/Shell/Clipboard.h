@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// Plain text on the desktop's clipboard, for views.
+class Clipboard : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  using QObject::QObject;
+
+  // Replaces whatever the clipboard held.
+  Q_INVOKABLE static void setText(const QString& text);
+  Q_INVOKABLE static QString text();
+};

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Layouts
+import Tivolan.Design
+import Tivolan.Shell
+
+// One web page inside the window under an optional header with a back button and a title. Qt
+// WebEngine is loaded only here, the first time a page is shown. A page closes the viewer by
+// navigating to "tivolanback:"; mail, telephone and messenger links go to the desktop.
+Item {
+    id: root
+
+    // What to load: a web address, or the base name of an HTML file in the app's resources.
+    property string url
+    property string localResource
+    property string title
+    property bool showsHeader: true
+
+    // The header's back button; a page's close request.
+    signal back()
+    signal close()
+
+    // The page's address as loaded once, when the viewer is made.
+    readonly property url pageUrl: localResource !== "" ? WebPageSource.localResourceURL(localResource)
+                                                       : WebPageSource.remoteURL(url)
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.pageBackground
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            visible: root.showsHeader
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 14
+            Layout.bottomMargin: 8
+            spacing: 12
+
+            BackButton {
+                objectName: "webBack"
+                onClicked: root.back()
+            }
+            Text {
+                visible: root.title !== ""
+                text: root.title
+                color: AppColors.labelPrimary
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Item { Layout.fillWidth: true; visible: root.title === "" }
+        }
+
+        Loader {
+            id: page
+            objectName: "webPageLoader"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            active: root.visible && root.pageUrl.toString() !== ""
+            source: "qrc:/qt/qml/Tivolan/Shell/WebPage.qml"
+            onLoaded: item.load(root.pageUrl)
+            Connections {
+                target: page.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.close() }
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Layouts
+import Tivolan.Design
+import Tivolan.Animation
+
+// The cold-start screen: the mascot plays once and the text logo slides in from the right; after
+// five seconds the splash clears `isShowing` (the shell fades it out) and 0.4 s later says finished.
+Item {
+    id: root
+
+    // The shell's splash flag; the splash sets it to false when its time is up.
+    property bool isShowing: true
+    // AppLanguage: simplifiedChinese 0, traditionalChinese 1, english 2.
+    property int language: 0
+    // How long the splash stays, from when it is first shown.
+    property int holdMs: 5000
+    signal finished()
+
+    property real logoOffsetX: 200.0
+    property real logoOpacity: 0.0
+
+    readonly property string logoSource: language === 2 ? "qrc:/images/app_text_logo_en.svg"
+                                        : language === 1 ? "qrc:/images/app_text_logo_hant.svg"
+                                                         : "qrc:/images/app_text_logo_zh.svg"
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.pageBackground
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 26
+
+        Item { Layout.fillHeight: true }
+        PagAnimationView {
+            id: mascot
+            objectName: "splashMascot"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 178
+            Layout.preferredHeight: 179
+            pagFileName: "marlow_cold_start"
+            repeatCount: 1
+            autoPlay: true
+        }
+        Image {
+            id: logo
+            objectName: "splashLogo"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: 30
+            Layout.preferredWidth: implicitHeight > 0 ? 30 * implicitWidth / implicitHeight : 0
+            sourceSize.height: 60
+            fillMode: Image.PreserveAspectFit
+            source: root.logoSource
+            opacity: root.logoOpacity
+            transform: Translate { x: root.logoOffsetX }
+            Component.onCompleted: logoIn.start()
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    SequentialAnimation {
+        id: logoIn
+        PauseAnimation { duration: 300 }
+        ParallelAnimation {
+            NumberAnimation { target: root; property: "logoOffsetX"; to: 0; duration: 500; easing.type: Easing.OutQuad }
+            NumberAnimation { target: root; property: "logoOpacity"; to: 1.0; duration: 500; easing.type: Easing.OutQuad }
+        }
+    }
+
+    Timer {
+        running: true
+        interval: root.holdMs
+        onTriggered: {
+            root.isShowing = false
+            finishing.start()
+        }
+    }
+    Timer {
+        id: finishing
+        interval: 400
+        onTriggered: root.finished()
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtWebEngine
+import Tivolan.Shell
+
+// The web view of the in-app viewer; loaded on demand so that WebEngine costs nothing until then.
+WebEngineView {
+    id: view
+
+    signal closeRequested()
+
+    // Set once: later changes of the viewer's source keep the page it loaded first.
+    property bool loadedOnce: false
+    function load(address) {
+        if (loadedOnce) return
+        loadedOnce = true
+        view.url = address
+    }
+
+    backgroundColor: "transparent"
+    // Script and redirect navigations to "tivolanback:" must reach the policy below; whether an
+    // unknown scheme leaves the app is decided there, never by WebEngine itself.
+    settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
+
+    // WebLinkPolicy.Action: allow 0, close 1, openExternally 2.
+    onNavigationRequested: (request) => {
+        switch (WebLinkPolicy.actionFor(request.url)) {
+        case 1:
+            request.reject()
+            view.closeRequested()
+            break
+        case 2:
+            request.reject()
+            DesktopLinks.open(request.url)
+            break
+        default:
+            // Other schemes are left to the web view, which loads only its own; nothing else is
+            // handed to the desktop.
+            if (WebPageSource.loadsInView(request.url))
+                request.accept()
+            else
+                request.reject()
+        }
+    }
+}

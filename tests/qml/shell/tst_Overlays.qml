@@ -1,0 +1,130 @@
+import QtQuick
+import QtTest
+import Tivolan.Shell
+
+TestCase {
+    id: testCase
+    name: "Overlays"
+    width: 402
+    height: 874
+    when: windowShown
+    visible: true
+
+    Component { id: toastComponent; ToastOverlay { anchors.fill: parent } }
+    Component { id: profileToastComponent; ProfileToastOverlay { anchors.fill: parent } }
+    Component { id: loadingComponent; LottieLoadingView { anchors.fill: parent } }
+    Component {
+        id: underneathComponent
+        MouseArea {
+            anchors.fill: parent
+            property int clicks: 0
+            onClicked: clicks += 1
+        }
+    }
+
+    function textOf(overlay) {
+        return findChild(overlay, "toastText")
+    }
+
+    function test_toast_draws_only_a_present_message() {
+        const under = createTemporaryObject(underneathComponent, testCase)
+        const toast = createTemporaryObject(toastComponent, testCase)
+        verify(!toast.present)
+        tryCompare(toast, "visible", false)
+        mouseClick(testCase, 200, 100)
+        compare(under.clicks, 1)   // nothing takes clicks without a message
+
+        toast.message = { "text": "Connected", "type": 2 }
+        tryCompare(findChild(toast, "toastCard"), "opacity", 1)
+        compare(textOf(toast).text, "Connected")
+        compare(findChild(toast, "toastIcon").source.toString(), "qrc:/images/icon_toast_success.svg")
+        mouseClick(testCase, 200, 800)
+        compare(under.clicks, 2)   // only the card takes clicks
+        const card = findChild(toast, "toastCard")
+        mouseClick(card, card.width / 2, card.height / 2)
+        compare(under.clicks, 2)
+
+        // Another message updates the card in place.
+        toast.message = { "text": "Lost", "type": 3 }
+        compare(textOf(toast).text, "Lost")
+        verify(findChild(toast, "toastIcon").source.toString().startsWith("image://tinted/fdc700/icon_warning"))
+
+        toast.message = undefined
+        tryCompare(toast, "visible", false)
+    }
+
+    function test_toast_truncates_after_two_lines_and_pins_to_its_edge() {
+        const toast = createTemporaryObject(toastComponent, testCase, { "alignTop": false })
+        toast.message = { "text": "A very long message ".repeat(12), "type": 1 }
+        const card = findChild(toast, "toastCard")
+        tryCompare(card, "opacity", 1)
+        const text = textOf(toast)
+        compare(text.lineCount, 2)
+        verify(text.truncated)
+        tryVerify(() => Math.abs(card.y + card.height - (testCase.height - 12)) < 0.5)
+        toast.alignTop = true
+        tryVerify(() => Math.abs(card.y - 62) < 0.5)
+    }
+
+    function test_profile_toast_types() {
+        const toast = createTemporaryObject(profileToastComponent, testCase)
+        verify(!toast.present)
+        for (const [value, type] of [[0, 2], [1, 2], [2, 2], [3, 1]]) {
+            toast.toast = value
+            compare(toast.message.type, type)
+            verify(toast.message.text.length > 0)
+        }
+        verify(toast.alignTop)
+    }
+
+    function test_loading_backdrop_takes_clicks_only_when_shown() {
+        const under = createTemporaryObject(underneathComponent, testCase)
+        const loading = createTemporaryObject(loadingComponent, testCase)
+        mouseClick(testCase, 20, 20)
+        compare(under.clicks, 0)
+        loading.showBackdrop = false
+        mouseClick(testCase, 20, 20)
+        compare(under.clicks, 1)
+        const text = findChild(loading, "loadingText")
+        verify(text.visible)
+        const card = findChild(loading, "loadingCard")
+        const withText = card.height
+        loading.showText = false
+        verify(!text.visible)
+        tryCompare(card, "height", loading.size + 48)
+        verify(withText > card.height)
+        compare(findChild(loading, "loadingAnimation").pagFileName, "marlow_loading")
+        verify(findChild(loading, "loadingAnimation").hasComposition)
+    }
+
+    function test_render_data() {
+        return [
+            { tag: "toast-success", kind: "toast", type: 2, text: qsTrId("payReturn.success") },
+            { tag: "toast-error", kind: "toast", type: 1, text: qsTrId("payReturn.failed") },
+            { tag: "toast-warning", kind: "toast", type: 3, text: qsTrId("authVM.sessionExpired") },
+            { tag: "loading", kind: "loading" },
+        ]
+    }
+
+    function test_render(data) {
+        const backdrop = createTemporaryObject(backdropComponent, testCase)
+        const view = data.kind === "toast"
+            ? createTemporaryObject(toastComponent, testCase, { "message": { "text": data.text, "type": data.type } })
+            : createTemporaryObject(loadingComponent, testCase)
+        if (data.kind === "toast")
+            tryCompare(findChild(view, "toastCard"), "opacity", 1)
+        waitForRendering(view)
+        grabImage(testCase).save(pngDirectory + "/shell-" + data.tag + ".png")
+    }
+
+    Component {
+        id: backdropComponent
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#532C05" }
+                GradientStop { position: 0.5; color: "#0A0701" }
+            }
+        }
+    }
+}
