@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "HostPort.h"
 
@@ -76,8 +77,12 @@ void LookupPool::submit(Job job) {
     jobs_.push_back(std::move(job));
     finished.swap(retired_);
     if (idle_ < jobs_.size() && workers_.size() < limits_.maxThreads) {
-      std::thread t([this] { work(); });
-      workers_.emplace(t.get_id(), std::move(t));
+      try {
+        std::thread t([this] { work(); });
+        workers_.emplace(t.get_id(), std::move(t));
+      } catch (const std::system_error&) {
+        // Out of threads for now: the lookup waits for one of the workers there are.
+      }
     }
   }
   wake_.notify_one();
