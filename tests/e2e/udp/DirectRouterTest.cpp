@@ -137,7 +137,9 @@ TEST_P(DirectFlowLifetimeTest, EndsOneIdleTimeAfterTheLastDatagram) {
   EXPECT_EQ(first->first, bytesOf("first"));
   ASSERT_EQ(router_->size(), 1u);
 
-  std::this_thread::sleep_for(kIdle / 2);
+  // Early in the first idle period: a timer armed per wait would keep the flow a whole idle
+  // time past the first deadline, 1.75 idle times after this datagram.
+  std::this_thread::sleep_for(kIdle / 4);
   const auto last = Clock::now();
   if (GetParam().destinationAnswers) {
     destination_.sendTo(bytesOf("answer"), first->second);
@@ -155,7 +157,7 @@ TEST_P(DirectFlowLifetimeTest, EndsOneIdleTimeAfterTheLastDatagram) {
   ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; })) << "the flow never ended";
   const auto lived = Clock::now() - last;
   EXPECT_GE(lived, kIdle - 20ms);
-  EXPECT_LT(lived, kIdle + kIdle / 3) << "ended "
+  EXPECT_LT(lived, kIdle * 3 / 2) << "ended "
                                       << std::chrono::duration_cast<Millis>(lived).count() << " ms after its last datagram";
 }
 

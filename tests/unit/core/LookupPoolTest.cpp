@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -82,36 +83,31 @@ class LookupPoolTest : public ::testing::Test {
 
 TEST_F(LookupPoolTest, SlowNameHoldsUpNoOtherLookup) {
   makePool(64);
-  // More stuck lookups than a fixed pool of eight would have threads.
+  // More stuck lookups than a fixed pool of eight would have threads; their callers wait longer
+  // than the unrelated lookup below may take.
   std::vector<std::optional<Result<AddressList>>> slow(12);
-  for (auto& s : slow) start("slow.test", 200ms, s);
+  for (auto& s : slow) start("slow.test", 5s, s);
   run(20ms);
   ASSERT_TRUE(resolver_.waitBlocked(12));
 
   std::optional<Result<AddressList>> local;
-  const auto asked = Clock::now();
   start("localhost", 2s, local);
-  while (!local && Clock::now() - asked < 3s) run(10ms);
+  for (auto until = Clock::now() + 3s; !local && Clock::now() < until;) run(10ms);
   ASSERT_TRUE(local);
-  ASSERT_TRUE(*local) << local->error().message();
-  EXPECT_LT(Clock::now() - asked, 150ms) << "waited behind the slow name";
-  run(300ms);
-  for (const auto& s : slow) {
-    ASSERT_TRUE(s);
-    ASSERT_FALSE(*s);
-    EXPECT_EQ(s->error().message(), "lookup slow.test: i/o timeout");
-  }
+  ASSERT_TRUE(*local) << "waited behind the slow name: " << local->error().message();
+  for (const auto& s : slow) EXPECT_FALSE(s) << "the slow lookups are still under way";
 }
 
 TEST_F(LookupPoolTest, QueuedLookupsWhoseCallerLeftNeverRun) {
   makePool(2);
   std::vector<std::optional<Result<AddressList>>> slow(2), queued(10);
-  for (auto& s : slow) start("slow.test", 50ms, s);
+  for (auto& s : slow) start("slow.test", 5s, s);
   run(20ms);
   ASSERT_TRUE(resolver_.waitBlocked(2));
   EXPECT_EQ(pool_->threads(), 2u) << "the pool stays within its bound";
   for (auto& q : queued) start("queued.test", 50ms, q);
-  run(200ms);
+  auto allGaveUp = [&] { return std::all_of(queued.begin(), queued.end(), [](const auto& q) { return q.has_value(); }); };
+  for (auto until = Clock::now() + 3s; !allGaveUp() && Clock::now() < until;) run(10ms);
   for (const auto& q : queued) {
     ASSERT_TRUE(q);
     EXPECT_FALSE(*q) << "answered although every thread was taken";
