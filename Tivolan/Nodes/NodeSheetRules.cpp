@@ -30,24 +30,4 @@ std::int64_t wobbleTick(ReferenceDate now) {
   return static_cast<std::int64_t>(std::floor(now.secondsSinceReference / wobbleTickSeconds));
 }
 
-SelectionFollowUp followUpAfterSelect(int statusOrdinal) {
-  switch (statusOrdinal) {
-    case 0:  // disconnected
-    case 4:  // connectionFailed
-    case 5:  // connectionTimeout
-      return SelectionFollowUp::connect;
-    case 2:  // connected: the running connection stays as it is
-      return SelectionFollowUp::switchedToast;
-    default:  // connecting, disconnecting
-      return SelectionFollowUp::nothing;
-  }
-}
-
-SelectionFollowUp followUpAfterSelect(const QString& status) {
-  static const QStringList cases = {"disconnected",  "connecting",       "connected",
-                                    "disconnecting", "connectionFailed", "connectionTimeout"};
-  const auto index = cases.indexOf(status);
-  return index < 0 ? SelectionFollowUp::nothing : followUpAfterSelect(static_cast<int>(index));
-}
-
 }  // namespace NodeSheetRules

@@ -28,11 +28,4 @@ bool dragDismisses(double verticalTranslation);
 // floor(seconds since 2001-01-01 / 1.6).
 std::int64_t wobbleTick(ReferenceDate now);
 
-// What follows a pick, by the connection status read right after the selection.
-enum class SelectionFollowUp { connect, nothing, switchedToast };
-// `status` is a connection status case name ("disconnected", "connecting", "connected",
-// "disconnecting", "connectionFailed", "connectionTimeout") or its position in that order.
-SelectionFollowUp followUpAfterSelect(const QString& status);
-SelectionFollowUp followUpAfterSelect(int statusOrdinal);
-
 }  // namespace NodeSheetRules

@@ -8,6 +8,42 @@
 
 using Slot = RouteRowDisplay::Slot;
 
+namespace {
+
+QString kindName(Slot slot) {
+  switch (slot.kind()) {
+    case Slot::Kind::value:
+      return QStringLiteral("value");
+    case Slot::Kind::pending:
+      return QStringLiteral("pending");
+    case Slot::Kind::blank:
+      break;
+  }
+  return QStringLiteral("blank");
+}
+
+QString toneName(LatencyTone tone) {
+  static const char* const names[] = {"good", "mid", "bad", "none"};
+  return QString::fromLatin1(names[static_cast<int>(tone)]);
+}
+
+}  // namespace
+
+QVariantMap RouteRowPresentation::toVariantMap() const {
+  return {
+      {"localKind", kindName(localSlot)},
+      {"localMs", static_cast<double>(localSlot.ms())},
+      {"serverKind", kindName(display.serverSlot)},
+      {"serverMs", static_cast<double>(display.serverSlot.ms())},
+      {"localTone", toneName(localTone)},
+      {"serverTone", toneName(display.serverTone)},
+      {"tone", toneName(display.tone)},
+      {"isUnavailable", display.isUnavailable},
+      {"bars", bars},
+      {"cityCode", cityCode},
+  };
+}
+
 RouteRowPresentation RouteRowPresentation::make(const Server& server, const AirportCatalog& airports) {
   RouteRowPresentation row;
   row.display = RouteRowDisplay::make(server.pingStatus, server.serverLatencyMs);

@@ -5,6 +5,7 @@
 #include "Nodes/Server.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,10 @@ struct RouteRowPresentation {
   QString cityCode;
 
   static RouteRowPresentation make(const Server& server, const AirportCatalog& airports = AirportCatalog::shared());
+
+  // As QML reads it: localKind/localMs, serverKind/serverMs ("value", "pending", "blank"),
+  // localTone/serverTone/tone ("good", "mid", "bad", "none"), isUnavailable, bars, cityCode.
+  QVariantMap toVariantMap() const;
 
   // The IATA code of the server's airport, else its normalised ICAO code, else empty.
   static QString cityCodeOf(const std::optional<QString>& icao, const AirportCatalog& airports);

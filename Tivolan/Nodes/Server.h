@@ -45,7 +45,7 @@ struct Server {
   // A measurement this old shows with the stale format.
   static constexpr double staleAfterSeconds = 300;
 
-  QString idText() const { return id.toString(QUuid::WithoutBraces); }
+  QString idText() const { return id.toString(QUuid::WithoutBraces).toUpper(); }
   double portValue() const { return static_cast<double>(port); }
   QVariant displayIdValue() const { return displayId ? QVariant(static_cast<double>(*displayId)) : QVariant(); }
   QVariant serverLatencyValue() const {

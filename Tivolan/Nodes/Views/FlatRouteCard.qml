@@ -1,11 +1,13 @@
 import QtQuick
 import Tivolan.Design
 
-// A node of a list without groups: its own flag and name over its route row.
+// A node of a list without groups: its own flag and name over its route row. `server` and
+// `route` are the roles of a ServerListModel row.
 Item {
     id: card
 
     required property var server
+    required property var route
     property bool isSelected: false
     property bool wobbleEnabled: true
     property real wobbleTick: 0
@@ -48,6 +50,7 @@ Item {
         RouteRow {
             width: parent.width
             server: card.server
+            display: card.route
             rowSalt: 1
             isSelected: card.isSelected
             wobbleEnabled: card.wobbleEnabled

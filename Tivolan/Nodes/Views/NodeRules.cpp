@@ -1,68 +1,15 @@
 #include "Nodes/Views/NodeRules.h"
 
 #include "API/ToastMessage.h"
-#include "Nodes/EndpointListOrdering.h"
 #include "Nodes/EndpointRegionCatalog.h"
 #include "Nodes/FlagAsset.h"
 #include "Nodes/LatencyWobble.h"
 #include "Nodes/NodeSheetRules.h"
 #include "Nodes/NodeText.h"
-#include "Nodes/NodeVariant.h"
-#include "Nodes/RecommendedEndpoint.h"
 #include "Nodes/RoundedCorner.h"
 #include "Nodes/RouteRowPresentation.h"
 
-namespace {
-
 using Slot = RouteRowDisplay::Slot;
-
-QString kindName(Slot slot) {
-  switch (slot.kind()) {
-    case Slot::Kind::value:
-      return QStringLiteral("value");
-    case Slot::Kind::pending:
-      return QStringLiteral("pending");
-    case Slot::Kind::blank:
-      break;
-  }
-  return QStringLiteral("blank");
-}
-
-QString toneName(LatencyTone tone) {
-  static const char* const names[] = {"good", "mid", "bad", "none"};
-  return QString::fromLatin1(names[static_cast<int>(tone)]);
-}
-
-}  // namespace
-
-QVariantList NodeRules::orderedGroups(const QVariantList& groups) const {
-  std::vector<ServerGroup> ordered = NodeVariant::toGroups(groups);
-  for (ServerGroup& group : ordered) group.servers = EndpointListOrdering::sortedServers(std::move(group.servers));
-  return NodeVariant::fromGroups(EndpointListOrdering::sortedGroups(std::move(ordered)));
-}
-
-QString NodeRules::recommendedGroupId(const QVariantList& groups) const {
-  const auto id = RecommendedEndpoint::recommendedGroupId(NodeVariant::toGroups(groups));
-  return id ? id->toString(QUuid::WithoutBraces).toUpper() : QString();
-}
-
-QVariantMap NodeRules::routeRow(const QVariantMap& serverMap) const {
-  const auto server = NodeVariant::toServer(serverMap);
-  if (!server) return {};
-  const RouteRowPresentation row = RouteRowPresentation::make(*server);
-  return {
-      {"localKind", kindName(row.localSlot)},
-      {"localMs", static_cast<double>(row.localSlot.ms())},
-      {"serverKind", kindName(row.display.serverSlot)},
-      {"serverMs", static_cast<double>(row.display.serverSlot.ms())},
-      {"localTone", toneName(row.localTone)},
-      {"serverTone", toneName(row.display.serverTone)},
-      {"tone", toneName(row.display.tone)},
-      {"isUnavailable", row.display.isUnavailable},
-      {"bars", row.bars},
-      {"cityCode", row.cityCode},
-  };
-}
 
 QString NodeRules::slotText(const QString& kind, double ms, int divisor, double seed, double wobbleTick,
                             bool wobbleEnabled) const {
@@ -110,22 +57,6 @@ bool NodeRules::dragDismisses(double verticalTranslation) const {
 double NodeRules::wobbleTick(double msSinceEpoch) const {
   return static_cast<double>(
       NodeSheetRules::wobbleTick({msSinceEpoch / 1000.0 - ReferenceDate::unixOffsetSeconds}));
-}
-
-QString NodeRules::followUpAfterSelect(const QVariant& status) const {
-  using NodeSheetRules::SelectionFollowUp;
-  const SelectionFollowUp followUp = status.typeId() == QMetaType::QString
-                                         ? NodeSheetRules::followUpAfterSelect(status.toString())
-                                         : NodeSheetRules::followUpAfterSelect(status.toInt());
-  switch (followUp) {
-    case SelectionFollowUp::connect:
-      return QStringLiteral("connect");
-    case SelectionFollowUp::switchedToast:
-      return QStringLiteral("switchedToast");
-    case SelectionFollowUp::nothing:
-      break;
-  }
-  return QStringLiteral("nothing");
 }
 
 QString NodeRules::roundedCornerPath(double width, double height, double radius, int corners) const {

@@ -5,8 +5,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// The node rules as the picker's QML reads them. Servers and groups arrive in their JSON form
-// (NodeVariant); everything here is a pure function of its arguments.
+// The node rules as the picker's QML reads them; everything here is a pure function of its
+// arguments. The lists themselves come ordered from ServerGroupListModel.
 class NodeRules : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -20,14 +20,6 @@ class NodeRules : public QObject {
  public:
   explicit NodeRules(QObject* parent = nullptr) : QObject(parent) {}
 
-  // Each group's servers in display order, then the groups in display order.
-  Q_INVOKABLE QVariantList orderedGroups(const QVariantList& groups) const;
-  // The id of the recommended group, or "" when there is none.
-  Q_INVOKABLE QString recommendedGroupId(const QVariantList& groups) const;
-
-  // One route row: localKind/localMs, serverKind/serverMs ("value", "pending", "blank"),
-  // localTone/serverTone/tone ("good", "mid", "bad", "none"), isUnavailable, bars, cityCode.
-  Q_INVOKABLE QVariantMap routeRow(const QVariantMap& server) const;
   // The text of a latency slot: "<n> ms", "--" or "".
   Q_INVOKABLE QString slotText(const QString& kind, double ms, int divisor, double seed, double wobbleTick,
                                bool wobbleEnabled) const;
@@ -42,8 +34,6 @@ class NodeRules : public QObject {
   Q_INVOKABLE double nextContentHeight(double current, double reported) const;
   Q_INVOKABLE bool dragDismisses(double verticalTranslation) const;
   Q_INVOKABLE double wobbleTick(double msSinceEpoch) const;
-  // "connect", "nothing" or "switchedToast" for a status given as its case name or position.
-  Q_INVOKABLE QString followUpAfterSelect(const QVariant& status) const;
 
   Q_INVOKABLE QString roundedCornerPath(double width, double height, double radius, int corners) const;
 

@@ -1,15 +1,16 @@
 import QtQuick
 import Tivolan.Nodes
+import Tivolan.Connection
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Tivolan.Design
 
 // The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
-// connection view model `vpn` (serverGroups, servers, selectedServer, nodeLoadFailed,
-// nodeLoadError, smartRecommendEnabled, wobbleEnabled, status) and calls its selectServer(server),
-// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupId) and
-// setSmartRecommend(on); of `auth` it calls showToast(text, type). Servers and groups are plain
-// objects in their stored JSON form.
+// connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, servers as
+// a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError, smartRecommendEnabled,
+// wobbleEnabled, status as a VPNStatus) and calls its selectServer(server) with the Server value,
+// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupUuid) and
+// setSmartRecommend(on); of `auth` it calls showToast(text, type).
 Item {
     id: sheet
 
@@ -30,19 +31,30 @@ Item {
     property real measuredContentHeight: 0
     readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"
 
-    readonly property var orderedGroups: NodeRules.orderedGroups(vpn.serverGroups ?? [])
-    readonly property string recommendedGroupId: NodeRules.recommendedGroupId(orderedGroups)
+    readonly property int groupCount: vpn.serverGroups ? vpn.serverGroups.count : 0
     readonly property real panelMaxHeight: NodeRules.panelMaxHeight(height, visibleScreenHeight)
     readonly property real scrollHeight: NodeRules.scrollViewHeight(panelMaxHeight, measuredContentHeight)
 
+    function isSelected(uuid) {
+        return !!sheet.vpn.selectedServer && sheet.vpn.selectedServer.id === uuid
+    }
+
     function select(server) {
+        const status = vpn.status
         vpn.selectServer(server)
-        const followUp = NodeRules.followUpAfterSelect(vpn.status)
         sheet.dismissRequested()
-        if (followUp === "connect")
+        switch (status) {
+        case VPNStatus.Disconnected:
+        case VPNStatus.ConnectionFailed:
+        case VPNStatus.ConnectionTimeout:
             sheet.connectRequested()
-        else if (followUp === "switchedToast")
+            break
+        case VPNStatus.Connected:  // the running connection stays as it is
             auth.showToast(qsTrId("nodes.switched"), NodeRules.toastSuccess)
+            break
+        default:  // connecting, disconnecting
+            break
+        }
     }
 
     function endDrag(translation) {
@@ -315,34 +327,31 @@ Item {
                     }
 
                     Repeater {
-                        model: !sheet.vpn.nodeLoadFailed ? sheet.orderedGroups : []
+                        model: !sheet.vpn.nodeLoadFailed ? sheet.vpn.serverGroups : null
                         ServerGroupSection {
-                            required property var modelData
+                            required property bool isRecommended
                             x: 16
                             width: parent.width - 32
-                            group: modelData
-                            isExpanded: modelData.isExpanded ?? false
-                            showsRecommendBadge: sheet.recommendedGroupId !== "" && modelData.id === sheet.recommendedGroupId
-                            selectedServer: sheet.vpn.selectedServer
+                            showsRecommendBadge: isRecommended
+                            selectedUuid: sheet.vpn.selectedServer ? sheet.vpn.selectedServer.id : ""
                             localeIdentifier: sheet.localeIdentifier
                             wobbleEnabled: sheet.vpn.wobbleEnabled
                             wobbleTick: sheet.wobbleTick
-                            onToggle: sheet.vpn.toggleGroupExpansion(modelData.id)
+                            onToggle: sheet.vpn.toggleGroupExpansion(uuid)
                             onSelect: server => sheet.select(server)
                         }
                     }
 
                     Repeater {
-                        model: !sheet.vpn.nodeLoadFailed && sheet.orderedGroups.length === 0 ? (sheet.vpn.servers ?? []) : []
+                        model: !sheet.vpn.nodeLoadFailed && sheet.groupCount === 0 ? sheet.vpn.servers : null
                         FlatRouteCard {
-                            required property var modelData
+                            required property string uuid
                             x: 16
                             width: parent.width - 32
-                            server: modelData
-                            isSelected: !!sheet.vpn.selectedServer && sheet.vpn.selectedServer.id === modelData.id
+                            isSelected: sheet.isSelected(uuid)
                             wobbleEnabled: sheet.vpn.wobbleEnabled
                             wobbleTick: sheet.wobbleTick
-                            onSelect: sheet.select(modelData)
+                            onSelect: sheet.select(server)
                         }
                     }
                 }

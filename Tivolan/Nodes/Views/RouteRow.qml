@@ -7,14 +7,14 @@ import Tivolan.Design
 Item {
     id: row
 
+    // A Server value and its route display (the `server` and `route` roles of ServerListModel).
     required property var server
+    required property var display
     property int rowSalt: 1
     property bool isSelected: false
     property bool wobbleEnabled: true
     property real wobbleTick: 0
     signal select()
-
-    readonly property var display: NodeRules.routeRow(server)
 
     objectName: "node.row." + (server.displayId ?? 0)
     implicitHeight: Math.max(48, content.implicitHeight + 16)

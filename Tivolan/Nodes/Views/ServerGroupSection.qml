@@ -3,24 +3,27 @@ import Tivolan.Nodes
 import Tivolan.Design
 
 // A region card: head (flag, name, badge, expand control) over its route rows; only the first
-// row shows until the group is expanded.
+// row shows until the group is expanded. Its required properties are the roles of a
+// ServerGroupListModel row.
 Item {
     id: section
 
-    required property var group
-    property bool isExpanded: false
+    required property string uuid
+    required property string name
+    required property string flag
+    required property string groupId
+    required property bool isExpanded
+    required property ServerListModel servers
+    required property int serverCount
     property bool showsRecommendBadge: false
-    property var selectedServer: null
+    property string selectedUuid: ""
     property string localeIdentifier: "zh-Hans"
     property bool wobbleEnabled: true
     property real wobbleTick: 0
     signal toggle()
     signal select(var server)
 
-    readonly property var servers: group.servers ?? []
-    readonly property var shownServers: isExpanded ? servers : servers.slice(0, 1)
-
-    objectName: "node.group." + (group.groupId ?? group.name)
+    objectName: "node.group." + (groupId !== "" ? groupId : name)
     implicitHeight: column.implicitHeight
     implicitWidth: 343
 
@@ -51,7 +54,7 @@ Item {
                 FlagImageView {
                     id: flag
                     anchors.verticalCenter: parent.verticalCenter
-                    groupId: section.group.groupId ?? section.group.flag ?? ""
+                    groupId: section.groupId !== "" ? section.groupId : section.flag
                     size: 22
                 }
                 Text {
@@ -62,7 +65,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, headRow.width - flag.width - 8
                                     - (badge.visible ? badge.width + 8 : 0) - (more.visible ? more.width + 8 : 0) - 8)
-                    text: NodeRules.groupName(section.group, section.localeIdentifier)
+                    text: NodeRules.groupName({ "groupId": section.groupId, "name": section.name }, section.localeIdentifier)
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                     color: AppColors.labelPrimary
@@ -79,7 +82,7 @@ Item {
                 Row {
                     id: more
                     objectName: "node.groupMore"
-                    visible: section.servers.length >= 2
+                    visible: section.serverCount >= 2
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
@@ -106,11 +109,14 @@ Item {
         }
 
         Repeater {
-            model: section.shownServers
+            model: section.servers
             Column {
                 id: entry
-                required property var modelData
+                required property var server
+                required property var route
+                required property string uuid
                 required property int index
+                visible: section.isExpanded || index === 0
                 width: column.width
 
                 Rectangle {
@@ -124,13 +130,13 @@ Item {
                 }
                 RouteRow {
                     width: parent.width
-                    server: entry.modelData
+                    server: entry.server
+                    display: entry.route
                     rowSalt: entry.index + 1
-                    isSelected: section.selectedServer !== null && section.selectedServer !== undefined
-                                && section.selectedServer.id === entry.modelData.id
+                    isSelected: section.selectedUuid !== "" && section.selectedUuid === entry.uuid
                     wobbleEnabled: section.wobbleEnabled
                     wobbleTick: section.wobbleTick
-                    onSelect: section.select(entry.modelData)
+                    onSelect: section.select(entry.server)
                 }
             }
         }

@@ -1,18 +1,29 @@
 import QtQuick
+import Tivolan.Nodes
+import Tivolan.Connection
 
 // Stands in for the connection view model: the properties the picker reads and a log of the
-// operations it calls. Servers and groups are plain objects in their stored JSON form.
+// operations it calls. Tests hand it groups and servers in their stored JSON form; it keeps them
+// in the real list models, applied in place like the view model applies its lists.
 QtObject {
     id: fake
 
-    property var serverGroups: []
-    property var servers: []
+    property var groupsJson: []
+    property var serversJson: []
+    readonly property ServerGroupListModel serverGroups: ServerGroupListModel {}
+    readonly property ServerListModel servers: ServerListModel {}
+    onGroupsJsonChanged: serverGroups.replace(groupsJson)
+    onServersJsonChanged: servers.replace(serversJson)
+    Component.onCompleted: {
+        serverGroups.replace(groupsJson)
+        servers.replace(serversJson)
+    }
     property var selectedServer: null
     property bool nodeLoadFailed: false
     property var nodeLoadError: null
     property bool smartRecommendEnabled: true
     property bool wobbleEnabled: true
-    property var status: "disconnected"  // a case name, or its position as a C++ enum reaches QML
+    property int status: VPNStatus.Disconnected
     property var calls: []
 
     function record(name, argument) {
@@ -31,10 +42,10 @@ QtObject {
         record("setSmartRecommend", on)
         smartRecommendEnabled = on
     }
-    function toggleGroupExpansion(groupId) {
-        record("toggleGroupExpansion", groupId)
-        serverGroups = serverGroups.map(group => {
-            if (group.id !== groupId)
+    function toggleGroupExpansion(groupUuid) {
+        record("toggleGroupExpansion", groupUuid)
+        groupsJson = groupsJson.map(group => {
+            if (group.id !== groupUuid)
                 return group
             const copy = Object.assign({}, group)
             copy.isExpanded = !group.isExpanded

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tivolan.Nodes
+import Tivolan.Connection
 import "NodeFixtures.js" as Fixtures
 
 TestCase {
@@ -33,7 +34,7 @@ TestCase {
     property var sheet
 
     function makeSheet(groups, servers) {
-        vpn = createTemporaryObject(vpnComponent, testCase, { "serverGroups": groups, "servers": servers ?? [] })
+        vpn = createTemporaryObject(vpnComponent, testCase, { "groupsJson": groups, "serversJson": servers ?? [] })
         auth = createTemporaryObject(authComponent, testCase)
         sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn, "auth": auth })
         verify(sheet)
@@ -57,6 +58,26 @@ TestCase {
         return out
     }
 
+    // The group sections from top to bottom.
+    function sections() {
+        const found = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName.startsWith("node.group.") && child.visible)
+                    found.push(child)
+                else
+                    walk(child)
+            }
+        }
+        walk(sheet)
+        return found.sort((a, b) => a.mapToItem(sheet, 0, 0).y - b.mapToItem(sheet, 0, 0).y)
+    }
+
+    function groupUuid(groups, region) {
+        return groups.find(g => g.groupId === region).id
+    }
+
     function flatten(groups) {
         return groups.reduce((all, group) => all.concat(group.servers), [])
     }
@@ -73,7 +94,7 @@ TestCase {
         const heads = collect(sheet, "node.groupName")
         // HK (best local 22), JP (41), US (960); SG has no local latency yet.
         compare(heads.length, 4)
-        compare(sheet.orderedGroups.map(g => g.groupId), ["HK", "JP", "US", "SG"])
+        compare(sections().map(g => g.groupId), ["HK", "JP", "US", "SG"])
         compare(heads[1].text, "日本")
         compare(collect(sheet, "node.recommendBadge").length, 1)
         const hk = find("node.group.HK")
@@ -81,6 +102,29 @@ TestCase {
         // Collapsed groups show only their best row.
         compare(collect(hk, "node.row.2").length, 1)
         compare(collect(hk, "node.row.1").length, 0)
+    }
+
+    // A measurement arrives: SG becomes the best group. Its section moves to the top and takes the
+    // badge, and every section and row stays the item it was (updated in place, not rebuilt).
+    function test_new_latencies_move_sections_in_place() {
+        const groups = Fixtures.loadedGroups()
+        makeSheet(groups)
+        const before = sections()
+        const sg = find("node.group.SG")
+        const hk = find("node.group.HK")
+        const hkRow = find("node.row.2", hk)
+        const measured = JSON.parse(JSON.stringify(groups))
+        measured[3].servers[0].pingStatus = Fixtures.result(55)  // SIN 10: 55 - 47 = local 8
+        vpn.groupsJson = measured
+        waitForRendering(sheet)
+        const after = sections()
+        compare(after.map(g => g.groupId), ["SG", "HK", "JP", "US"])
+        verify(after[0] === sg)
+        verify(after[1] === hk)
+        verify(find("node.row.2", hk) === hkRow)
+        compare(after.length, before.length)
+        verify(find("node.recommendBadge", sg))
+        compare(collect(sheet, "node.recommendBadge").length, 1)
     }
 
     function test_badge_shows_with_smart_mode_off() {
@@ -92,13 +136,12 @@ TestCase {
 
     function test_select_follow_up_data() {
         return [
-            { tag: "disconnected", status: "disconnected", connects: 1, toasts: 0 },
-            { tag: "connectionFailed", status: "connectionFailed", connects: 1, toasts: 0 },
-            { tag: "connectionTimeout", status: "connectionTimeout", connects: 1, toasts: 0 },
-            { tag: "connecting", status: "connecting", connects: 0, toasts: 0 },
-            { tag: "disconnecting", status: "disconnecting", connects: 0, toasts: 0 },
-            { tag: "connected", status: "connected", connects: 0, toasts: 1 },
-            { tag: "connected as ordinal", status: 2, connects: 0, toasts: 1 }
+            { tag: "disconnected", status: VPNStatus.Disconnected, connects: 1, toasts: 0 },
+            { tag: "connectionFailed", status: VPNStatus.ConnectionFailed, connects: 1, toasts: 0 },
+            { tag: "connectionTimeout", status: VPNStatus.ConnectionTimeout, connects: 1, toasts: 0 },
+            { tag: "connecting", status: VPNStatus.Connecting, connects: 0, toasts: 0 },
+            { tag: "disconnecting", status: VPNStatus.Disconnecting, connects: 0, toasts: 0 },
+            { tag: "connected", status: VPNStatus.Connected, connects: 0, toasts: 1 }
         ]
     }
 
@@ -144,8 +187,9 @@ TestCase {
     }
 
     function test_head_tap_toggles_and_expanded_group_shows_every_row() {
-        makeSheet(Fixtures.loadedGroups())
-        const jpId = sheet.orderedGroups[1].id
+        const groups = Fixtures.loadedGroups()
+        makeSheet(groups)
+        const jpId = groupUuid(groups, "JP")
         mouseClick(find("node.groupHead", find("node.group.JP")))
         compare(vpn.callsNamed("toggleGroupExpansion").length, 1)
         compare(vpn.callsNamed("toggleGroupExpansion")[0].argument, jpId)
@@ -255,10 +299,10 @@ TestCase {
     }
 
     function test_slot_seeds_and_tones_of_a_row() {
-        makeSheet(Fixtures.loadedGroups())
-        const row = find("node.row.5", find("node.group.JP"))  // hidden while collapsed
-        verify(!row)
-        vpn.toggleGroupExpansion(sheet.orderedGroups[1].id)
+        const groups = Fixtures.loadedGroups()
+        makeSheet(groups)
+        compare(collect(find("node.group.JP"), "node.row.5").length, 0)  // hidden while collapsed
+        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
         waitForRendering(sheet)
         const nrt = find("node.row.5")
         const slots = collect(nrt, "node.ms")

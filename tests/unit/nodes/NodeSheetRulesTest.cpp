@@ -66,28 +66,6 @@ TEST(NodeSheetRules, WobbleTickAdvancesEvery1point6Seconds) {
   EXPECT_EQ(wobbleTick(ReferenceDate{0}), 0);
 }
 
-struct FollowUpRow {
-  const char* status;
-  int ordinal;
-  SelectionFollowUp expected;
-};
-
-class FollowUpTest : public ::testing::TestWithParam<FollowUpRow> {};
-
-TEST_P(FollowUpTest, ByStatusNameOrPosition) {
-  EXPECT_EQ(followUpAfterSelect(QString::fromLatin1(GetParam().status)), GetParam().expected);
-  EXPECT_EQ(followUpAfterSelect(GetParam().ordinal), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, FollowUpTest,
-                         ::testing::Values(FollowUpRow{"disconnected", 0, SelectionFollowUp::connect},
-                                           FollowUpRow{"connecting", 1, SelectionFollowUp::nothing},
-                                           FollowUpRow{"connected", 2, SelectionFollowUp::switchedToast},
-                                           FollowUpRow{"disconnecting", 3, SelectionFollowUp::nothing},
-                                           FollowUpRow{"connectionFailed", 4, SelectionFollowUp::connect},
-                                           FollowUpRow{"connectionTimeout", 5, SelectionFollowUp::connect}),
-                         [](const auto& info) { return std::string(info.param.status); });
-
 // ---- route row ----
 
 Server rowServer(PingStatus status, std::optional<std::int64_t> serverMs, std::optional<QString> icao = QStringLiteral("RJTT")) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Nodes/ServerGroupListModel.h"
+#include "Nodes/ServerListModel.h"
+
+#include <QtQml/qqml.h>
+
+// The node list models by name in QML, so views can type their properties and fakes can make them.
+struct ServerListModelForeign {
+  Q_GADGET
+  QML_FOREIGN(ServerListModel)
+  QML_NAMED_ELEMENT(ServerListModel)
+};
+
+struct ServerGroupListModelForeign {
+  Q_GADGET
+  QML_FOREIGN(ServerGroupListModel)
+  QML_NAMED_ELEMENT(ServerGroupListModel)
+};
