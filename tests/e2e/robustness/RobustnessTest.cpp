@@ -265,7 +265,7 @@ TEST_F(Robustness, UdpFloodOfTenThousandDatagrams) {
   const std::uint16_t dest = echo_.udpPort();
 
   constexpr int kDatagrams = 10000;
-  int sent = 0, echoed = 0, wellFormed = 0;
+  int sent = 0, echoed = 0, wellFormed = 0, burstWellFormed = 0;
   for (int i = 0; i < kDatagrams; ++i) {
     Bytes pkt = {0, 0, 0, 1, 127, 0, 0, 1, static_cast<std::uint8_t>(dest >> 8), static_cast<std::uint8_t>(dest)};
     const std::string body = "dgram-" + std::to_string(i);
@@ -276,18 +276,20 @@ TEST_F(Robustness, UdpFloodOfTenThousandDatagrams) {
     if (i % 30 == 0) pkt = {0, 0, 0, 3, 255, 'x'};
     if (!udp->sendTo(pkt, "127.0.0.1", relay)) ++sent;
     // The relay passes a non-zero fragment number on as it is, so only the cut ones are lost.
-    wellFormed += (i % 30 == 0 || i % 30 == 20) ? 0 : 1;
-    // Drain what came back after every burst of a hundred, so the queues of this socket, the
-    // relay and the node are not what decides how much comes back.
+    burstWellFormed += (i % 30 == 0 || i % 30 == 20) ? 0 : 1;
+    // Bursts of a hundred, each drained until it is back or the answers stop, so the loopback
+    // queues of this socket, the relay and the node (a few hundred datagrams each) are not what
+    // decides how much comes back.
     if (i % 100 == 99) {
-      while (udp->recvDatagram(Millis(1))) ++echoed;
+      for (int back = 0; back < burstWellFormed && udp->recvDatagram(Millis(50)); ++back) ++echoed;
+      wellFormed += burstWellFormed;
+      burstWellFormed = 0;
     }
   }
   while (udp->recvDatagram(Millis(500))) ++echoed;
   EXPECT_EQ(sent, kDatagrams);
-  // Loopback queues still overflow now and then under bursts (40 to 80 % came back in
-  // measurements); a relay that stalls or drops whole associations brings back far less.
-  EXPECT_GE(echoed, wellFormed / 5) << echoed << " of " << wellFormed << " well-formed datagrams came back";
+  // As in the load test: loopback may drop a few under a burst, the relay must not lose more.
+  EXPECT_GE(echoed, wellFormed * 99 / 100) << echoed << " of " << wellFormed << " well-formed datagrams came back";
   ASSERT_TRUE(client_->alive()) << client_->log();
 
   // The association ends with its control connection and gives back its socket.

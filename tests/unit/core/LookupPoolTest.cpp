@@ -25,7 +25,6 @@ class SlowResolver {
     ++calls_[host];
     if (host == "slow.test") {
       ++blocked_;
-      changed_.notify_all();
       changed_.wait(lock, [this] { return released_; });
       --blocked_;
       return Error("lookup slow.test: no such host");
@@ -37,9 +36,9 @@ class SlowResolver {
     released_ = true;
     changed_.notify_all();
   }
-  bool waitBlocked(int n) {
-    std::unique_lock lock(mu_);
-    return changed_.wait_for(lock, 3s, [&] { return blocked_ >= n; });
+  bool blocked(int n) {
+    std::lock_guard lock(mu_);
+    return blocked_ >= n;
   }
   int calls(const std::string& host) {
     std::lock_guard lock(mu_);
@@ -71,6 +70,13 @@ class LookupPoolTest : public ::testing::Test {
     io_.restart();
     io_.run_for(d);
   }
+  // Runs the loop until n lookups of the slow name are inside the resolver.
+  bool runUntilBlocked(int n) {
+    for (auto until = Clock::now() + 5s; !resolver_.blocked(n); run(5ms)) {
+      if (Clock::now() > until) return false;
+    }
+    return true;
+  }
   void TearDown() override {
     resolver_.release();
     pool_.reset();
@@ -87,8 +93,7 @@ TEST_F(LookupPoolTest, SlowNameHoldsUpNoOtherLookup) {
   // than the unrelated lookup below may take.
   std::vector<std::optional<Result<AddressList>>> slow(12);
   for (auto& s : slow) start("slow.test", 5s, s);
-  run(20ms);
-  ASSERT_TRUE(resolver_.waitBlocked(12));
+  ASSERT_TRUE(runUntilBlocked(12));
 
   std::optional<Result<AddressList>> local;
   start("localhost", 2s, local);
@@ -102,8 +107,7 @@ TEST_F(LookupPoolTest, QueuedLookupsWhoseCallerLeftNeverRun) {
   makePool(2);
   std::vector<std::optional<Result<AddressList>>> slow(2), queued(10);
   for (auto& s : slow) start("slow.test", 5s, s);
-  run(20ms);
-  ASSERT_TRUE(resolver_.waitBlocked(2));
+  ASSERT_TRUE(runUntilBlocked(2));
   EXPECT_EQ(pool_->threads(), 2u) << "the pool stays within its bound";
   for (auto& q : queued) start("queued.test", 50ms, q);
   auto allGaveUp = [&] { return std::all_of(queued.begin(), queued.end(), [](const auto& q) { return q.has_value(); }); };
