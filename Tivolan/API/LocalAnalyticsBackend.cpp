@@ -37,7 +37,8 @@ nlohmann::json toJson(const QVariant& value) {
 
 }  // namespace
 
-LocalAnalyticsBackend::LocalAnalyticsBackend(QString filePath) : m_filePath(std::move(filePath)) {}
+LocalAnalyticsBackend::LocalAnalyticsBackend(QString filePath, qint64 maxFileBytes)
+    : m_filePath(std::move(filePath)), m_maxFileBytes(maxFileBytes) {}
 
 QString LocalAnalyticsBackend::defaultFilePath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/analytics.jsonl");
@@ -63,6 +64,12 @@ void LocalAnalyticsBackend::setUserID(const std::optional<QString>& userID) {
 void LocalAnalyticsBackend::append(const QByteArray& line) {
   std::lock_guard lock(m_mutex);
   QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+  const QFileInfo current(m_filePath);
+  if (current.exists() && current.size() > 0 && current.size() + line.size() + 1 > m_maxFileBytes) {
+    const QString old = m_filePath + QStringLiteral(".1");
+    QFile::remove(old);
+    if (!QFile::rename(m_filePath, old)) qCWarning(lcAnalytics) << "cannot rotate" << m_filePath;
+  }
   QFile file(m_filePath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
     qCWarning(lcAnalytics) << "cannot write" << m_filePath << file.errorString();

@@ -8,10 +8,13 @@
 
 // Writes events as JSON lines to a file in the app's data directory (and one line to the log),
 // so a person or a test can read them back. Each line: {"ts": ms, "event": name, "params": {...}}
-// or {"ts": ms, "user_id": id-or-null}.
+// or {"ts": ms, "user_id": id-or-null}. A file that would grow past `maxFileBytes` is first renamed to
+// "<file>.1" (replacing an older one), so the two together stay within twice that size.
 class LocalAnalyticsBackend final : public AnalyticsBackend {
  public:
-  explicit LocalAnalyticsBackend(QString filePath);
+  static constexpr qint64 defaultMaxFileBytes = 5 * 1024 * 1024;
+
+  explicit LocalAnalyticsBackend(QString filePath, qint64 maxFileBytes = defaultMaxFileBytes);
 
   void logEvent(const QString& name, const std::optional<QVariantMap>& params) override;
   void setUserID(const std::optional<QString>& userID) override;
@@ -24,5 +27,6 @@ class LocalAnalyticsBackend final : public AnalyticsBackend {
   void append(const QByteArray& line);
 
   QString m_filePath;
+  qint64 m_maxFileBytes;
   std::mutex m_mutex;
 };

@@ -1,6 +1,7 @@
 #include "App/LaunchOptions.h"
 #include "App/SingleInstanceChannel.h"
 #include "App/TivolanApp.h"
+#include "Connection/ProxyRecovery.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -32,6 +33,9 @@ int main(int argc, char* argv[]) {
   if (!options.renderPng) {
     instance = std::make_unique<SingleInstanceChannel>(SingleInstanceChannel::defaultDirectory());
     if (instance->claimOrHandOver(options.urls) == SingleInstanceChannel::Role::handedOver) return 0;
+    // Before anything else touches the proxy: signals restore it on the way out, and a journal of a
+    // killed run puts the user's settings back now.
+    ProxyRecovery::atStartUp(app);
   }
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);

@@ -83,6 +83,7 @@ std::optional<QString> EgressProbe::probeBaseline() const {
 ProbeResult EgressProbe::probeCN(int port) const {
   static const QRegularExpression cip(
       QStringLiteral("\"cip\"\\s*:\\s*\"([0-9]{1,3}(?:\\.[0-9]{1,3}){3})\""));
+  if (m_targets.mainland.isEmpty()) return {.text = kNotRun, .skipped = true};
   ProbeResult result{.text = kNotRun};
   for (const EgressTarget& target : m_targets.mainland) {
     try {
@@ -105,6 +106,7 @@ ProbeResult EgressProbe::probeCN(int port) const {
 }
 
 ProbeResult EgressProbe::probeForeign(int port) const {
+  if (m_targets.foreign.isEmpty()) return {.text = kNotRun, .skipped = true};
   ProbeResult result{.text = kNotRun};
   for (const EgressTarget& target : m_targets.foreign) {
     try {
@@ -141,10 +143,16 @@ ProbeResult EgressProbe::probeLiteral(int port) const {
 
 EgressVerdict EgressProbe::decide(const std::optional<QString>& baseline, const ProbeResult& mainland,
                                   const ProbeResult& foreign, const ProbeResult& literal, bool allTunnel) {
-  // A core that does not even accept on its port is broken, whatever the echo services say.
-  if (mainland.localPortUnreachable && foreign.localPortUnreachable && literal.localPortUnreachable) {
-    return EgressVerdict::fail(QStringLiteral("本地 SOCKS5 端口无法连接"));
+  // A core that does not even accept on its port is broken, whatever the echo services say. A
+  // probe without targets asked nothing, so it neither confirms nor contradicts that.
+  bool anyAsked = false;
+  bool allUnreachable = true;
+  for (const ProbeResult* result : {&mainland, &foreign, &literal}) {
+    if (result->skipped) continue;
+    anyAsked = true;
+    allUnreachable = allUnreachable && result->localPortUnreachable;
   }
+  if (anyAsked && allUnreachable) return EgressVerdict::fail(QStringLiteral("本地 SOCKS5 端口无法连接"));
   if (!hasAddress(baseline)) return EgressVerdict::undetermined(QStringLiteral("无直连基线"));
   if (!hasAddress(foreign.ip)) return EgressVerdict::undetermined(QStringLiteral("外网列无出口"));
   if (allTunnel) {

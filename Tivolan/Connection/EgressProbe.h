@@ -36,6 +36,8 @@ struct ProbeResult {
   QString text;               // for the summary line
   // The probe's last try could not even connect to the local SOCKS5 port.
   bool localPortUnreachable = false;
+  // The probe had no target to ask (an empty list in the build's settings).
+  bool skipped = false;
 };
 
 // Asks IP-echo services where this machine's traffic leaves: once directly (the baseline) and

@@ -11,12 +11,15 @@ void SystemProxySnapshot::pointAt(int port) {
 
   QList<ProxyServiceState> records;
   for (const QString& service : services) records << m_proxy.read(service);
+  // On disk before the first change, so a crash from here on can still be undone at next start.
+  // Without it no setting is touched: a crash would leave the user's proxy lost.
+  if (!m_journal.save({.backend = m_proxy.backendName(), .port = port, .services = records})) {
+    const QString failure = QStringLiteral("代理快照写入失败: ") + m_journal.path();
+    m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
+    throw VeskProcessError::proxySetupFailed(failure);
+  }
   m_saved = records;
   m_port = port;
-  // On disk before the first change, so a crash from here on can still be undone at next start.
-  if (!m_journal.save({.backend = m_proxy.backendName(), .port = port, .services = records})) {
-    m_log(QStringLiteral("⚠ 代理快照写入失败: ") + m_journal.path());
-  }
 
   m_log(QStringLiteral("✓ 已记录 %1 个网络服务的 SOCKS 代理:").arg(records.size()));
   for (const auto& r : records) {

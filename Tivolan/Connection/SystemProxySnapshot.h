@@ -15,8 +15,8 @@ class SystemProxySnapshot {
 
   SystemProxySnapshot(SystemProxy& proxy, QString journalPath, Log log);
 
-  // Throws VeskProcessError::noNetworkService (nothing changed) or proxySetupFailed (everything
-  // restored) when no service took the setting.
+  // Throws VeskProcessError::noNetworkService (nothing changed), proxySetupFailed when the journal
+  // cannot be written (nothing changed) or when no service took the setting (everything restored).
   void pointAt(int port);
   // Puts the snapshot back and empties it; never fails.
   void restore();

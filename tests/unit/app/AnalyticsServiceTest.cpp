@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -158,6 +159,31 @@ TEST(LocalAnalyticsBackendTest, EventsCanBeReadBackAsJsonLines) {
   EXPECT_FALSE(nlohmann::json::parse(lines[1].toStdString()).contains("params"));
   EXPECT_EQ(nlohmann::json::parse(lines[2].toStdString())["user_id"], "u-9");
   EXPECT_TRUE(nlohmann::json::parse(lines[3].toStdString())["user_id"].is_null());
+}
+
+TEST(LocalAnalyticsBackendTest, RotatesAtTheLimitKeepingOneOldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("analytics.jsonl"));
+  LocalAnalyticsBackend backend(path, 300);  // room for a few lines
+  const auto lineCount = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : -1;
+  };
+  int written = 0;
+  while (!QFile::exists(path + ".1")) {
+    backend.logEvent(QStringLiteral("event_%1").arg(written++), std::nullopt);
+    ASSERT_LT(written, 100) << "never rotated";
+  }
+  const int firstFileLines = lineCount(path + ".1");
+  EXPECT_EQ(lineCount(path), 1) << "the line that did not fit opens the new file";
+  EXPECT_EQ(firstFileLines + 1, written);
+  for (int i = 0; i < 3 * firstFileLines; ++i) backend.logEvent(QStringLiteral("more_%1").arg(i), std::nullopt);
+  EXPECT_LE(QFileInfo(path).size(), 300);
+  EXPECT_LE(QFileInfo(path + ".1").size(), 300);
+  EXPECT_FALSE(QFile::exists(path + ".2")) << "one old file only";
+  QFile newest(path);
+  ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(newest.readAll().contains(QStringLiteral("more_%1").arg(3 * firstFileLines - 1).toUtf8()));
 }
 
 TEST(CrashReporterTest, DefaultKeysInOrder) {

@@ -258,6 +258,21 @@ TEST_F(EgressRunTest, CoreNotListeningFails) {
   EXPECT_TRUE(outcome.line.contains("foreign=FAIL(f1 connectLocalFailed(111))")) << outcome.line.toStdString();
 }
 
+TEST_F(EgressRunTest, CoreNotListeningFailsAlsoWithAnEmptyTargetList) {
+  for (const bool emptyMainland : {true, false}) {
+    SCOPED_TRACE(emptyMainland ? "no mainland targets" : "no foreign targets");
+    EgressTargets list = targets(foreign.port(), foreign.port(), trace.port());
+    if (emptyMainland) {
+      list.mainland.clear();
+    } else {
+      list.foreign.clear();
+    }
+    const auto outcome = EgressProbe(list).egressProbe(deadPort, false);
+    EXPECT_EQ(outcome.verdict, EgressVerdict::fail("本地 SOCKS5 端口无法连接")) << outcome.line.toStdString();
+    EXPECT_TRUE(outcome.line.contains(emptyMainland ? " cn=FAIL(未执行) " : " foreign=FAIL(未执行) "));
+  }
+}
+
 TEST_F(EgressRunTest, ProbesStillRunningAtTheLimitCountAsNotRun) {
   LoopbackServer slow([](int fd, const std::string&) {
     LoopbackServer::readExactly(fd, 100000);  // never answers; the client's time-out ends it

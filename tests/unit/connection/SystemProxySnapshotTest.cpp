@@ -140,6 +140,32 @@ TEST_F(SystemProxySnapshotTest, NoServiceThrowsBeforeAnyChange) {
   EXPECT_FALSE(QFile::exists(journalPath()));
 }
 
+TEST_F(SystemProxySnapshotTest, UnwritableJournalLeavesEveryServiceUntouched) {
+  FakeNetworkSetup tool({{"Wi-Fi", {.enabled = true, .server = "corp.proxy", .port = "1081"}}});
+  NetworkSetupProxy proxy(tool.runner);
+  // The journal's folder cannot be made: a file stands where it would be.
+  QFile blocker(m_dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  SystemProxySnapshot snapshot(proxy, m_dir.filePath("blocker/proxy-journal.json"), logger());
+  try {
+    snapshot.pointAt(1080);
+    FAIL() << "expected proxySetupFailed";
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.kind(), VeskProcessError::Kind::proxySetupFailed);
+    EXPECT_TRUE(e.localizedDescription().startsWith("系统代理设置失败: 代理快照写入失败")) << e.localizedDescription().toStdString();
+  }
+  for (const QStringList& call : tool.runner.calls()) {
+    EXPECT_NE(call.value(1), "-setsocksfirewallproxy") << call.join(' ').toStdString();
+    EXPECT_NE(call.value(1), "-setsocksfirewallproxystate") << call.join(' ').toStdString();
+  }
+  EXPECT_EQ(tool.service("Wi-Fi").server, "corp.proxy");
+  EXPECT_TRUE(snapshot.savedProxies().isEmpty());
+  logLines.clear();
+  snapshot.restore();
+  EXPECT_EQ(logLines, QStringList{"⚠ 无代理快照, 跳过还原 (不改动任何网络服务)"}) << "nothing to put back";
+}
+
 TEST_F(SystemProxySnapshotTest, OneServiceTakingTheSettingIsEnough) {
   FakeNetworkSetup tool({{"Wi-Fi", {.setError = "You must be an admin"}}, {"USB LAN", {}}});
   NetworkSetupProxy proxy(tool.runner);

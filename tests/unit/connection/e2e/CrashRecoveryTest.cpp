@@ -110,6 +110,54 @@ TEST_P(CrashRecoveryTest, TerminationSignalsRestoreOnTheWayOut) {
   }
 }
 
+// The shipped program itself: a journal left by a killed run is replayed as soon as Tivolan
+// starts, before and without any connection, with its log line; and SIGTERM ends it normally.
+TEST_P(CrashRecoveryTest, TivolanProgramReplaysAtStartUpAndQuitsOnSignals) {
+  if (gnome()) GTEST_SKIP() << "the file back end shows it byte for byte";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", dir.filePath("home"));
+  env.insert("XDG_DATA_HOME", dir.filePath("data"));
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+  env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+  env.insert("TIVOLAN_PROXY_FILE", proxyTarget());
+  QDir().mkpath(dir.filePath("run"));
+  QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // Where the program keeps its journal: its local data folder under XDG_DATA_HOME.
+  const QString appJournal = dir.filePath("data/Tivolan/Tivolan/proxy-journal.json");
+
+  QProcess killed;
+  killed.start(QStringLiteral(CONNECTION_APP_DRIVER), {"run", proxyTarget(), appJournal, dir.path()});
+  ASSERT_TRUE(waitUntil([&] { return killed.canReadLine() || killed.state() == QProcess::NotRunning; }));
+  ASSERT_TRUE(killed.readLine().startsWith("READY")) << killed.readAllStandardError().toStdString();
+  ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+  ASSERT_TRUE(killed.waitForFinished(5000));
+  ASSERT_NE(snapshot(), before);
+  ASSERT_TRUE(QFile::exists(appJournal));
+
+  QProcess tivolan;
+  tivolan.setProcessEnvironment(env);
+  tivolan.setProcessChannelMode(QProcess::MergedChannels);
+  tivolan.start(QStringLiteral(TIVOLAN_PROGRAM), QStringList{});
+  ASSERT_TRUE(tivolan.waitForStarted(5000));
+  QByteArray output;
+  EXPECT_TRUE(waitUntil([&] {
+    output += tivolan.readAll();
+    return (snapshot() == before && !QFile::exists(appJournal)) || tivolan.state() == QProcess::NotRunning;
+  }));
+  EXPECT_EQ(snapshot(), before) << "the proxy file comes back byte for byte";
+  EXPECT_FALSE(QFile::exists(appJournal));
+  EXPECT_TRUE(waitUntil([&] {
+    output += tivolan.readAll();
+    return output.contains("proxy journal of an earlier run replayed");
+  })) << output.toStdString();
+
+  ::kill(static_cast<pid_t>(tivolan.processId()), SIGTERM);
+  ASSERT_TRUE(tivolan.waitForFinished(10000));
+  EXPECT_EQ(tivolan.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tivolan.exitCode(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CrashRecoveryTest, testing::Values("file", "gnome"),
                          [](const auto& info) { return std::string(info.param); });
 
