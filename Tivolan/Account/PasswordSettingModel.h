@@ -22,6 +22,7 @@ class PasswordSettingModel final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(PasswordSettingModel)
   Q_PROPERTY(Mode mode READ mode CONSTANT)
+  Q_PROPERTY(bool isChangeMode READ isChangeMode CONSTANT)
   Q_PROPERTY(QString oldPassword MEMBER m_oldPassword NOTIFY fieldsChanged)
   Q_PROPERTY(QString newPassword MEMBER m_newPassword NOTIFY fieldsChanged)
   Q_PROPERTY(QString confirmPassword MEMBER m_confirmPassword NOTIFY fieldsChanged)
@@ -44,6 +45,7 @@ class PasswordSettingModel final : public QObject {
   QCoro::Task<> saveTask();
 
   Mode mode() const { return m_mode; }
+  bool isChangeMode() const { return m_mode == change; }
   void setFields(const QString& oldPassword, const QString& newPassword, const QString& confirmPassword);
   bool isSaving() const { return m_isSaving; }
   const std::optional<ToastMessage>& toast() const { return m_toast; }

@@ -22,7 +22,7 @@ class ProfileViewModel;
 
 // The profile page's menu rows, flattened: each row knows its section and whether it opens or
 // closes its card. "nav" and "action" are names ("" for none). Rebuilt in place when the sign-in state or the stored login settings change.
-class ProfileMenuModel final : public QAbstractListModel {
+class ProfileMenuModel : public QAbstractListModel {
   Q_OBJECT
 
  public:

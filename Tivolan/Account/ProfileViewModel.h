@@ -28,6 +28,7 @@ class ProfileViewModel final : public QObject {
   Q_DISABLE_COPY_MOVE(ProfileViewModel)
   Q_PROPERTY(ProfileState::Value state READ state NOTIFY stateChanged)
   Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY stateChanged)
+  Q_PROPERTY(bool isSubscribed READ isSubscribed NOTIFY stateChanged)
   Q_PROPERTY(QString marlowID READ marlowID NOTIFY marlowIDChanged)
   Q_PROPERTY(QString membershipExpireDate READ membershipExpireDate NOTIFY membershipExpireDateChanged)
   Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
@@ -60,6 +61,7 @@ class ProfileViewModel final : public QObject {
 
   ProfileState::Value state() const { return m_state; }
   bool isLoggedIn() const { return m_state != ProfileState::notLoggedIn; }
+  bool isSubscribed() const { return m_state == ProfileState::loggedInSubscribed; }
   const QString& marlowID() const { return m_marlowID; }
   const QString& membershipExpireDate() const { return m_membershipExpireDate; }
   const QString& appVersion() const { return m_appVersion; }

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Tivolan.Design
+
+// A password row with a placeholder and a button that shows or hides the text.
+Rectangle {
+    id: field
+
+    property alias placeholder: input.placeholderText
+    property alias text: input.text
+    property bool revealed: false
+
+    implicitHeight: 52
+    radius: 12
+    color: AppColors.surfaceElevated
+    border.color: input.activeFocus ? AppColors.primary : "transparent"
+
+    TextField {
+        id: input
+        anchors.left: parent.left
+        anchors.right: toggle.left
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 16
+        echoMode: field.revealed ? TextInput.Normal : TextInput.Password
+        font.pixelSize: 15
+        color: AppColors.labelPrimary
+        placeholderTextColor: AppColors.labelTertiary
+        background: null
+        leftPadding: 0
+    }
+    AbstractButton {
+        id: toggle
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: 28; implicitHeight: 28
+        contentItem: Text {
+            text: field.revealed ? "◉" : "◎"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 16
+            color: AppColors.labelSecondary
+        }
+        onClicked: field.revealed = !field.revealed
+    }
+}
