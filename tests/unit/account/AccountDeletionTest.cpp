@@ -103,7 +103,9 @@ TEST_P(DeleteReturnHandlerTest, ActsOnTheOutcome) {
   int logouts = 0;
   AccountDeleteReturnHandler handler(probe, fixedToken(row.token), analytics, [&] { ++logouts; });
   await(handler.handle(QUrl(QString::fromUtf8(row.url))));
-  if (!row.token || row.token->isEmpty()) EXPECT_TRUE(probe.tokens.isEmpty());
+  if (!row.token || row.token->isEmpty()) {
+    EXPECT_TRUE(probe.tokens.isEmpty());
+  }
   EXPECT_EQ(logouts, row.logsOut ? 1 : 0);
   if (!row.result) {
     EXPECT_TRUE(analytics.events.empty());

@@ -106,7 +106,9 @@ TEST_F(InviteViewModelTest, FailedFetchShowsOneToastOnlyWhenAskedFor) {
       invites->createIssued.at(0).fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
     }
     EXPECT_EQ(toasts.size(), row.toasts);
-    if (row.toasts) EXPECT_EQ(toasts[0], "invite.networkError");
+    if (row.toasts) {
+      EXPECT_EQ(toasts[0], "invite.networkError");
+    }
     EXPECT_EQ(delivered.size(), static_cast<int>(row.toastWishes.size()));
     for (const auto& d : delivered) EXPECT_TRUE(d.endsWith("=<none>"));
     EXPECT_FALSE(vm->isFetchingMyCode());

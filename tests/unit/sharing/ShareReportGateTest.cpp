@@ -47,7 +47,9 @@ TEST_F(ShareReportGateTest, SessionLengthDecidesBeforeTheWeek) {
     SCOPED_TRACE(row.name);
     const auto decision = gate().decision(row.seconds);
     EXPECT_EQ(decision.kind, row.expected);
-    if (row.expected == Kind::tooShort && !std::isnan(row.seconds)) EXPECT_EQ(decision.value, row.seconds);
+    if (row.expected == Kind::tooShort && !std::isnan(row.seconds)) {
+      EXPECT_EQ(decision.value, row.seconds);
+    }
   }
   settings.setNumber(AppSettings::Key::shareReportLastWeekAnchor, secs(local(2024, 4, 29)), QStringLiteral("u1"));
   EXPECT_EQ(gate().decision(100).kind, Kind::tooShort) << "a short session never reads as already shown";
