@@ -27,12 +27,18 @@ std::unique_ptr<CoreUnderTest> CoreUnderTest::start(const CoreSettings& settings
     ADD_FAILURE() << "core listen: " << err.message();
     return nullptr;
   }
-  asio::co_spawn(core->runtime_.io(), core->instance_->serve(), asio::detached);
+  asio::co_spawn(core->runtime_.io(), core->instance_->serve(),
+                 [served = core->served_](std::exception_ptr, Error) { served->set_value(); });
   return core;
 }
 
 CoreUnderTest::~CoreUnderTest() {
-  if (instance_) instance_->close();
+  if (instance_) {
+    instance_->close();
+    // The accept loops on the other loops hold an event of the first loop: let them end before
+    // the loops go, or tearing one down would touch a loop already gone.
+    served_->get_future().wait_for(std::chrono::seconds(5));
+  }
   runtime_.stop();
 }
 

@@ -3,6 +3,7 @@
 // shortened route lifetimes, and a small SOCKS5 UDP ASSOCIATE client with time limits.
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@ class CoreUnderTest {
   CoreUnderTest() = default;
   Runtime runtime_{2};
   std::unique_ptr<VeskInstance> instance_;
+  std::shared_ptr<std::promise<void>> served_ = std::make_shared<std::promise<void>>();
 };
 
 socks5::Address ipAddress(const std::string& ip, std::uint16_t port);
