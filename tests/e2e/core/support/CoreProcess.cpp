@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "Hex.h"
@@ -22,18 +23,41 @@ std::string testSidHex() { return testnode::encodeHex(kTestSid); }
 
 std::string testKeyHex() { return testnode::encodeHex(testKey()); }
 
-std::uint16_t freeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof at;
-  std::uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
-    port = ntohs(at.sin_port);
-  }
+namespace {
+
+// Whether [::1]:port can be bound now; a system without IPv6 counts as free.
+bool freeOnIPv6Loopback(std::uint16_t port) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;
+  sockaddr_in6 at{};
+  at.sin6_family = AF_INET6;
+  at.sin6_addr = in6addr_loopback;
+  at.sin6_port = htons(port);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 || errno == EADDRNOTAVAIL;
   ::close(fd);
+  return free;
+}
+
+}  // namespace
+
+std::uint16_t freeLoopbackPort() {
+  // The core listens on ::1 at the same port as well: pick one that both loopbacks have free.
+  std::uint16_t port = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof at;
+    port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
+      port = ntohs(at.sin_port);
+    }
+    const bool bothFree = port != 0 && freeOnIPv6Loopback(port);
+    ::close(fd);
+    if (bothFree) break;
+  }
   return port;
 }
 
