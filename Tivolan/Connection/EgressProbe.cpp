@@ -1,15 +1,16 @@
 #include "Connection/EgressProbe.h"
 
+#include "Connection/ProbeCancellation.h"
 #include "Connection/Socks5TestError.h"
 
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTime>
 
 #include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -37,6 +38,9 @@ QString EgressVerdict::label() const {
 
 EgressProbe::EgressProbe(EgressTargets targets, Limits limits)
     : m_targets(std::move(targets)), m_limits(limits), m_client(limits.socketTimeout) {}
+
+EgressProbe::EgressProbe(const EgressProbe& other, std::shared_ptr<ProbeCancellation> cancellation)
+    : m_targets(other.m_targets), m_limits(other.m_limits), m_client(other.m_limits.socketTimeout, std::move(cancellation)) {}
 
 std::optional<QString> EgressProbe::firstIPv4(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("\\b[0-9]{1,3}(?:\\.[0-9]{1,3}){3}\\b"));
@@ -174,7 +178,11 @@ QString EgressProbe::summaryLine(const QString& time, bool allTunnel, const std:
 }
 
 EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel) const {
-  // Shared with the probe threads, which may outlive this call until their own socket time-outs.
+  return egressProbe(port, allTunnel, *QThreadPool::globalInstance(), std::make_shared<ProbeCancellation>());
+}
+
+EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel, QThreadPool& pool,
+                                              std::shared_ptr<ProbeCancellation> cancellation) const {
   struct Shared {
     std::mutex lock;
     std::condition_variable finished;
@@ -184,34 +192,45 @@ EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel) const {
                                        ProbeResult{.text = kNotRun}};
   };
   auto shared = std::make_shared<Shared>();
-  auto probe = std::make_shared<const EgressProbe>(*this);
-
-  std::thread([shared, probe] {
-    auto value = probe->probeBaseline();
+  // The probes' sockets answer to this run's cancellation.
+  auto probe = std::make_shared<const EgressProbe>(EgressProbe(*this, cancellation));
+  const auto report = [shared](auto store) {
     std::lock_guard guard(shared->lock);
-    shared->baseline = std::move(value);
+    store(*shared);
     ++shared->done;
     shared->finished.notify_all();
-  }).detach();
+  };
+
+  pool.start([probe, report] {
+    auto value = probe->probeBaseline();
+    report([&](Shared& s) { s.baseline = std::move(value); });
+  });
   using Member = ProbeResult (EgressProbe::*)(int) const;
   const std::array<Member, 3> members{&EgressProbe::probeCN, &EgressProbe::probeForeign, &EgressProbe::probeLiteral};
   for (size_t i = 0; i < members.size(); ++i) {
-    std::thread([shared, probe, member = members[i], i, port] {
+    pool.start([probe, report, member = members[i], i, port] {
       ProbeResult value = (probe.get()->*member)(port);
-      std::lock_guard guard(shared->lock);
-      shared->results[i] = std::move(value);
-      ++shared->done;
-      shared->finished.notify_all();
-    }).detach();
+      report([&](Shared& s) { s.results[i] = std::move(value); });
+    });
   }
 
   std::optional<QString> baseline;
   std::array<ProbeResult, 3> results;
   {
     std::unique_lock guard(shared->lock);
-    shared->finished.wait_for(guard, m_limits.groupLimit, [&] { return shared->done == 4; });
+    const auto deadline = std::chrono::steady_clock::now() + m_limits.groupLimit;
+    // Woken by each finished probe; a cancellation from elsewhere is seen within a short slice.
+    while (shared->done < 4 && !cancellation->isCancelled() && std::chrono::steady_clock::now() < deadline) {
+      shared->finished.wait_until(guard, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+    }
     baseline = shared->baseline;
     results = shared->results;
+  }
+  // What has not finished counts as not run; its sockets are ended so no job outlives this call.
+  cancellation->cancel();
+  {
+    std::unique_lock guard(shared->lock);
+    shared->finished.wait(guard, [&] { return shared->done == 4; });
   }
   const EgressVerdict verdict = decide(baseline, results[0], results[1], results[2], allTunnel);
   const QString line = summaryLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), allTunnel, baseline,

@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
+
+class ProbeCancellation;
+class QThreadPool;
 
 // The outcome of one probe run.
 class EgressVerdict {
@@ -56,7 +60,12 @@ class EgressProbe {
   explicit EgressProbe(EgressTargets targets, Limits limits);
   explicit EgressProbe(EgressTargets targets) : EgressProbe(std::move(targets), Limits{}) {}
 
-  // Blocks for at most the group limit (plus building the line). Never throws.
+  // Blocks for at most the group limit (plus building the line). Never throws. The four probes run
+  // as jobs of `pool`; at the limit, or when `cancellation` is cancelled from elsewhere, the ones
+  // still running are ended, and all of them are over when this returns.
+  Outcome egressProbe(int port, bool allTunnel, QThreadPool& pool,
+                      std::shared_ptr<ProbeCancellation> cancellation) const;
+  // On the global pool, with a cancellation of its own.
   Outcome egressProbe(int port, bool allTunnel) const;
 
   std::optional<QString> probeBaseline() const;
@@ -75,6 +84,8 @@ class EgressProbe {
                              const EgressVerdict& verdict);
 
  private:
+  EgressProbe(const EgressProbe& other, std::shared_ptr<ProbeCancellation> cancellation);
+
   EgressTargets m_targets;
   Limits m_limits;
   ProbeHTTPClient m_client;

@@ -1,8 +1,12 @@
 #include "Connection/ProbeHTTPClient.h"
 
+#include "Connection/ProbeCancellation.h"
 #include "Connection/Socks5TestError.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstring>
 #include <QStringDecoder>
 
 #include <arpa/inet.h>
@@ -21,16 +25,27 @@ using K = Socks5TestError::Kind;
 constexpr int kReadChunk = 4096;
 constexpr int kMaxReads = 40;
 
+// How often a pending connect looks whether its run was cancelled.
+constexpr int kCancelCheckMs = 50;
+
 class Socket {
  public:
-  explicit Socket(std::chrono::milliseconds timeout) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  Socket(std::chrono::milliseconds timeout, std::shared_ptr<ProbeCancellation> cancellation)
+      : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), m_cancellation(std::move(cancellation)) {
     if (m_fd < 0) throw Socks5TestError(K::socketCreateFailed);
+    if (m_cancellation && !m_cancellation->add(m_fd)) {
+      ::close(m_fd);
+      throw Socks5TestError(K::connectionClosed);
+    }
     const auto ms = timeout.count();
     timeval tv{.tv_sec = static_cast<time_t>(ms / 1000), .tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000)};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   }
-  ~Socket() { ::close(m_fd); }
+  ~Socket() {
+    if (m_cancellation) m_cancellation->remove(m_fd);
+    ::close(m_fd);
+  }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
 
@@ -43,8 +58,13 @@ class Socket {
     if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
       error = errno;
       if (error == EINPROGRESS) {
-        pollfd p{.fd = m_fd, .events = POLLOUT, .revents = 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+        // In slices, so a cancelled run does not wait out the whole time-out.
+        int ready = 0;
+        for (auto left = timeout.count(); left > 0 && ready == 0; left -= kCancelCheckMs) {
+          if (m_cancellation && m_cancellation->isCancelled()) break;
+          pollfd p{.fd = m_fd, .events = POLLOUT, .revents = 0};
+          ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kCancelCheckMs)));
+        }
         socklen_t length = sizeof error;
         if (ready == 1) {
           ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -101,6 +121,7 @@ class Socket {
 
  private:
   int m_fd;
+  std::shared_ptr<ProbeCancellation> m_cancellation;
 };
 
 sockaddr_in loopback(int port) {
@@ -140,7 +161,7 @@ ProbeHTTPClient::Response ProbeHTTPClient::directHTTPGet(const QString& host, co
   std::memcpy(&address, found->ai_addr, std::min<size_t>(found->ai_addrlen, sizeof address));
   ::freeaddrinfo(found);
 
-  Socket socket(m_timeout);
+  Socket socket(m_timeout, m_cancellation);
   socket.connectTo(address, m_timeout);
   socket.sendAll(request(host, path));
   const QString text = socket.readResponse();
@@ -151,7 +172,7 @@ ProbeHTTPClient::Response ProbeHTTPClient::socksHTTPGet(int socksPort, const QSt
                                                         bool ipLiteral, int port) const {
   QElapsedTimer clock;
   clock.start();
-  Socket socket(m_timeout);
+  Socket socket(m_timeout, m_cancellation);
   socket.connectTo(loopback(socksPort), m_timeout);
   socket.sendAll(QByteArray("\x05\x01\x00", 3));
   const QByteArray method = socket.readExactly(2);

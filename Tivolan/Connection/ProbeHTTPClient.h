@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+class ProbeCancellation;
 
 // One plain HTTP/1.1 GET for the egress probe, on BSD sockets: directly, or through a SOCKS5
 // CONNECT to the core's loopback port. Never the system proxy. Throws Socks5TestError.
@@ -13,8 +16,9 @@ class ProbeHTTPClient {
     int milliseconds = 0;
   };
 
-  explicit ProbeHTTPClient(std::chrono::milliseconds socketTimeout = std::chrono::seconds(5))
-      : m_timeout(socketTimeout) {}
+  explicit ProbeHTTPClient(std::chrono::milliseconds socketTimeout = std::chrono::seconds(5),
+                           std::shared_ptr<ProbeCancellation> cancellation = nullptr)
+      : m_timeout(socketTimeout), m_cancellation(std::move(cancellation)) {}
 
   // `port` is the echo service's HTTP port (80 for the configured services).
   Response directHTTPGet(const QString& host, const QString& path, int port = 80) const;
@@ -27,4 +31,5 @@ class ProbeHTTPClient {
 
  private:
   std::chrono::milliseconds m_timeout;
+  std::shared_ptr<ProbeCancellation> m_cancellation;  // may be null
 };

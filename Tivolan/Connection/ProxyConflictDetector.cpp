@@ -5,9 +5,10 @@
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/SystemProxySettingsReader.h"
 
+#include <QThreadPool>
+
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 QString ProxyConflictDetector::defaultVpnInterfacePattern() {
 #ifdef Q_OS_LINUX
@@ -51,8 +52,8 @@ std::optional<QString> ProxyConflictDetector::detectSystemProxy() {
 }
 
 std::optional<QString> ProxyConflictDetector::detectThirdPartyVPN() {
-  // The listing may block; it runs on its own thread and whatever it finds after the wait is
-  // dropped.
+  // The listing may block; it runs as a pool job and whatever it finds after the wait is dropped
+  // (the pool is drained before the application object goes).
   struct Cell {
     std::mutex lock;
     std::condition_variable ready;
@@ -60,7 +61,7 @@ std::optional<QString> ProxyConflictDetector::detectThirdPartyVPN() {
     QString names;
   };
   auto cell = std::make_shared<Cell>();
-  std::thread([cell, interfaces = m_interfaces, regex = m_vpnInterfaceRegex] {
+  QThreadPool::globalInstance()->start([cell, interfaces = m_interfaces, regex = m_vpnInterfaceRegex] {
     QStringList matching;
     for (const QString& name : interfaces->availableInterfaceNames()) {
       if (regex.match(name).hasMatch()) matching << name;
@@ -69,7 +70,7 @@ std::optional<QString> ProxyConflictDetector::detectThirdPartyVPN() {
     cell->names = matching.join(QLatin1Char(','));
     cell->done = true;
     cell->ready.notify_all();
-  }).detach();
+  });
   std::unique_lock guard(cell->lock);
   if (!cell->ready.wait_for(guard, m_interfaceWait, [&] { return cell->done; })) return std::nullopt;
   if (cell->names.isEmpty()) return std::nullopt;

@@ -9,6 +9,8 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -53,8 +55,9 @@ VPNManager::VPNManager(KeychainManaging& keychain, VeskManaging& vesk, double co
 
 VPNManager::~VPNManager() {
   m_vesk.setOnCoreExited(nullptr);
-  // A verification still running uses the core manager; it ends within its own time limits.
-  for (auto& v : m_verifications) v.thread.join();
+  // A verification still running uses the core manager: it is over before the manager goes (at
+  // quit the core manager's stop has ended it already).
+  for (auto& job : m_verifications) job.waitForFinished();
 }
 
 // Published state: every change notifies.
@@ -179,39 +182,29 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
   });
 }
 
-void VPNManager::startVerification(int port, bool tunnelAll, const QString& attemptId) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
+// The probe blocks for up to the group limit: it runs as a pool job and is awaited here, so the
+// main thread keeps going; stopping the core ends it at once.
+QCoro::Task<> VPNManager::startVerification(int port, bool tunnelAll, QString attemptId) {
   QPointer<VPNManager> self(this);
   VeskManaging* vesk = &m_vesk;
-  std::thread worker([self, vesk, port, tunnelAll, attemptId, done] {
-    std::optional<QString> error;
+  QFuture<std::optional<QString>> job = QtConcurrent::run([vesk, port, tunnelAll]() -> std::optional<QString> {
     try {
       vesk->verifyConnection(port, tunnelAll);
     } catch (const VeskProcessError& e) {
-      error = e.localizedDescription();
+      return e.localizedDescription();
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      return QString::fromUtf8(e.what());
     }
-    *done = true;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, attemptId, error] {
-          if (self) self->finishVerification(attemptId, error);
-        },
-        Qt::QueuedConnection);
+    return std::nullopt;
   });
-  m_verifications.push_back({std::move(worker), std::move(done)});
+  m_verifications.append(job);
+  const std::optional<QString> error = co_await job;
+  if (!self) co_return;
+  m_verifications.removeIf([](const QFuture<std::optional<QString>>& f) { return f.isFinished(); });
+  finishVerification(attemptId, error);
 }
 
 void VPNManager::finishVerification(const QString& attemptId, const std::optional<QString>& errorDescription) {
-  for (auto it = m_verifications.begin(); it != m_verifications.end();) {
-    if (*it->done) {
-      it->thread.join();
-      it = m_verifications.erase(it);
-    } else {
-      ++it;
-    }
-  }
   // A result of an earlier attempt neither settles nor stops a newer one.
   if (attemptId != m_currentAttemptId) return;
   if (!errorDescription) {

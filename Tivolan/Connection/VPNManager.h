@@ -6,15 +6,15 @@
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class AnalyticsServiceProtocol;
@@ -138,7 +138,7 @@ class VPNManager final : public QObject {
   void handleCoreExited(std::int32_t status);
   QCoro::Task<> startAttempt(std::optional<Server> server, QString attemptId);
   bool isCurrentAttempt(const QString& attemptId) const;
-  void startVerification(int port, bool tunnelAll, const QString& attemptId);
+  QCoro::Task<> startVerification(int port, bool tunnelAll, QString attemptId);
   void finishVerification(const QString& attemptId, const std::optional<QString>& errorDescription);
   void trackConnectClick(const std::optional<Server>& server);
   void trackConnectResult(const QString& result, const std::optional<QString>& errorCode);
@@ -179,9 +179,5 @@ class VPNManager final : public QObject {
   std::optional<SessionTrafficAccumulator::Counts> m_lastTrafficSample;
   QDateTime m_lastTrafficSampleDate;
 
-  struct Verification {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::vector<Verification> m_verifications;
+  QList<QFuture<std::optional<QString>>> m_verifications;
 };

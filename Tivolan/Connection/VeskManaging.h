@@ -28,7 +28,7 @@ class VeskManaging {
   // Terminates the core and restores the proxy settings; safe at any time.
   virtual void stop() = 0;
   // Runs the egress probe; returns its summary line or throws VeskProcessError::egressCheckFailed.
-  // Blocks for up to about 12 seconds: call it off the main thread.
+  // Blocks for up to about 12 seconds: call it off the main thread. stop() ends one in progress at once.
   virtual QString verifyConnection(int port, bool allTunnel) = 0;
   // Cumulative byte counts of the core; empty when not running or not reported.
   virtual std::optional<TrafficSample> queryTraffic() = 0;

@@ -1,5 +1,6 @@
 #include "Connection/VeskProcessManager.h"
 
+#include "Connection/ProbeCancellation.h"
 #include "Connection/ProxyJournal.h"
 #include "Connection/VeskProcessError.h"
 #include "Platform/CommandRunner.h"
@@ -55,7 +56,15 @@ VeskProcessManager::VeskProcessManager(Dependencies dependencies, QObject* paren
   }
 }
 
-VeskProcessManager::~VeskProcessManager() = default;
+VeskProcessManager::~VeskProcessManager() {
+  cancelVerifications();
+  m_probePool.waitForDone();
+}
+
+void VeskProcessManager::cancelVerifications() {
+  std::lock_guard guard(m_verificationsLock);
+  for (const auto& cancellation : m_verifications) cancellation->cancel();
+}
 
 void VeskProcessManager::log(const QString& line) const {
   if (m_onLog) m_onLog(line);
@@ -148,6 +157,8 @@ void VeskProcessManager::onProcessFinished(CoreProcess* process, int status) {
 }
 
 void VeskProcessManager::stop() {
+  // A verification of the core that is going away has nothing left to find out.
+  cancelVerifications();
   if (!m_isRunning && m_process.isNull()) return;
   log(QStringLiteral("═══ 正在断开连接 ═══"));
   if (CoreProcess* process = m_process.data()) {
@@ -166,7 +177,16 @@ void VeskProcessManager::stop() {
 }
 
 QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {
-  const EgressProbe::Outcome outcome = m_probe.egressProbe(port, allTunnel);
+  auto cancellation = std::make_shared<ProbeCancellation>();
+  {
+    std::lock_guard guard(m_verificationsLock);
+    m_verifications.push_back(cancellation);
+  }
+  const EgressProbe::Outcome outcome = m_probe.egressProbe(port, allTunnel, m_probePool, cancellation);
+  {
+    std::lock_guard guard(m_verificationsLock);
+    std::erase(m_verifications, cancellation);
+  }
   log(QStringLiteral("[probe] ") + outcome.line);
   switch (outcome.verdict.kind()) {
     case EgressVerdict::Kind::pass: return outcome.line;

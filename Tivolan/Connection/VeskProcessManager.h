@@ -11,9 +11,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+class ProbeCancellation;
 
 // Owns the tunnel core's child process: picks its port, points the system proxy at it, launches it
 // with the session credentials (the key on standard input only), drains its output, notices its
@@ -74,8 +79,14 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   void log(const QString& line) const;
   void onProcessFinished(CoreProcess* process, int status);
 
+  void cancelVerifications();
+
   Dependencies m_deps;
   EgressProbe m_probe;
+  // The probes of verifications; stop() ends a verification in progress at once.
+  QThreadPool m_probePool;
+  std::mutex m_verificationsLock;
+  std::vector<std::shared_ptr<ProbeCancellation>> m_verifications;
   SystemProxySnapshot m_snapshot;
   std::function<void(const QString&)> m_onLog;
   std::function<void(std::int32_t)> m_onCoreExited;

@@ -3,11 +3,16 @@
 #include "Connection/VeskProcessError.h"
 #include "Connection/VeskProcessManager.h"
 
+#include "support/LoopbackServer.h"
 #include "support/ManagerFixture.h"
 #include "support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 #include <csignal>
 
@@ -65,6 +70,34 @@ INSTANTIATE_TEST_SUITE_P(Manager, PortChoiceTest,
                                                     return s;
                                                   }(), 1179, "→ 端口 1080 被占用, 改用: 1179"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Quitting (or disconnecting) during a verification must not wait for the probe's time limits:
+// stop() ends the probes' sockets and the verification returns at once.
+TEST(VeskProcessManagerStop, EndsAVerificationInProgressAtOnce) {
+  std::atomic<int> accepted = 0;
+  LoopbackServer silent([&](int fd, const std::string&) {
+    ++accepted;
+    LoopbackServer::readExactly(fd, 100000);  // never answers
+  });
+  ManagerFixture f;
+  auto deps = f.dependencies();
+  deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/", silent.port()}},
+                        .foreign = {{"f", "127.0.0.1", "/", silent.port()}},
+                        .literal = {"", "127.0.0.1", "/cdn-cgi/trace", silent.port()}};
+  VeskProcessManager manager(std::move(deps));
+  QFuture<void> verification = QtConcurrent::run([&] {
+    try {
+      manager.verifyConnection(silent.port(), false);
+    } catch (const VeskProcessError&) {
+    }
+  });
+  ASSERT_TRUE(waitUntil([&] { return accepted >= 4; })) << "every probe is waiting on the silent port";
+  QElapsedTimer clock;
+  clock.start();
+  manager.stop();
+  verification.waitForFinished();
+  EXPECT_LT(clock.elapsed(), 1500) << "the 5 s socket and 12 s group limits were waited out";
+}
 
 TEST_F(VeskProcessManagerTest, LaunchesWithSixArgumentsAndTheKeyOnlyOnStandardInput) {
   const int port = manager->start("000000ff", key, "[::1]:8443", false, true);
