@@ -69,10 +69,25 @@ int openDiagSocket(bool destroyNotifications) {
 
 template <typename Visit>
 bool dumpTcp(int fd, int family, int port, Visit visit) {
+  // The kernel keeps only sockets whose local port is `port` (port >= p and port <= p), so a
+  // sample stays cheap on a machine with tens of thousands of TCP sockets. A comparison op is
+  // followed by an op that carries the port in `no`; `yes` steps over both, `no` jumps past the
+  // end, which rejects the socket.
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
+    rtattr filterHeader;
+    inet_diag_bc_op filter[4];
   } message{};
+  constexpr int programLength = sizeof message.filter;
+  constexpr auto step = static_cast<unsigned char>(2 * sizeof(inet_diag_bc_op));
+  const auto portValue = static_cast<unsigned short>(port);
+  message.filter[0] = {INET_DIAG_BC_S_GE, step, static_cast<unsigned short>(programLength + 4)};
+  message.filter[1] = {INET_DIAG_BC_NOP, 0, portValue};
+  message.filter[2] = {INET_DIAG_BC_S_LE, step, static_cast<unsigned short>(programLength - step + 4)};
+  message.filter[3] = {INET_DIAG_BC_NOP, 0, portValue};
+  message.filterHeader.rta_type = INET_DIAG_REQ_BYTECODE;
+  message.filterHeader.rta_len = RTA_LENGTH(programLength);
   message.header.nlmsg_len = sizeof message;
   message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
   message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;

@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <unistd.h>
 
 #include "support/QtPrinters.h"
@@ -44,12 +47,37 @@ std::optional<TrafficSample> pollUntil(SockDiagTrafficCounters& counters, const 
   return sample;
 }
 
+// Holds the core's side of each connection open until the test has taken its samples.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard guard(m_lock);
+      m_open = true;
+    }
+    m_changed.notify_all();
+  }
+  void waitOpen() {
+    std::unique_lock guard(m_lock);
+    m_changed.wait(guard, [&] { return m_open; });
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
 class SockDiagTest : public testing::Test {
  protected:
-  // The "core": takes 50000 bytes from each client, answers 20000.
-  LoopbackServer core{[](int fd, const std::string&) {
+  ~SockDiagTest() override { serverMayClose.open(); }
+
+  Gate serverMayClose;  // outlives the server, whose handlers wait on it
+  // The "core": takes 50000 bytes from each client, answers 20000, and keeps the connection.
+  LoopbackServer core{[this](int fd, const std::string&) {
     LoopbackServer::readExactly(fd, 50000);
     LoopbackServer::sendAll(fd, std::string(20000, 'd'));
+    serverMayClose.waitOpen();
   }};
   SockDiagTrafficCounters counters;
   TrafficTarget target{.pid = ::getpid(), .processNamePrefix = ownName(), .listenPort = core.port()};
@@ -73,6 +101,11 @@ TEST_F(SockDiagTest, ClosedConnectionsKeepTheirCounts) {
   LoopbackServer::readExactly(fd, 20000);
   const auto live = pollUntil(counters, target, [](const TrafficSample& s) { return s.up >= 50000; });
   ASSERT_TRUE(live);
+  // The core's side closes first (as the client's FIN would otherwise add its one sequence number
+  // to the core's received count); the client closes once it has seen the end.
+  serverMayClose.open();
+  char byte = 0;
+  EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the core closed";
   ::close(fd);
   // Gone from the dump, its counts stay (and are never added twice) over the following polls.
   for (int i = 0; i < 8; ++i) EXPECT_EQ(counters.query(target), live) << "poll " << i;
