@@ -1,0 +1,117 @@
+#include "Sharing/PosterCache.h"
+
+#include "Platform/Clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <mutex>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPosterCache, "tivolan.sharing.posterCache")
+
+// Seconds between 1970-01-01 and 2001-01-01 UTC: metadata times count from 2001.
+constexpr double kReferenceOffset = 978307200;
+
+// One lock for every cache object: their metadata read-modify-writes must not interleave.
+std::mutex& metadataMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+bool isPlainName(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
+  return plain.match(text).hasMatch();
+}
+
+bool isKeyPart(const QString& text) {
+  static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9]+(-[A-Za-z0-9]+)*$"));
+  return part.match(text).hasMatch();
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+bool writeWhole(const QString& path, const QByteArray& data) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(data) != data.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+// The fetch times by key; empty when the file is missing or not the expected shape.
+QJsonObject readFetchedAt(const QString& directory) {
+  const QJsonDocument document = QJsonDocument::fromJson(readAll(directory + QStringLiteral("/metadata.json")));
+  if (!document.isObject()) return {};
+  const QJsonValue fetchedAt = document.object().value(QStringLiteral("fetchedAt"));
+  return fetchedAt.isObject() ? fetchedAt.toObject() : QJsonObject();
+}
+
+}  // namespace
+
+PosterCache::PosterCache(const Clock& clock, std::optional<QString> directory) : m_clock(clock) {
+  if (directory) {
+    m_directory = *directory;
+  } else {
+    QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (caches.isEmpty()) caches = QDir::tempPath();
+    m_directory = caches + QStringLiteral("/InvitePoster");
+  }
+  if (!QDir().mkpath(m_directory)) qCInfo(lcPosterCache) << "cache directory unusable:" << m_directory;
+}
+
+std::optional<QString> PosterCache::key(const QString& variant, const QString& lang, const QString& code, bool preview) {
+  if (!isKeyPart(variant) || !isKeyPart(lang)) return std::nullopt;
+  QString codePart = QStringLiteral("none");
+  if (!code.isEmpty()) {
+    codePart = isPlainName(code)
+                   ? code
+                   : QStringLiteral("h") + QString::fromLatin1(
+                                               QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+  }
+  return QStringList{variant, lang, codePart, preview ? QStringLiteral("preview") : QStringLiteral("full")}.join(u'-');
+}
+
+QString PosterCache::binPath(const QString& key) const { return m_directory + u'/' + key + QStringLiteral(".bin"); }
+
+std::optional<QByteArray> PosterCache::cachedData(const QString& key) const {
+  QJsonObject fetchedAt;
+  {
+    std::lock_guard lock(metadataMutex());
+    fetchedAt = readFetchedAt(m_directory);
+  }
+  const QJsonValue entry = fetchedAt.value(key);
+  if (!entry.isDouble()) return std::nullopt;
+  const double now = static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset;
+  if (!(now - entry.toDouble() < freshSeconds)) return std::nullopt;
+  return anyData(key);
+}
+
+std::optional<QByteArray> PosterCache::anyData(const QString& key) const {
+  QByteArray data = readAll(binPath(key));
+  if (data.isEmpty()) return std::nullopt;
+  return data;
+}
+
+void PosterCache::store(const QByteArray& data, const QString& key) const {
+  if (data.isEmpty()) return;
+  if (!writeWhole(binPath(key), data)) qCInfo(lcPosterCache) << "poster not written:" << key;
+  std::lock_guard lock(metadataMutex());
+  QJsonObject fetchedAt = readFetchedAt(m_directory);
+  fetchedAt.insert(key, static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset);
+  const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("fetchedAt"), fetchedAt}}).toJson(QJsonDocument::Compact);
+  if (!writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
+}
