@@ -6,6 +6,7 @@
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeProxySettingsReader.h"
 #include "Platform/linux/GnomeSystemProxy.h"
+#include "Platform/linux/PortalSharePicker.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
 #include "Platform/linux/QtNetworkPathMonitor.h"
 #include "Platform/macos/LsofPortListenerCheck.h"
@@ -61,6 +62,10 @@ std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(Command
 
 std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner) {
   return std::make_unique<DesktopUrlOpener>(runner);
+}
+
+std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener) {
+  return std::make_unique<PortalSharePicker>(opener);
 }
 
 }  // namespace PlatformFactory

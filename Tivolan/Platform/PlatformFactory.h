@@ -9,6 +9,7 @@ class DesktopUrlOpening;
 class NetworkInterfaceList;
 class NetworkPathMonitor;
 class PortListenerCheck;
+class SharePicking;
 class SystemProxy;
 class SystemProxySettingsReader;
 class TrafficCounters;
@@ -27,5 +28,7 @@ std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor();
 std::unique_ptr<NetworkInterfaceList> makeNetworkInterfaceList();
 std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(CommandRunner& runner);
 std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner);
+// The desktop portal's chooser where a portal runs, else opening the file with its program.
+std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener);
 
 }  // namespace PlatformFactory

@@ -15,6 +15,26 @@
         <source>Invite codes can only be used before your first purchase.</source>
         <translation>已有购买记录，无法使用邀请码</translation>
     </message>
+    <message id="share.copied">
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message id="share.copyLink">
+        <source>Copy link</source>
+        <translation>复制链接</translation>
+    </message>
+    <message id="share.drawerTitle">
+        <source>Share to</source>
+        <translation>分享到</translation>
+    </message>
+    <message id="share.inviteText">
+        <source>Speed up your way home with me: %1</source>
+        <translation>和我一起回国加速：%1</translation>
+    </message>
+    <message id="share.more">
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
     <message id="share.nickname.1">
         <source>Speed Explorer</source>
         <translation>极速探索家</translation>
@@ -34,6 +54,30 @@
     <message id="share.nickname.5">
         <source>Fast Lane Rider</source>
         <translation>快车道骑士</translation>
+    </message>
+    <message id="share.saveFailed">
+        <source>Could not save the image</source>
+        <translation>图片保存失败</translation>
+    </message>
+    <message id="share.saveImagePanelPrompt">
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message id="share.saveImagePanelTitle">
+        <source>Save image</source>
+        <translation>保存图片</translation>
+    </message>
+    <message id="share.saveToAlbum">
+        <source>Save image</source>
+        <translation>保存图片</translation>
+    </message>
+    <message id="share.savedToAlbum">
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message id="share.shareFailed">
+        <source>Sharing failed. Please try again.</source>
+        <translation>分享失败，请重试</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,26 @@
         <source>Invite codes can only be used before your first purchase.</source>
         <translation>已有購買紀錄，無法使用邀請碼</translation>
     </message>
+    <message id="share.copied">
+        <source>Copied</source>
+        <translation>已複製</translation>
+    </message>
+    <message id="share.copyLink">
+        <source>Copy link</source>
+        <translation>複製連結</translation>
+    </message>
+    <message id="share.drawerTitle">
+        <source>Share to</source>
+        <translation>分享到</translation>
+    </message>
+    <message id="share.inviteText">
+        <source>Speed up your way home with me: %1</source>
+        <translation>和我一起回國加速：%1</translation>
+    </message>
+    <message id="share.more">
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
     <message id="share.nickname.1">
         <source>Speed Explorer</source>
         <translation>極速探索家</translation>
@@ -34,6 +54,30 @@
     <message id="share.nickname.5">
         <source>Fast Lane Rider</source>
         <translation>快車道騎士</translation>
+    </message>
+    <message id="share.saveFailed">
+        <source>Could not save the image</source>
+        <translation>圖片儲存失敗</translation>
+    </message>
+    <message id="share.saveImagePanelPrompt">
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message id="share.saveImagePanelTitle">
+        <source>Save image</source>
+        <translation>儲存圖片</translation>
+    </message>
+    <message id="share.saveToAlbum">
+        <source>Save image</source>
+        <translation>儲存圖片</translation>
+    </message>
+    <message id="share.savedToAlbum">
+        <source>Saved</source>
+        <translation>已儲存</translation>
+    </message>
+    <message id="share.shareFailed">
+        <source>Sharing failed. Please try again.</source>
+        <translation>分享失敗，請重試</translation>
     </message>
 </context>
 </TS>

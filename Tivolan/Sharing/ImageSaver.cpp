@@ -1,0 +1,57 @@
+#include "Sharing/ImageSaver.h"
+
+#include "App/Shell/ImageCompat.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+Q_LOGGING_CATEGORY(lcImageSaver, "tivolan.sharing.imageSaver")
+}
+
+namespace ImageSaver {
+
+std::optional<SaveError> save(const QImage& image, const QString& filePath) {
+  const auto data = ImageCompat::pngData(image);
+  if (!data) return SaveError::writeFailed;
+  QSaveFile file(filePath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
+    qCWarning(lcImageSaver) << "PNG not written:" << file.errorString();
+    return SaveError::writeFailed;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> defaultDirectory() {
+  for (const auto location :
+       {QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::DesktopLocation}) {
+    const QString path = QStandardPaths::writableLocation(location);
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isDir() && info.isWritable()) return path;
+  }
+  return std::nullopt;
+}
+
+QString suggestedFileName(const std::optional<QString>& inviteCode, const QDateTime& date) {
+  const QString code = inviteCode.value_or(QString()).trimmed().remove(u'/');
+  const QString stamp = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd"));
+  return code.isEmpty() ? QStringLiteral("Tivolan-Report-%1.png").arg(stamp)
+                        : QStringLiteral("Tivolan-Report-%1-%2.png").arg(code, stamp);
+}
+
+std::optional<QString> inviteCode(const QString& link) {
+  const QUrl url(link);
+  if (!url.isValid() || !url.hasQuery()) return std::nullopt;
+  const QUrlQuery query(url);
+  for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+    if (name == u"invite") return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace ImageSaver

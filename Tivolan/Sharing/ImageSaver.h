@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Writes a poster as a PNG file where the user chose to save it, and names the file.
+namespace ImageSaver {
+
+enum class SaveError { cancelled, writeFailed };
+
+// Writes the whole file or nothing; a failure is logged.
+std::optional<SaveError> save(const QImage& image, const QString& filePath);
+// Downloads, Pictures or Desktop: the first that exists and is writable.
+std::optional<QString> defaultDirectory();
+// "Tivolan-Report-<code>-yyyyMMdd.png" (the code trimmed, slashes dropped), or without code part.
+QString suggestedFileName(const std::optional<QString>& inviteCode, const QDateTime& date);
+// The first non-empty "invite" query item of a link.
+std::optional<QString> inviteCode(const QString& link);
+
+}  // namespace ImageSaver

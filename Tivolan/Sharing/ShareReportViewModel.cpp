@@ -1,0 +1,154 @@
+#include "Sharing/ShareReportViewModel.h"
+
+#include "API/AnalyticsServiceProtocol.h"
+#include "Platform/Clock.h"
+#include "Sharing/ImageSaver.h"
+#include "Sharing/PosterLayout.h"
+#include "Sharing/SharePosterPainter.h"
+#include "Sharing/SharePresenter.h"
+#include "Sharing/SocialShareService.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kToastLong = 2200ms;
+constexpr auto kToastShort = 1400ms;
+}  // namespace
+
+ShareReportViewModel::ShareReportViewModel(SharePosterModel model, AppLanguage language, Services services,
+                                           QObject* parent)
+    : QObject(parent), m_model(std::move(model)), m_language(language), m_services(std::move(services)) {
+  m_channels = m_services.social.drawerChannels();
+}
+
+ShareReportViewModel::~ShareReportViewModel() = default;
+
+QVariantList ShareReportViewModel::channels() const {
+  QVariantList list;
+  for (const auto& channel : m_channels) list << QVariant::fromValue(channel);
+  return list;
+}
+
+void ShareReportViewModel::appear() {
+  m_channels = m_services.social.drawerChannels();
+  emit channelsChanged();
+  m_services.social.onFailure = [self = QPointer(this)](const ShareChannel&) {
+    //% "Sharing failed. Please try again."
+    if (self) self->showToast(qtTrId("share.shareFailed"), ToastMessage::ToastType::error, kToastLong);
+  };
+  m_services.analytics.track(QStringLiteral("share_report_show"),
+                             {{QStringLiteral("session_duration_sec"), static_cast<qint64>(std::lround(m_model.durationSeconds))},
+                              {QStringLiteral("node"), m_model.nodeName}});
+  m_services.analytics.track(QStringLiteral("share_poster_show"), {{QStringLiteral("source"), QStringLiteral("report")}});
+}
+
+void ShareReportViewModel::disappear() { m_services.social.onFailure = nullptr; }
+
+void ShareReportViewModel::showToast(const QString& text, ToastMessage::ToastType type,
+                                     std::chrono::milliseconds duration) {
+  m_toast = ToastMessage::make(text, type);
+  emit toastChanged();
+  // Only this toast's own timer clears it; a newer toast replaces the timer.
+  m_toastTimer = m_services.clock.schedule(duration, false, [this, id = m_toast->id] {
+    if (m_toast && m_toast->id == id) {
+      m_toast.reset();
+      emit toastChanged();
+    }
+  });
+}
+
+QImage ShareReportViewModel::posterImage() const { return SharePosterPainter::render(m_model, m_language, 3.0); }
+
+void ShareReportViewModel::handleChannel(const QString& channelID) {
+  if (m_isSaving) return;
+  auto it = std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
+  if (it == m_channels.cend()) return;
+  m_services.analytics.track(QStringLiteral("share_channel_click"), {{QStringLiteral("channel"), it->id}});
+  //% "Speed up your way home with me: %1"
+  const QString text = qtTrId("share.inviteText").arg(m_model.inviteURL);
+  [[maybe_unused]] auto task = share(*it, text);
+}
+
+QCoro::Task<> ShareReportViewModel::share(ShareChannel channel, QString text) {
+  //% "Share to"
+  const QString title = qtTrId("share.drawerTitle");
+  if (channel.id != ShareChannel::more().id) {
+    if (m_services.social.open(channel, text)) co_return;
+    if (m_services.social.onFailure) m_services.social.onFailure(channel);
+  }
+  // The poster is drawn only when the share picker needs it.
+  SharePresenter& presenter = m_services.presenter;
+  SocialShareService& social = m_services.social;
+  const bool shown = co_await presenter.present(text, posterImage(), title);
+  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+}
+
+void ShareReportViewModel::copyLink() {
+  if (m_services.copyText) m_services.copyText(m_model.inviteURL);
+  m_services.analytics.track(QStringLiteral("share_copy_link"));
+  m_didCopy = true;
+  emit didCopyChanged();
+  //% "Copied"
+  showToast(qtTrId("share.copied"), ToastMessage::ToastType::success, kToastShort);
+  m_copyTimer = m_services.clock.schedule(kToastShort, false, [this] {
+    m_didCopy = false;
+    emit didCopyChanged();
+  });
+}
+
+void ShareReportViewModel::setSaving(bool value) {
+  if (m_isSaving == value) return;
+  m_isSaving = value;
+  emit isSavingChanged();
+}
+
+bool ShareReportViewModel::beginSave() {
+  if (m_isSaving) return false;
+  setSaving(true);
+  return true;
+}
+
+QString ShareReportViewModel::suggestedFileName() const {
+  return ImageSaver::suggestedFileName(ImageSaver::inviteCode(m_model.inviteURL), m_services.clock.now());
+}
+
+QUrl ShareReportViewModel::defaultFolder() const {
+  const auto folder = ImageSaver::defaultDirectory();
+  return folder ? QUrl::fromLocalFile(*folder) : QUrl();
+}
+
+void ShareReportViewModel::saveTo(const QUrl& file) {
+  if (!file.isLocalFile()) {
+    saveCancelled();
+    return;
+  }
+  const QImage image = posterImage();
+  const auto error = image.isNull() ? std::optional(ImageSaver::SaveError::writeFailed)
+                                    : ImageSaver::save(image, file.toLocalFile());
+  const bool saved = !error;
+  m_services.analytics.track(QStringLiteral("share_save_album"),
+                             {{QStringLiteral("result"), saved ? QStringLiteral("success") : QStringLiteral("fail")}});
+  if (saved) {
+    //% "Saved"
+    showToast(qtTrId("share.savedToAlbum"), ToastMessage::ToastType::success, kToastLong);
+  } else {
+    //% "Could not save the image"
+    showToast(qtTrId("share.saveFailed"), ToastMessage::ToastType::error, kToastLong);
+  }
+  setSaving(false);
+}
+
+void ShareReportViewModel::saveCancelled() { setSaving(false); }
+
+double ShareReportViewModel::posterWidth(double width, double height) const {
+  const double count = static_cast<double>(m_channels.size());
+  const int rows = width < 390 ? 1 : std::clamp(static_cast<int>(std::ceil(count / 4)), 1, 2);
+  const double drawerHeight = rows * 69 + (rows - 1) * 18 + 142 + 40;
+  const double fit = (height - 47 - drawerHeight - 16) * PosterLayout::canvasWidth /
+                     PosterLayout::forLanguage(m_language).canvasHeight;
+  return std::max(0.0, std::min(fit, std::min(width, 300.0)));
+}

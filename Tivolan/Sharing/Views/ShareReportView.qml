@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Dialogs
+import Tivolan.Shell
+import Tivolan.Sharing
+
+// The usage-report overlay: the poster above the share drawer on a dimmed backdrop.
+Item {
+    id: view
+    objectName: "share_report_view"
+
+    required property ShareReportViewModel viewModel
+    signal dismissRequested()
+
+    Component.onCompleted: viewModel.appear()
+    Component.onDestruction: viewModel.disappear()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: view.dismissRequested()  // the poster lets taps through to here
+        }
+    }
+
+    SharePosterItem {
+        id: poster
+        objectName: "sharePoster"
+        y: 47
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: view.viewModel.posterWidth(view.width, view.height)
+        height: width * canvasHeight / 380
+        model: view.viewModel.model
+        language: view.viewModel.language
+    }
+
+    ShareDrawer {
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(view.width, 402)
+        availableWidth: Math.min(view.width, 402)
+        channels: view.viewModel.channels
+        didCopy: view.viewModel.didCopy
+        isBusy: view.viewModel.isSaving
+        onChannelTapped: (channelId) => view.viewModel.handleChannel(channelId)
+        onCopyTapped: view.viewModel.copyLink()
+        onSaveTapped: {
+            if (!view.viewModel.beginSave())
+                return
+            saveDialog.currentFolder = view.viewModel.defaultFolder()
+            saveDialog.selectedFile = saveDialog.currentFolder + "/" + view.viewModel.suggestedFileName()
+            saveDialog.open()
+        }
+        onCloseTapped: view.dismissRequested()
+    }
+
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["PNG (*.png)"]
+        //% "Save image"
+        title: qsTrId("share.saveImagePanelTitle")
+        //% "Save"
+        acceptLabel: qsTrId("share.saveImagePanelPrompt")
+        onAccepted: view.viewModel.saveTo(selectedFile)
+        onRejected: view.viewModel.saveCancelled()
+    }
+
+    ToastOverlay {
+        anchors.fill: parent
+        message: view.viewModel.toast
+        alignTop: true
+    }
+
+    LottieLoadingView {
+        anchors.fill: parent
+        visible: view.viewModel.isSaving
+        size: 80
+        showText: true
+        showBackdrop: true
+    }
+}

@@ -1,0 +1,84 @@
+#include "API/AnalyticsServiceProtocol.h"
+#include "Platform/fake/FakeClock.h"
+#include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "Platform/fake/FakeSharePicker.h"
+#include "Sharing/PosterFont.h"
+#include "Sharing/SharePresenter.h"
+#include "Sharing/ShareReportViewModel.h"
+#include "Sharing/SocialShareService.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+
+namespace {
+
+class NullAnalytics final : public AnalyticsServiceProtocol {
+ public:
+  void track(const QString&, const QVariantMap&) override {}
+  void setUserID(const std::optional<QString>&) override {}
+};
+
+// A report view model over fakes (Telegram and WhatsApp "installed"), in the language of the run
+// (SHARING_LANG: zh-Hans, zh-Hant or en), and the folder for the review pictures.
+class Setup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    PosterFont::registerFonts();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const QString directory = qEnvironmentVariable("SHARING_PNG_DIR", QStringLiteral(SHARING_PNG_DIR));
+    QDir().mkpath(directory);
+    engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
+
+    const QString lang = qEnvironmentVariable("SHARING_LANG", QStringLiteral("en"));
+    const AppLanguage language = lang == u"zh-Hans"   ? AppLanguage(AppLanguage::simplifiedChinese)
+                                 : lang == u"zh-Hant" ? AppLanguage(AppLanguage::traditionalChinese)
+                                                      : AppLanguage(AppLanguage::english);
+    m_opener.registeredSchemes = {QStringLiteral("tg"), QStringLiteral("whatsapp")};
+    SharePosterModel model;
+    model.nickname = language == AppLanguage::english ? QStringLiteral("Speed Explorer") : QStringLiteral("极速探索家");
+    model.peakSpeedValue = QStringLiteral("12.4");
+    model.peakSpeedUnit = QStringLiteral("MB/s");
+    model.trafficValue = QStringLiteral("1.52");
+    model.trafficUnit = QStringLiteral("GB");
+    model.durationText = QStringLiteral("1:05:09");
+    model.durationSeconds = 3909;
+    model.nodeName = QStringLiteral("Tokyo 03");
+    model.latencyMs = 38;
+    model.inviteURL = QStringLiteral("https://tivolan.com/?invite=AB12CD");
+    m_viewModel = std::make_unique<ShareReportViewModel>(
+        model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
+    engine->rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
+  }
+
+ private:
+  FakeDesktopUrlOpener m_opener;
+  SocialShareService m_social{m_opener};
+  QTemporaryDir m_dir;
+  FakeSharePicker m_picker;
+  SharePresenter m_presenter{m_picker, m_dir.path()};
+  NullAnalytics m_analytics;
+  FakeClock m_clock;
+  std::unique_ptr<ShareReportViewModel> m_viewModel;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTEST_SET_MAIN_SOURCE_PATH
+  Setup setup;
+  return quick_test_main_with_setup(argc, argv, "sharing", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "SharingQuickTest.moc"

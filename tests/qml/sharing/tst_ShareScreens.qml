@@ -1,0 +1,91 @@
+import QtQuick
+import QtTest
+import Tivolan.Sharing
+
+TestCase {
+    id: testCase
+    name: "ShareScreens"
+    width: 402
+    height: 874
+    when: windowShown
+    visible: true
+
+    Rectangle { anchors.fill: parent; color: "#0A0701" }
+
+    Component {
+        id: reportComponent
+        ShareReportView {
+            width: testCase.width
+            height: testCase.height
+            viewModel: reportViewModel
+            property int dismissed: 0
+            onDismissRequested: dismissed += 1
+        }
+    }
+    Component {
+        id: drawerComponent
+        ShareDrawer {
+            property var tapped: []
+            onChannelTapped: (id) => tapped.push(id)
+        }
+    }
+
+    function channels(n) {
+        const out = []
+        for (let i = 0; i < n; ++i)
+            out.push({ "id": "c" + i, "title": "Chan" + i, "titleKey": "" })
+        return out
+    }
+
+    function test_drawerRowsAndHeight_data() {
+        return [
+            { tag: "narrow 389.9: one scrolling row", width: 389.9, count: 4, height: 251, item: (389.9 - 80) / 4 },
+            { tag: "402 with four: one row", width: 402, count: 4, height: 251, item: 88.5 },
+            { tag: "402 with five: two rows", width: 402, count: 5, height: 338, item: 88.5 },
+            { tag: "no channels: still one row", width: 402, count: 0, height: 251, item: 88.5 },
+            { tag: "300 wide: items at their minimum", width: 300, count: 3, height: 251, item: 56 },
+        ]
+    }
+    function test_drawerRowsAndHeight(data) {
+        const drawer = createTemporaryObject(drawerComponent, testCase,
+            { "width": data.width, "availableWidth": data.width, "channels": channels(data.count) })
+        compare(drawer.drawerHeight, data.height)
+        fuzzyCompare(drawer.itemWidth, data.item, 0.001)
+    }
+
+    function test_busyDrawerIgnoresTaps() {
+        const drawer = createTemporaryObject(drawerComponent, testCase,
+            { "width": 402, "availableWidth": 402, "channels": channels(2), "isBusy": true })
+        waitForRendering(drawer)
+        const item = findChild(drawer, "share_channel_c1")
+        verify(item)
+        mouseClick(item)
+        compare(drawer.tapped.length, 0)
+        drawer.isBusy = false
+        mouseClick(item)
+        compare(drawer.tapped, ["c1"])
+    }
+
+    function test_render() {
+        const view = createTemporaryObject(reportComponent, testCase)
+        waitForRendering(view)
+        const poster = findChild(view, "sharePoster")
+        compare(poster.width, 300)
+        const image = grabImage(view)
+        image.save(pngDirectory + "/share_report_" + languageTag + ".png")
+        // The drawer lists the installed channels and More.
+        verify(findChild(view, "share_channel_telegram"))
+        verify(findChild(view, "share_channel_whatsapp"))
+        verify(findChild(view, "share_channel_more"))
+        mouseClick(findChild(view, "share_copy_link"))
+        waitForRendering(view)
+        grabImage(view).save(pngDirectory + "/share_report_copied_" + languageTag + ".png")
+    }
+
+    function test_renderDrawerOverflow() {
+        const drawer = createTemporaryObject(drawerComponent, testCase,
+            { "width": 402, "availableWidth": 402, "channels": channels(10), "y": 874 - 338 })
+        waitForRendering(drawer)
+        grabImage(testCase).save(pngDirectory + "/share_drawer_ten_" + languageTag + ".png")
+    }
+}
