@@ -1,0 +1,147 @@
+#pragma once
+
+#include "API/AppLanguage.h"
+#include "API/ToastMessage.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QVariant>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AnalyticsServiceProtocol;
+class Clock;
+class KeychainManaging;
+class PosterServiceProtocol;
+
+// The three poster cards as QML shows them: each card's best image so far, updated in place.
+class PosterCardModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { ImageRole = Qt::UserRole + 1, HasImageRole, VariantRole };
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  void setImage(int row, const QImage& image);
+  QImage image(int row) const { return m_images.value(row); }
+
+ private:
+  QHash<int, QImage> m_images;
+};
+
+// The invite-poster picker: previews of the three variants one after another, then the full image
+// of the card in front, then the others in the background; exports the best image within a limit.
+// Main thread only; one per shown picker.
+class SharePosterPickerViewModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+  Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
+  Q_PROPERTY(QVariant toast READ toast NOTIFY toastChanged)
+  Q_PROPERTY(ShareBusyState busy READ busy WRITE setBusy NOTIFY busyChanged)
+  Q_PROPERTY(double cardAspect READ cardAspect NOTIFY imagesChanged)
+  Q_PROPERTY(PosterCardModel* cards READ cards CONSTANT)
+
+ public:
+  enum class ShareBusyState { Idle, FetchingCode, LoadingImage, Saving };
+  Q_ENUM(ShareBusyState)
+
+  static const std::array<QString, 3> variants;  // marlow, green, blue
+
+  struct Dependencies {
+    std::shared_ptr<PosterServiceProtocol> service;  // nothing loads without it
+    std::shared_ptr<KeychainManaging> keychain;
+    AnalyticsServiceProtocol* analytics = nullptr;  // no events without it
+    Clock& clock;
+    std::function<AppLanguage()> languageProvider;
+    std::function<QString()> inviteCodeProvider;
+  };
+
+  explicit SharePosterPickerViewModel(Dependencies dependencies, QObject* parent = nullptr);
+  ~SharePosterPickerViewModel() override;
+  Q_DISABLE_COPY_MOVE(SharePosterPickerViewModel)
+
+  int selectedIndex() const { return m_selectedIndex; }
+  bool isLoading() const { return m_isLoading; }
+  bool loadFailed() const { return m_loadFailed; }
+  QVariant toast() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }
+  ShareBusyState busy() const { return m_busy; }
+  void setBusy(ShareBusyState busy);
+  void setToast(std::optional<ToastMessage> toast);
+  double cardAspect() const;
+  bool needsFullImageWait() const { return !m_fullImages.contains(m_selectedIndex); }
+  PosterCardModel* cards() { return &m_cards; }
+  const QHash<int, QImage>& thumbnails() const { return m_thumbnails; }
+  const QHash<int, QImage>& fullImages() const { return m_fullImages; }
+
+  std::chrono::milliseconds imageTimeout = std::chrono::seconds(10);
+  // Called when the service rejects the invite code; set by the host.
+  std::function<void()> onInvalidInviteCode;
+
+  QCoro::Task<> load();
+  QCoro::Task<> retry();
+  QCoro::Task<> select(int index);
+  QCoro::Task<> handleDragEnd(double translation);
+  // The full image of the front card when it arrives within imageTimeout, else its preview.
+  QCoro::Task<QImage> exportImage();
+  // Stops the background preload (the screen went away); running loads finish.
+  void cancelPreload();
+
+  Q_INVOKABLE void startLoad();
+  Q_INVOKABLE void startRetry();
+  Q_INVOKABLE void dragEnded(double translation);
+
+ signals:
+  void selectedIndexChanged();
+  void isLoadingChanged();
+  void loadFailedChanged();
+  void toastChanged();
+  void busyChanged();
+  void imagesChanged();
+
+ private:
+  struct FullLoad {
+    bool done = false;
+    std::vector<std::coroutine_handle<>> waiters;
+  };
+  struct FullLoadAwaiter {
+    FullLoad* load;
+    bool await_ready() const noexcept { return load->done; }
+    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+  };
+
+  QCoro::Task<> waitForFullLoad(int index);
+  QCoro::Task<> runFullLoad(int index, std::shared_ptr<FullLoad> join);
+  QCoro::Task<> preloadRemainingFullImages(int generation);
+  QCoro::Task<std::optional<QString>> readToken();
+  QString languageCode() const;
+  void track(const QString& name, const QVariantMap& params);
+  void setImage(QHash<int, QImage>& images, int index, const QImage& image);
+
+  Dependencies m_deps;
+  int m_selectedIndex = 0;
+  bool m_isLoading = false;
+  bool m_loadFailed = false;
+  std::optional<ToastMessage> m_toast;
+  ShareBusyState m_busy = ShareBusyState::Idle;
+  QHash<int, QImage> m_thumbnails;
+  QHash<int, QImage> m_fullImages;
+  std::map<int, std::shared_ptr<FullLoad>> m_fullLoads;
+  int m_preloadGeneration = 0;
+  PosterCardModel m_cards;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
