@@ -4,7 +4,11 @@
 #include "API/AnalyticsServiceProtocol.h"
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
+#include "Platform/Clock.h"
+#include "Sharing/ImageSaver.h"
 #include "Sharing/PosterService.h"
+#include "Sharing/SharePresenter.h"
+#include "Sharing/SocialShareService.h"
 #include "Sharing/ShareTimeout.h"
 
 #include <QLoggingCategory>
@@ -241,3 +245,133 @@ QCoro::Task<QImage> SharePosterPickerViewModel::exportImage() {
 void SharePosterPickerViewModel::startLoad() { [[maybe_unused]] auto task = load(); }
 void SharePosterPickerViewModel::startRetry() { [[maybe_unused]] auto task = retry(); }
 void SharePosterPickerViewModel::dragEnded(double translation) { [[maybe_unused]] auto task = handleDragEnd(translation); }
+
+void SharePosterPickerViewModel::setShareServices(std::optional<ShareServices> services, QString inviteURL) {
+  m_share.reset();
+  if (services) m_share.emplace(std::move(*services));
+  m_inviteURL = std::move(inviteURL);
+  m_channels = m_share ? m_share->social.drawerChannels() : QList<ShareChannel>{ShareChannel::more()};
+  emit channelsChanged();
+}
+
+QVariantList SharePosterPickerViewModel::channels() const {
+  QVariantList list;
+  for (const auto& channel : m_channels) list << QVariant::fromValue(channel);
+  return list;
+}
+
+void SharePosterPickerViewModel::errorToast(const QString& text) {
+  setToast(ToastMessage::make(text, ToastMessage::ToastType::error));
+}
+
+void SharePosterPickerViewModel::appear() {
+  if (!m_share) return;
+  m_channels = m_share->social.drawerChannels();
+  emit channelsChanged();
+  m_share->social.onFailure = [self = QPointer(this)](const ShareChannel&) {
+    if (self) self->errorToast(qtTrId("share.shareFailed"));
+  };
+  startLoad();
+}
+
+void SharePosterPickerViewModel::disappear() {
+  m_copyTimer.reset();
+  cancelPreload();
+  if (m_share) m_share->social.onFailure = nullptr;
+}
+
+void SharePosterPickerViewModel::handleChannel(const QString& channelID) {
+  if (m_busy != ShareBusyState::Idle || !m_share) return;
+  auto it = std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
+  if (it == m_channels.cend()) return;
+  track(QStringLiteral("share_channel_click"), {{QStringLiteral("channel"), it->id},
+                                                {QStringLiteral("source"), QStringLiteral("friend")},
+                                                {QStringLiteral("template"), variants[static_cast<std::size_t>(m_selectedIndex)]}});
+  [[maybe_unused]] auto task = shareExported(*it, qtTrId("share.inviteText").arg(m_inviteURL));
+}
+
+QCoro::Task<> SharePosterPickerViewModel::shareExported(ShareChannel channel, QString text) {
+  auto alive = m_alive;
+  // The image settles first, so a messaging program opens only after it.
+  if (needsFullImageWait()) setBusy(ShareBusyState::LoadingImage);
+  auto exported = exportImage();
+  const QImage image = co_await exported;
+  if (!*alive || !m_share) co_return;
+  setBusy(ShareBusyState::Idle);
+  SocialShareService& social = m_share->social;
+  SharePresenter& presenter = m_share->presenter;
+  const QString title = qtTrId("share.drawerTitle");
+  if (channel.id != ShareChannel::more().id) {
+    if (social.open(channel, text)) co_return;
+    if (social.onFailure) social.onFailure(channel);
+  }
+  auto presented = presenter.present(text, image, title);
+  const bool shown = co_await presented;
+  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+}
+
+void SharePosterPickerViewModel::copyLink() {
+  if (m_share && m_share->copyText) m_share->copyText(m_inviteURL);
+  m_didCopy = true;
+  emit didCopyChanged();
+  track(QStringLiteral("share_copy_link"), {{QStringLiteral("source"), QStringLiteral("friend")}});
+  m_copyTimer = m_deps.clock.schedule(std::chrono::milliseconds(1400), false, [this] {
+    m_didCopy = false;
+    emit didCopyChanged();
+  });
+}
+
+bool SharePosterPickerViewModel::beginSave() {
+  if (m_busy != ShareBusyState::Idle) return false;
+  setBusy(ShareBusyState::Saving);
+  [[maybe_unused]] auto task = exportForSave();
+  return true;
+}
+
+QCoro::Task<> SharePosterPickerViewModel::exportForSave() {
+  auto alive = m_alive;
+  auto exported = exportImage();
+  QImage image = co_await exported;
+  if (!*alive) co_return;
+  if (image.isNull()) {
+    track(QStringLiteral("share_save_album"), {{QStringLiteral("result"), QStringLiteral("fail")},
+                                               {QStringLiteral("source"), QStringLiteral("friend")}});
+    errorToast(qtTrId("share.saveFailed"));
+    setBusy(ShareBusyState::Idle);
+    co_return;
+  }
+  m_saveImage = image;
+  emit saveLocationRequested();
+}
+
+QString SharePosterPickerViewModel::suggestedFileName() const {
+  return ImageSaver::suggestedFileName(ImageSaver::inviteCode(m_inviteURL), m_deps.clock.now());
+}
+
+QUrl SharePosterPickerViewModel::defaultFolder() const {
+  const auto folder = ImageSaver::defaultDirectory();
+  return folder ? QUrl::fromLocalFile(*folder) : QUrl();
+}
+
+void SharePosterPickerViewModel::saveTo(const QUrl& file) {
+  if (m_saveImage.isNull() || !file.isLocalFile()) {
+    saveCancelled();
+    return;
+  }
+  const bool saved = !ImageSaver::save(m_saveImage, file.toLocalFile());
+  m_saveImage = QImage();
+  track(QStringLiteral("share_save_album"),
+        {{QStringLiteral("result"), saved ? QStringLiteral("success") : QStringLiteral("fail")},
+         {QStringLiteral("source"), QStringLiteral("friend")}});
+  if (saved) {
+    setToast(ToastMessage::make(qtTrId("share.savedToAlbum"), ToastMessage::ToastType::success));
+  } else {
+    errorToast(qtTrId("share.saveFailed"));
+  }
+  setBusy(ShareBusyState::Idle);
+}
+
+void SharePosterPickerViewModel::saveCancelled() {
+  m_saveImage = QImage();
+  setBusy(ShareBusyState::Idle);
+}

@@ -2,12 +2,15 @@
 
 #include "API/AppLanguage.h"
 #include "API/ToastMessage.h"
+#include "Sharing/ShareChannel.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
+#include <QVariantList>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -20,8 +23,11 @@
 
 class AnalyticsServiceProtocol;
 class Clock;
+class ClockTimer;
 class KeychainManaging;
 class PosterServiceProtocol;
+class SharePresenter;
+class SocialShareService;
 
 // The three poster cards as QML shows them: each card's best image so far, updated in place.
 class PosterCardModel : public QAbstractListModel {
@@ -54,6 +60,8 @@ class SharePosterPickerViewModel : public QObject {
   Q_PROPERTY(ShareBusyState busy READ busy WRITE setBusy NOTIFY busyChanged)
   Q_PROPERTY(double cardAspect READ cardAspect NOTIFY imagesChanged)
   Q_PROPERTY(PosterCardModel* cards READ cards CONSTANT)
+  Q_PROPERTY(QVariantList channels READ channels NOTIFY channelsChanged)
+  Q_PROPERTY(bool didCopy READ didCopy NOTIFY didCopyChanged)
 
  public:
   enum class ShareBusyState { Idle, FetchingCode, LoadingImage, Saving };
@@ -68,6 +76,12 @@ class SharePosterPickerViewModel : public QObject {
     Clock& clock;
     std::function<AppLanguage()> languageProvider;
     std::function<QString()> inviteCodeProvider;
+  };
+  // What the screen's share, copy and save actions use; absent in tests of the loading alone.
+  struct ShareServices {
+    SocialShareService& social;
+    SharePresenter& presenter;
+    std::function<void(const QString&)> copyText;
   };
 
   explicit SharePosterPickerViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -100,6 +114,20 @@ class SharePosterPickerViewModel : public QObject {
   // Stops the background preload (the screen went away); running loads finish.
   void cancelPreload();
 
+  // The screen's actions.
+  void setShareServices(std::optional<ShareServices> services, QString inviteURL);
+  QVariantList channels() const;
+  bool didCopy() const { return m_didCopy; }
+  Q_INVOKABLE void appear();
+  Q_INVOKABLE void disappear();
+  Q_INVOKABLE void handleChannel(const QString& channelID);
+  Q_INVOKABLE void copyLink();
+  Q_INVOKABLE bool beginSave();
+  Q_INVOKABLE QString suggestedFileName() const;
+  Q_INVOKABLE QUrl defaultFolder() const;
+  Q_INVOKABLE void saveTo(const QUrl& file);
+  Q_INVOKABLE void saveCancelled();
+
   Q_INVOKABLE void startLoad();
   Q_INVOKABLE void startRetry();
   Q_INVOKABLE void dragEnded(double translation);
@@ -111,6 +139,10 @@ class SharePosterPickerViewModel : public QObject {
   void toastChanged();
   void busyChanged();
   void imagesChanged();
+  void channelsChanged();
+  void didCopyChanged();
+  // A save may go on: the view asks the user where (saveTo / saveCancelled follow).
+  void saveLocationRequested();
 
  private:
   struct FullLoad {
@@ -123,6 +155,10 @@ class SharePosterPickerViewModel : public QObject {
     void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
     void await_resume() const noexcept {}
   };
+
+  QCoro::Task<> shareExported(ShareChannel channel, QString text);
+  QCoro::Task<> exportForSave();
+  void errorToast(const QString& text);
 
   QCoro::Task<> waitForFullLoad(int index);
   QCoro::Task<> runFullLoad(int index, std::shared_ptr<FullLoad> join);
@@ -143,5 +179,11 @@ class SharePosterPickerViewModel : public QObject {
   std::map<int, std::shared_ptr<FullLoad>> m_fullLoads;
   int m_preloadGeneration = 0;
   PosterCardModel m_cards;
+  std::optional<ShareServices> m_share;
+  QString m_inviteURL;
+  QList<ShareChannel> m_channels;
+  bool m_didCopy = false;
+  QImage m_saveImage;
+  std::unique_ptr<ClockTimer> m_copyTimer;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

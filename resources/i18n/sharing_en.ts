@@ -55,6 +55,14 @@
         <source>Fast Lane Rider</source>
         <translation>Fast Lane Rider</translation>
     </message>
+    <message id="share.posterLoadFailed">
+        <source>Poster failed to load</source>
+        <translation>Poster failed to load</translation>
+    </message>
+    <message id="share.posterRetry">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
     <message id="share.saveFailed">
         <source>Could not save the image</source>
         <translation>Could not save the image</translation>

@@ -55,6 +55,14 @@
         <source>Fast Lane Rider</source>
         <translation>快车道骑士</translation>
     </message>
+    <message id="share.posterLoadFailed">
+        <source>Poster failed to load</source>
+        <translation>海报加载失败</translation>
+    </message>
+    <message id="share.posterRetry">
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
     <message id="share.saveFailed">
         <source>Could not save the image</source>
         <translation>图片保存失败</translation>

@@ -55,6 +55,14 @@
         <source>Fast Lane Rider</source>
         <translation>快車道騎士</translation>
     </message>
+    <message id="share.posterLoadFailed">
+        <source>Poster failed to load</source>
+        <translation>海報載入失敗</translation>
+    </message>
+    <message id="share.posterRetry">
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
     <message id="share.saveFailed">
         <source>Could not save the image</source>
         <translation>圖片儲存失敗</translation>

@@ -3,6 +3,7 @@
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/ShareChannel.h"
 #include "Sharing/SharePosterModel.h"
+#include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportViewModel.h"
 
 #include <QtQml/qqml.h>
@@ -32,4 +33,18 @@ struct ShareChannelForeign {
   Q_GADGET
   QML_FOREIGN(ShareChannel)
   QML_VALUE_TYPE(shareChannel)
+};
+
+struct SharePosterPickerViewModelForeign {
+  Q_GADGET
+  QML_FOREIGN(SharePosterPickerViewModel)
+  QML_NAMED_ELEMENT(SharePosterPickerViewModel)
+  QML_UNCREATABLE("created per shown picker")
+};
+
+struct PosterCardModelForeign {
+  Q_GADGET
+  QML_FOREIGN(PosterCardModel)
+  QML_NAMED_ELEMENT(PosterCardModel)
+  QML_UNCREATABLE("owned by the picker")
 };

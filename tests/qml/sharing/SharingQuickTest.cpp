@@ -2,12 +2,19 @@
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
+#include "API/KeychainManager.h"
+#include "API/fake/InMemoryKeychainBackend.h"
 #include "Sharing/PosterFont.h"
+#include "Sharing/PosterService.h"
+#include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/SharePresenter.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -24,6 +31,29 @@ class NullAnalytics final : public AnalyticsServiceProtocol {
  public:
   void track(const QString&, const QVariantMap&) override {}
   void setUserID(const std::optional<QString>&) override {}
+};
+
+// Posters drawn on the spot: a coloured card with its variant's name, smaller as a preview.
+class DrawnPosterService final : public PosterServiceProtocol {
+ public:
+  QCoro::Task<QByteArray> fetchPoster(QString, QString variant, QString, bool preview, std::optional<QString>) override {
+    const QColor colour = variant == u"marlow" ? QColor(255, 115, 15) : variant == u"green" ? QColor(48, 180, 90)
+                                                                                             : QColor(40, 110, 230);
+    QImage image(preview ? QSize(190, 338) : QSize(380, 676), QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font;
+    font.setPixelSize(image.width() / 8);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, variant);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    co_return bytes;
+  }
 };
 
 // A report view model over fakes (Telegram and WhatsApp "installed"), in the language of the run
@@ -59,6 +89,15 @@ class Setup : public QObject {
         model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
     engine->rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
     engine->rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
+
+    auto keychain = std::make_shared<KeychainManager>(KeychainManager::defaultService,
+                                                      std::make_shared<InMemoryKeychainBackend>());
+    m_posterPicker = std::make_unique<SharePosterPickerViewModel>(SharePosterPickerViewModel::Dependencies{
+        std::make_shared<DrawnPosterService>(), keychain, &m_analytics, m_clock, [language] { return language; },
+        [] { return QStringLiteral("AB12CD"); }});
+    m_posterPicker->setShareServices(SharePosterPickerViewModel::ShareServices{m_social, m_presenter, {}},
+                               QStringLiteral("https://tivolan.com/?invite=AB12CD"));
+    engine->rootContext()->setContextProperty(QStringLiteral("pickerViewModel"), m_posterPicker.get());
   }
 
  private:
@@ -70,6 +109,7 @@ class Setup : public QObject {
   NullAnalytics m_analytics;
   FakeClock m_clock;
   std::unique_ptr<ShareReportViewModel> m_viewModel;
+  std::unique_ptr<SharePosterPickerViewModel> m_posterPicker;
 };
 
 }  // namespace

@@ -30,6 +30,28 @@ TestCase {
         }
     }
 
+    Component {
+        id: pickerComponent
+        SharePosterPicker {
+            width: testCase.width
+            height: testCase.height
+            viewModel: pickerViewModel
+        }
+    }
+
+    function test_renderPicker() {
+        const view = createTemporaryObject(pickerComponent, testCase)
+        tryCompare(pickerViewModel, "isLoading", false)
+        waitForRendering(view)
+        grabImage(view).save(pngDirectory + "/share_picker_" + languageTag + ".png")
+        pickerViewModel.dragEnded(-60)
+        compare(pickerViewModel.selectedIndex, 1)
+        const front = findChild(view, "posterCard_1")
+        tryCompare(front, "x", (view.width - view.cardWidth) / 2)  // the move animation has ended
+        waitForRendering(view)
+        grabImage(view).save(pngDirectory + "/share_picker_second_" + languageTag + ".png")
+    }
+
     function channels(n) {
         const out = []
         for (let i = 0; i < n; ++i)
