@@ -15,7 +15,10 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
                                 QStringLiteral("url"));
   const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Size of the rendered view."),
                                 QStringLiteral("WxH"));
-  parser.addOptions({render, lang, view, size});
+  const QCommandLineOption screen(QStringLiteral("screen"),
+                                  QStringLiteral("Main window state to render: splash, consent, connect or profile."),
+                                  QStringLiteral("name"));
+  parser.addOptions({render, lang, view, size, screen});
   parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("URLs to open (zelvo: returns)."),
                                QStringLiteral("[url...]"));
   if (!parser.parse(arguments)) throw std::invalid_argument(parser.errorText().toStdString());
@@ -35,6 +38,12 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     const auto match = pattern.match(parser.value(size));
     if (!match.hasMatch()) throw std::invalid_argument("--size takes WxH, for example 400x720");
     options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+  }
+  if (parser.isSet(screen)) {
+    static const QStringList screens{QStringLiteral("splash"), QStringLiteral("consent"), QStringLiteral("connect"),
+                                     QStringLiteral("profile")};
+    options.screen = parser.value(screen);
+    if (!screens.contains(options.screen)) throw std::invalid_argument("--screen takes splash, consent, connect or profile");
   }
   for (const QString& text : parser.positionalArguments()) {
     const QUrl url(text, QUrl::StrictMode);

@@ -15,6 +15,7 @@ struct LaunchOptions {
   std::optional<QString> language;   // --lang zh-Hans | zh-Hant | en
   QUrl view;                         // --view URL (default: the main window)
   QSize size;                        // --size WxH
+  QString screen;                    // --screen splash|consent|connect|profile (main window pictures)
   QList<QUrl> urls;                  // URLs the desktop opens the app with (positional)
 
   // Throws std::invalid_argument with a readable reason.

@@ -1,15 +1,26 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tivolan.Design
+import Tivolan.Shell
 import Tivolan.App
 
-// The one window: 402 wide, at least 780 high. Closing it hides it and drops its content; the app
-// keeps running, and showing it again builds the content anew.
+// The one window: 402 wide, at least 780 high. Its content layers the root view, the privacy consent
+// card (until agreed) and the splash (once per process). Closing the window hides it and drops its
+// content; the app keeps running, and showing it again builds the content anew.
 ApplicationWindow {
     id: window
 
     required property SettingsViewModel settings
+    required property PrivacyConsent consent
     required property int defaultHeight
+    // Cleared by the splash; not stored, so the splash shows once per process.
+    property bool showSplash: true
+    // Pictures: the splash at rest, and the tab shown first (0 connect, 1 profile).
+    property bool stillPicture: false
+    property int initialTab: 0
+
+    // The root view came on screen (at start and after every reopening).
+    signal contentAppeared()
 
     width: 402
     minimumWidth: 402
@@ -32,8 +43,39 @@ ApplicationWindow {
     Loader {
         id: content
         anchors.fill: parent
-        sourceComponent: PlaceholderView {
-            settings: window.settings
+        sourceComponent: mainContent
+    }
+
+    Component {
+        id: mainContent
+
+        Item {
+            PlaceholderView {
+                anchors.fill: parent
+                z: 0
+                settings: window.settings
+                Component.onCompleted: window.contentAppeared()
+            }
+
+            FadingLayer {
+                anchors.fill: parent
+                z: 50
+                shown: !window.consent.hasAgreed
+                duration: 300
+                sourceComponent: PrivacyConsentView { consent: window.consent }
+            }
+
+            FadingLayer {
+                anchors.fill: parent
+                z: 100
+                shown: window.showSplash
+                duration: 350
+                sourceComponent: SplashView {
+                    language: window.settings.currentLanguage
+                    still: window.stillPicture
+                    onIsShowingChanged: if (!isShowing) window.showSplash = false
+                }
+            }
         }
     }
 

@@ -60,11 +60,12 @@ class StartupCoordinator : public QObject {
                      std::optional<QString> appVersion, QObject* parent = nullptr);
   ~StartupCoordinator() override;
 
-  // The start-up action; run on every appearance of the window's content.
-  void appeared();
-
   // The sign-in success handling (installed as the sign-in view model's callback).
   void handleLoginSuccess(const TokenResponse& reply);
+
+ public slots:
+  // The start-up action; run on every appearance of the window's content.
+  void appeared();
 
  private:
   void becameActive();

@@ -1,16 +1,51 @@
 #include "App/TivolanApp.h"
 
+#include "API/APIClient.h"
 #include "API/AnalyticsService.h"
+#include "API/AppConfig.h"
 #include "API/AppSettings.h"
+#include "API/AppVersion.h"
+#include "API/AuthService.h"
 #include "API/CrashReporter.h"
 #include "API/DeviceIdentity.h"
+#include "API/KeychainError.h"
 #include "API/KeychainManager.h"
 #include "API/LocalAnalyticsBackend.h"
+#include "API/NodeService.h"
 #include "API/QtKeychainBackend.h"
 #include "API/SettingsViewModel.h"
+#include "API/UserService.h"
+#include "API/fake/InMemoryKeychainBackend.h"
+#include "Account/AccountDeleteReturnHandler.h"
+#include "Account/AccountDeleteReturnProbe.h"
+#include "Account/DeleteAccountReturnURL.h"
+#include "Account/KeychainTextProvider.h"
+#include "Account/MembershipViewModel.h"
+#include "Account/ProfileViewModel.h"
+#include "Account/WebLocalizedURL.h"
+#include "App/AppActivity.h"
+#include "App/Shell/DesktopLinks.h"
+#include "App/Shell/PrivacyConsent.h"
+#include "App/Shell/TintedImageProvider.h"
 #include "App/SingleInstanceChannel.h"
+#include "App/StartupCoordinator.h"
 #include "App/ViewRenderer.h"
+#include "Connection/ProxyConflictDetector.h"
+#include "Connection/VPNManager.h"
+#include "Connection/VeskProcessManager.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandRunner.h"
+#include "Platform/DesktopUrlOpening.h"
+#include "Platform/NetworkInterfaceList.h"
+#include "Platform/PlatformFactory.h"
+#include "Platform/SystemProxySettingsReader.h"
+#include "Platform/file/FileSystemProxy.h"
+#include "Sharing/InviteService.h"
+#include "Sharing/InviteViewModel.h"
+#include "Sharing/PosterFont.h"
+#include "Sharing/ShareReportComposer.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -24,69 +59,238 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcApp, "tivolan.app")
+Q_LOGGING_CATEGORY(lcStartup, "tivolan.app.startup")
+
+// A session text from the keychain for callers that cannot wait; nothing on any failure.
+std::optional<QString> storedText(const std::shared_ptr<KeychainManager>& keychain, KeychainManaging::Key key) {
+  try {
+    return keychain->loadBlocking(key);
+  } catch (const KeychainError&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
 TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
   const bool rendering = m_options.renderPng.has_value();
-  m_settings = rendering ? std::make_unique<AppSettings>(m_renderSettingsDir.filePath(QStringLiteral("settings.ini")))
+  m_settings = rendering ? std::make_unique<AppSettings>(m_renderDir.filePath(QStringLiteral("settings.ini")))
                          : std::make_unique<AppSettings>();
-  m_settings->moveLegacyInviteCode();
+  m_clock = std::make_unique<SystemClock>();
+  m_runner = PlatformFactory::makeCommandRunner();
+  m_desktopUrls = PlatformFactory::makeDesktopUrlOpener(*m_runner);
+  DesktopLinks::install(m_desktopUrls.get());
 
-  m_keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService),
-                                                 std::make_shared<QtKeychainBackend>());
-  m_deviceIdentity = std::make_unique<DeviceIdentity>(m_keychain);
-
-  const auto dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  m_crashReporter = std::make_unique<CrashReporter>(dataDir);
-  m_analyticsBackend = std::make_unique<LocalAnalyticsBackend>(dataDir + QStringLiteral("/analytics.jsonl"));
-  m_analytics = std::make_unique<AnalyticsService>(*m_settings, *m_analyticsBackend, *m_crashReporter);
-
-  // A language asked for on the command line wins over the stored choice, as the only system language.
-  m_settingsViewModel = m_options.language
-                            ? std::make_unique<SettingsViewModel>(*m_settings, QStringList{*m_options.language})
-                            : std::make_unique<SettingsViewModel>(*m_settings);
+  buildServices();
+  buildConnection();
+  buildViewModels();
+  wireCallbacks();
+  buildStartup();
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
   // Where the app's QML modules keep their qmldir files.
   m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  TintedImageProvider::install(*m_engine);
   m_translator = AppTranslator(m_engine.get());
-  m_translator.apply(m_settingsViewModel->language());
-  connect(m_settingsViewModel.get(), &SettingsViewModel::currentLanguageChanged, this,
-          [this] { m_translator.apply(m_settingsViewModel->language()); });
+  m_translator.apply(settingsViewModel().language());
+  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] {
+    m_translator.apply(settingsViewModel().language());
+    m_membershipViewModel->retranslate();
+  });
 }
 
 TivolanApp::~TivolanApp() = default;
 
+void TivolanApp::buildServices() {
+  const bool rendering = m_options.renderPng.has_value();
+  m_apiClient = std::make_shared<APIClient>(AppConfig{}, APIClient::sharedSession());
+  // Every store uses the same service and account names, so all three see the same items.
+  m_keychainBackend = rendering ? std::shared_ptr<KeychainBackend>(std::make_shared<InMemoryKeychainBackend>())
+                                : std::make_shared<QtKeychainBackend>();
+  const QString service = QString::fromLatin1(KeychainManager::defaultService);
+  m_keychainA = std::make_shared<KeychainManager>(service, m_keychainBackend);
+  m_deviceIdentity = std::make_shared<DeviceIdentity>(m_keychainA);
+  m_authService = std::make_shared<AuthService>(m_apiClient, m_deviceIdentity);
+  m_userService = std::make_shared<UserService>(m_apiClient);
+  m_nodeService = std::make_shared<NodeService>(m_apiClient);
+  m_inviteService = std::make_shared<InviteService>(m_apiClient);
+  m_keychainB = std::make_shared<KeychainManager>(service, m_keychainBackend);
+
+  const auto dataDir = rendering ? m_renderDir.path() : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  m_crashReporter = std::make_unique<CrashReporter>(dataDir);
+  m_analyticsBackend = std::make_unique<LocalAnalyticsBackend>(dataDir + QStringLiteral("/analytics.jsonl"));
+  m_analytics = std::make_unique<AnalyticsService>(*m_settings, *m_analyticsBackend, *m_crashReporter);
+}
+
+void TivolanApp::buildConnection() {
+  auto deps = VeskProcessManager::systemDependencies();
+  if (m_options.renderPng) {
+    // A picture never touches the machine's proxy settings.
+    deps.proxy = std::make_unique<FileSystemProxy>(m_renderDir.filePath(QStringLiteral("proxy.json")));
+    deps.journalPath = m_renderDir.filePath(QStringLiteral("proxy.journal.json"));
+  }
+  m_vesk = std::make_unique<VeskProcessManager>(std::move(deps));
+  m_conflictDetector = std::make_unique<ProxyConflictDetector>(
+      std::shared_ptr<SystemProxySettingsReader>(PlatformFactory::makeSystemProxySettingsReader(*m_runner)),
+      std::shared_ptr<NetworkInterfaceList>(PlatformFactory::makeNetworkInterfaceList()));
+  m_vpnManager = std::make_unique<VPNManager>(*m_keychainB, *m_vesk, connectionTimeoutSeconds, readinessDelaySeconds,
+                                              *m_analytics, *m_conflictDetector, *m_clock);
+  m_shareReportComposer = std::make_shared<ShareReportComposer>(
+      m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
+      [settings = m_settings.get()] { return AppLanguage::current(*settings); });
+}
+
+void TivolanApp::buildViewModels() {
+  m_accountDeleteReturnProbe = std::make_shared<AccountDeleteReturnProbe>(m_userService);
+  m_profileViewModel = std::make_unique<ProfileViewModel>(m_userService.get(), m_keychainA, m_authService.get(),
+                                                          *m_analytics, *m_settings, *m_clock);
+  m_keychainC = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), m_keychainBackend);
+
+  // The own invite code moves to its current key before the invite view model reads it.
+  m_settings->moveLegacyInviteCode();
+  m_inviteViewModel = std::make_unique<InviteViewModel>(
+      m_inviteService, [keychain = m_keychainA] { return storedText(keychain, KeychainManaging::Key::token); },
+      *m_settings, *m_analytics, [keychain = m_keychainA] { return storedText(keychain, KeychainManaging::Key::uid); });
+
+  m_membershipViewModel = std::make_unique<MembershipViewModel>(m_userService.get(), *m_clock);
+
+  QPointer<ProfileViewModel> profile(m_profileViewModel.get());
+  m_accountDeleteReturnHandler = std::make_unique<AccountDeleteReturnHandler>(
+      *m_accountDeleteReturnProbe, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
+      [profile] {
+        if (profile) profile->logout();
+      });
+
+  const AppLanguage language = AppLanguage::current(*m_settings);
+  m_privacyConsent = std::make_unique<PrivacyConsent>(*m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
+                                                      WebLocalizedURL::localized(WebLocalizedURL::termsPage(), language));
+  // Declining leaves through the normal quit, which stops a running core and restores the proxy.
+  connect(m_privacyConsent.get(), &PrivacyConsent::declined, qApp, [] { QCoreApplication::exit(0); },
+          Qt::QueuedConnection);
+}
+
+void TivolanApp::wireCallbacks() {
+  QPointer<VPNManager> manager(m_vpnManager.get());
+  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
+  QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
+
+  m_membershipViewModel->onEntitlementExpired = [manager](EntitlementExpiryKind) {
+    if (manager) manager->disconnect(QStringLiteral("memberExpired"));
+  };
+
+  m_profileViewModel->onLogoutCleanup = [invite, membership] {
+    if (invite) invite->clearOnLogout();
+    if (membership) membership->resetOnLogout();
+  };
+
+  m_delegate.setAccountDeleteReturnMatcher(&DeleteAccountReturnURL::matches);
+}
+
+void TivolanApp::buildStartup() {
+  QPointer<ProfileViewModel> profile(m_profileViewModel.get());
+  QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
+  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
+  QPointer<AccountDeleteReturnHandler> deletion(m_accountDeleteReturnHandler.get());
+
+  StartupCoordinator::Targets targets;
+  targets.membershipTick = [membership] {
+    if (membership) membership->tick();
+  };
+  targets.restoreProfile = [profile](QString token) -> QCoro::Task<bool> {
+    if (!profile) co_return false;
+    co_return co_await profile->restoreSession(std::move(token));
+  };
+  targets.didLogin = [profile](QString token) -> QCoro::Task<> {
+    if (profile) co_await profile->didLogin(std::move(token));
+  };
+  targets.loadBenefit = [membership](QString token) -> QCoro::Task<> {
+    if (membership) co_await membership->loadBenefit(std::move(token));
+  };
+  targets.bindInvite = [invite](QString code, QString token) {
+    if (invite) invite->bind(code, token);
+  };
+  targets.bindPendingInvite = [invite](QString token) {
+    if (invite) invite->bindPendingIfNeeded(token);
+  };
+  targets.fetchMyInviteCode = [invite] {
+    if (invite) invite->fetchOrCreateMyCode(false, false);
+  };
+  targets.handleAccountDeleteReturn = [deletion](QUrl url) -> QCoro::Task<> {
+    if (deletion) co_await deletion->handle(std::move(url));
+  };
+
+  m_activity = AppActivity::forApplication(this);
+  m_startup = std::make_unique<StartupCoordinator>(std::move(targets), *m_analytics, m_keychainC, *m_settings,
+                                                   m_notifications, *m_activity, AppVersion::shortVersionString());
+}
+
+SettingsViewModel& TivolanApp::settingsViewModel() {
+  if (!m_settingsViewModel) {
+    // A language asked for on the command line wins over the stored choice, as the only system language.
+    m_settingsViewModel = m_options.language
+                              ? std::make_unique<SettingsViewModel>(*m_settings, QStringList{*m_options.language})
+                              : std::make_unique<SettingsViewModel>(*m_settings);
+  }
+  return *m_settingsViewModel;
+}
+
+QVariantMap TivolanApp::windowProperties() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const bool rendering = m_options.renderPng.has_value();
+  const int height = defaultWindowHeight(!rendering && screen ? std::optional(screen->availableGeometry().height())
+                                                              : std::nullopt);
+  QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
+                         {QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get())},
+                         {QStringLiteral("defaultHeight"), height}};
+  if (rendering) {
+    // A still picture of one state: the splash at rest, the consent card, or a tab.
+    const QString screen = m_options.screen.isEmpty() ? QStringLiteral("splash") : m_options.screen;
+    properties.insert(QStringLiteral("showSplash"), screen == u"splash");
+    properties.insert(QStringLiteral("stillPicture"), true);
+    properties.insert(QStringLiteral("initialTab"), screen == u"profile" ? 1 : 0);
+    if (screen != u"splash" && screen != u"consent") m_privacyConsent->agree();
+  }
+  return properties;
+}
+
 int TivolanApp::run() {
   if (m_options.renderPng) return renderOnly();
 
-  m_crashReporter->start();
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TivolanApp::quit);
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int height = defaultWindowHeight(screen ? std::optional(screen->availableGeometry().height()) : std::nullopt);
-  m_engine->setInitialProperties({{QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get())},
-                                  {QStringLiteral("defaultHeight"), height}});
+  m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
-  if (m_engine->rootObjects().isEmpty()) {
+  auto* shown = window();
+  if (!shown) {
     qCCritical(lcApp) << "the main window did not load";
     return 1;
   }
+  connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
+  connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
+}
+
+void TivolanApp::reportFirstFrame() {
+  if (m_firstFrameReported) return;
+  m_firstFrameReported = true;
+  qCInfo(lcStartup).noquote() << "first frame at" << QDateTime::currentMSecsSinceEpoch();
+  // Launching has finished once the window is up; what follows is not needed for the first frame
+  // (font files and the crash marker's disk writes would only delay it).
+  QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
+}
+
+void TivolanApp::didFinishLaunching() {
+  PosterFont::registerFonts();
+  m_crashReporter->start();
 }
 
 int TivolanApp::renderOnly() {
   const bool mainWindow = m_options.view.isEmpty();
   const QUrl view = mainWindow ? QUrl(QString::fromLatin1(mainView)) : m_options.view;
-  QVariantMap properties;
-  if (mainWindow) {
-    properties.insert(QStringLiteral("settings"), QVariant::fromValue(m_settingsViewModel.get()));
-    properties.insert(QStringLiteral("defaultHeight"), defaultWindowHeight(std::nullopt));
-  }
+  const QVariantMap properties = mainWindow ? windowProperties() : QVariantMap{};
   try {
     ViewRenderer(*m_engine).renderToPng(view, properties, *m_options.renderPng, m_options.size);
   } catch (const std::exception& error) {

@@ -6,29 +6,54 @@
 #include "App/LaunchOptions.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 
+class APIClient;
+class AccountDeleteReturnHandler;
+class AccountDeleteReturnProbe;
 class AnalyticsService;
+class AppActivity;
 class AppSettings;
+class AuthService;
+class Clock;
+class CommandRunner;
 class CrashReporter;
+class DesktopUrlOpening;
 class DeviceIdentity;
+class InviteService;
+class InviteViewModel;
+class KeychainBackend;
 class KeychainManager;
 class LocalAnalyticsBackend;
+class MembershipViewModel;
+class NodeService;
+class PrivacyConsent;
+class ProfileViewModel;
+class ProxyConflictDetector;
+class QNetworkAccessManager;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class SettingsViewModel;
+class ShareReportComposer;
 class SingleInstanceChannel;
+class StartupCoordinator;
+class UserService;
+class VPNManager;
+class VeskProcessManager;
 
-// The composition root: creates every long-lived object once and wires them. The only place
-// that chooses implementations.
+// The composition root: creates every long-lived object once, wires their callbacks, and is the
+// only place that chooses implementations. Everything it makes lives as long as the process.
 class TivolanApp : public QObject {
   Q_OBJECT
 
  public:
   static constexpr auto mainView = "qrc:/qt/qml/Tivolan/App/Main.qml";
+  static constexpr double connectionTimeoutSeconds = 60;
+  static constexpr double readinessDelaySeconds = 3;
 
   explicit TivolanApp(LaunchOptions options, QObject* parent = nullptr);
   ~TivolanApp() override;
@@ -44,30 +69,76 @@ class TivolanApp : public QObject {
   static int defaultWindowHeight(std::optional<int> screenAvailableHeight);
 
   AppSettings& settings() { return *m_settings; }
-  SettingsViewModel& settingsViewModel() { return *m_settingsViewModel; }
+  SettingsViewModel& settingsViewModel();
   AnalyticsService& analytics() { return *m_analytics; }
-  KeychainManager& keychain() { return *m_keychain; }
+  KeychainManager& keychain() { return *m_keychainA; }
   DeviceIdentity& deviceIdentity() { return *m_deviceIdentity; }
   AppNotifications& notifications() { return m_notifications; }
   AppDelegate& delegate() { return m_delegate; }
+  StartupCoordinator& startup() { return *m_startup; }
+  PrivacyConsent& privacyConsent() { return *m_privacyConsent; }
+  VPNManager& vpnManager() { return *m_vpnManager; }
+  ProfileViewModel& profileViewModel() { return *m_profileViewModel; }
+  MembershipViewModel& membershipViewModel() { return *m_membershipViewModel; }
+  InviteViewModel& inviteViewModel() { return *m_inviteViewModel; }
 
  private:
+  void buildServices();
+  void buildConnection();
+  void buildViewModels();
+  void wireCallbacks();
+  void buildStartup();
+  QVariantMap windowProperties();
   int renderOnly();
   void quit();
   void showWindow();
+  void reportFirstFrame();
+  // The poster fonts, then analytics and crash reports.
+  void didFinishLaunching();
   QQuickWindow* window() const;
 
   LaunchOptions m_options;
-  QTemporaryDir m_renderSettingsDir;  // render mode keeps the user's settings untouched
+  QTemporaryDir m_renderDir;  // render mode keeps the user's settings, keychain and proxy untouched
   std::unique_ptr<AppSettings> m_settings;
-  std::shared_ptr<KeychainManager> m_keychain;
-  std::unique_ptr<DeviceIdentity> m_deviceIdentity;
+  std::unique_ptr<Clock> m_clock;
+  std::unique_ptr<CommandRunner> m_runner;
+  std::unique_ptr<DesktopUrlOpening> m_desktopUrls;
+
+  // Services on one API client.
+  std::shared_ptr<APIClient> m_apiClient;
+  std::shared_ptr<KeychainBackend> m_keychainBackend;
+  std::shared_ptr<KeychainManager> m_keychainA;  // profile view model, usage-report composer
+  std::shared_ptr<KeychainManager> m_keychainB;  // VPN manager
+  std::shared_ptr<KeychainManager> m_keychainC;  // sign-in view model, start-up wiring
+  std::shared_ptr<DeviceIdentity> m_deviceIdentity;
+  std::shared_ptr<AuthService> m_authService;
+  std::shared_ptr<UserService> m_userService;
+  std::shared_ptr<NodeService> m_nodeService;
+  std::shared_ptr<InviteService> m_inviteService;
   std::unique_ptr<CrashReporter> m_crashReporter;
   std::unique_ptr<LocalAnalyticsBackend> m_analyticsBackend;
   std::unique_ptr<AnalyticsService> m_analytics;
-  std::unique_ptr<SettingsViewModel> m_settingsViewModel;
-  std::unique_ptr<QQmlApplicationEngine> m_engine;
-  AppTranslator m_translator;
+
+  // Connection.
+  std::unique_ptr<VeskProcessManager> m_vesk;
+  std::unique_ptr<ProxyConflictDetector> m_conflictDetector;
+  std::unique_ptr<VPNManager> m_vpnManager;
+  std::shared_ptr<ShareReportComposer> m_shareReportComposer;
+
+  // View models.
+  std::unique_ptr<SettingsViewModel> m_settingsViewModel;  // made on first use
+  std::unique_ptr<ProfileViewModel> m_profileViewModel;
+  std::unique_ptr<InviteViewModel> m_inviteViewModel;
+  std::unique_ptr<MembershipViewModel> m_membershipViewModel;
+  std::shared_ptr<AccountDeleteReturnProbe> m_accountDeleteReturnProbe;
+  std::unique_ptr<AccountDeleteReturnHandler> m_accountDeleteReturnHandler;
+  std::unique_ptr<PrivacyConsent> m_privacyConsent;
+
   AppNotifications m_notifications;
   AppDelegate m_delegate{m_notifications};
+  AppActivity* m_activity = nullptr;
+  std::unique_ptr<StartupCoordinator> m_startup;
+  std::unique_ptr<QQmlApplicationEngine> m_engine;
+  AppTranslator m_translator;
+  bool m_firstFrameReported = false;
 };

@@ -12,11 +12,16 @@
 #include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
 
 int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
+  // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
+  // first web page is shown.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication app(argc, argv);
   // Fusion would draw light controls on the dark window.
   QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -14,6 +14,8 @@ Item {
     property int language: 0
     // How long the splash stays, from when it is first shown.
     property int holdMs: 5000
+    // A picture of the splash at rest: logo in place, mascot on its last frame, no timers.
+    property bool still: false
     signal finished()
 
     property real logoOffsetX: 200.0
@@ -41,7 +43,8 @@ Item {
             Layout.preferredHeight: 179
             pagFileName: "marlow_cold_start"
             repeatCount: 1
-            autoPlay: true
+            autoPlay: !root.still
+            Component.onCompleted: if (root.still) progress = 1.0
         }
         Image {
             id: logo
@@ -54,7 +57,14 @@ Item {
             source: root.logoSource
             opacity: root.logoOpacity
             transform: Translate { x: root.logoOffsetX }
-            Component.onCompleted: logoIn.start()
+            Component.onCompleted: {
+                if (root.still) {
+                    root.logoOffsetX = 0
+                    root.logoOpacity = 1
+                } else {
+                    logoIn.start()
+                }
+            }
         }
         Item { Layout.fillHeight: true }
     }
@@ -69,7 +79,7 @@ Item {
     }
 
     Timer {
-        running: true
+        running: !root.still
         interval: root.holdMs
         onTriggered: {
             root.isShowing = false
