@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
 #include "Sharing/PosterService.h"
+#include "Sharing/ShareAction.h"
 #include "Sharing/SharePresenter.h"
 #include "Sharing/SocialShareService.h"
 #include "Sharing/ShareTimeout.h"
@@ -298,16 +299,9 @@ QCoro::Task<> SharePosterPickerViewModel::shareExported(ShareChannel channel, QS
   const QImage image = co_await exported;
   if (!*alive || !m_share) co_return;
   setBusy(ShareBusyState::Idle);
-  SocialShareService& social = m_share->social;
-  SharePresenter& presenter = m_share->presenter;
-  const QString title = qtTrId("share.drawerTitle");
-  if (channel.id != ShareChannel::more().id) {
-    if (social.open(channel, text)) co_return;
-    if (social.onFailure) social.onFailure(channel);
-  }
-  auto presented = presenter.present(text, image, title);
-  const bool shown = co_await presented;
-  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+  auto action = runShareAction(m_share->social, m_share->presenter, std::move(channel), std::move(text),
+                               [image] { return image; });
+  co_await action;
 }
 
 void SharePosterPickerViewModel::copyLink() {

@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
 #include "Sharing/PosterLayout.h"
+#include "Sharing/ShareAction.h"
 #include "Sharing/SharePosterPainter.h"
 #include "Sharing/SharePresenter.h"
 #include "Sharing/SocialShareService.h"
@@ -74,17 +75,12 @@ void ShareReportViewModel::handleChannel(const QString& channelID) {
 }
 
 QCoro::Task<> ShareReportViewModel::share(ShareChannel channel, QString text) {
-  //% "Share to"
-  const QString title = qtTrId("share.drawerTitle");
-  if (channel.id != ShareChannel::more().id) {
-    if (m_services.social.open(channel, text)) co_return;
-    if (m_services.social.onFailure) m_services.social.onFailure(channel);
-  }
   // The poster is drawn only when the share picker needs it.
-  SharePresenter& presenter = m_services.presenter;
-  SocialShareService& social = m_services.social;
-  const bool shown = co_await presenter.present(text, posterImage(), title);
-  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+  auto action = runShareAction(m_services.social, m_services.presenter, std::move(channel), std::move(text),
+                               [model = m_model, language = m_language] {
+                                 return SharePosterPainter::render(model, language, 3.0);
+                               });
+  co_await action;
 }
 
 void ShareReportViewModel::copyLink() {

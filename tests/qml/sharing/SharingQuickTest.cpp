@@ -3,6 +3,7 @@
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
 #include "API/KeychainManager.h"
+#include "SamplePoster.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterService.h"
@@ -74,17 +75,8 @@ class Setup : public QObject {
                                  : lang == u"zh-Hant" ? AppLanguage(AppLanguage::traditionalChinese)
                                                       : AppLanguage(AppLanguage::english);
     m_opener.registeredSchemes = {QStringLiteral("tg"), QStringLiteral("whatsapp")};
-    SharePosterModel model;
-    model.nickname = language == AppLanguage::english ? QStringLiteral("Speed Explorer") : QStringLiteral("极速探索家");
-    model.peakSpeedValue = QStringLiteral("12.4");
-    model.peakSpeedUnit = QStringLiteral("MB/s");
-    model.trafficValue = QStringLiteral("1.52");
-    model.trafficUnit = QStringLiteral("GB");
-    model.durationText = QStringLiteral("1:05:09");
-    model.durationSeconds = 3909;
-    model.nodeName = QStringLiteral("Tokyo 03");
-    model.latencyMs = 38;
-    model.inviteURL = QStringLiteral("https://tivolan.com/?invite=AB12CD");
+    const SharePosterModel model =
+        samplePosterModel(language == AppLanguage::english ? QStringLiteral("Speed Explorer") : QStringLiteral("极速探索家"));
     m_viewModel = std::make_unique<ShareReportViewModel>(
         model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
     engine->rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());

@@ -2,6 +2,7 @@
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
+#include "Platform/linux/PortalSharePicker.h"
 #include "SharingFakes.h"
 #include "Sharing/ImageSaver.h"
 #include "Sharing/SharePresenter.h"
@@ -77,6 +78,26 @@ TEST(SharePresenter, FileNamesAndTemporaryFilesRemovedAtTheNextShare) {
     EXPECT_FALSE(nothing.result());
   }
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "and the last one at quit";
+}
+
+TEST(PortalSharePicker, WithoutAPortalTheFileOpensWithItsProgram) {
+  // No session bus in the test environment, so no portal: the desktop's handler gets the file.
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  FakeDesktopUrlOpener opener;
+  PortalSharePicker picker(opener);
+  QTemporaryDir dir;
+  QFile file(dir.filePath("poster.png"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("png");
+  file.close();
+  Started<bool> shown(picker.present(file.fileName()));
+  ASSERT_TRUE(shown.done());
+  EXPECT_TRUE(shown.result());
+  EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(file.fileName())});
+  opener.openResult = false;
+  EXPECT_FALSE(Started<bool>(picker.present(file.fileName())).result()) << "nothing took the file";
+  EXPECT_FALSE(Started<bool>(picker.present(dir.filePath("missing.png"))).result());
+  EXPECT_EQ(opener.opened.size(), 2);
 }
 
 TEST(ImageSaver, NamesAndWrites) {

@@ -1,3 +1,4 @@
+#include "SamplePoster.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterLayout.h"
 #include "Sharing/QRCodeGenerator.h"
@@ -28,20 +29,7 @@ QStringList decodeQR(const QImage& image) {
   return found;
 }
 
-SharePosterModel sampleModel() {
-  SharePosterModel model;
-  model.nickname = QStringLiteral("Mei");
-  model.peakSpeedValue = QStringLiteral("12.4");
-  model.peakSpeedUnit = QStringLiteral("MB/s");
-  model.trafficValue = QStringLiteral("1.52");
-  model.trafficUnit = QStringLiteral("GB");
-  model.durationText = QStringLiteral("1:05:09");
-  model.durationSeconds = 3909;
-  model.nodeName = QStringLiteral("Shanghai 03");
-  model.latencyMs = 38;
-  model.inviteURL = QStringLiteral("https://tivolan.com/?invite=AB12CD");
-  return model;
-}
+SharePosterModel sampleModel() { return samplePosterModel(); }
 
 // Colour at a design point of a poster rendered at `scale`.
 QColor at(const QImage& image, double scale, double x, double y) {
@@ -155,10 +143,9 @@ TEST(PosterFont, BundledBlackFaceAndHeavyFallback) {
   EXPECT_EQ(heavy.pixelSize(), 20);
 }
 
-// Writes the posters as PNG files for a person to look at (TIVOLAN_PICTURES_DIR set).
+// Writes the posters as PNG files for a person to look at (build/pictures/sharing).
 TEST(SharePoster, Pictures) {
-  const QString dir = qEnvironmentVariable("TIVOLAN_PICTURES_DIR");
-  if (dir.isEmpty()) GTEST_SKIP() << "TIVOLAN_PICTURES_DIR not set";
+  const QString dir = qEnvironmentVariable("TIVOLAN_PICTURES_DIR", QStringLiteral(SHARING_PICTURES_DIR));
   QDir().mkpath(dir);
   for (AppLanguage language : AppLanguage::allCases) {
     SharePosterModel model = sampleModel();

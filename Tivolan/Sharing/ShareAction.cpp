@@ -1,0 +1,17 @@
+#include "Sharing/ShareAction.h"
+
+#include "Sharing/SharePresenter.h"
+#include "Sharing/SocialShareService.h"
+
+QCoro::Task<> runShareAction(SocialShareService& social, SharePresenter& presenter, ShareChannel channel, QString text,
+                             std::function<QImage()> poster) {
+  //% "Share to"
+  const QString title = qtTrId("share.drawerTitle");
+  if (channel.id != ShareChannel::more().id) {
+    if (social.open(channel, text)) co_return;
+    if (social.onFailure) social.onFailure(channel);
+  }
+  auto presented = presenter.present(text, poster ? poster() : QImage(), title);
+  const bool shown = co_await presented;
+  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+}
