@@ -1,31 +1,29 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <mutex>
+#include <QFuture>
+#include <QPromise>
+#include <qcoro/qcorotask.h>
 
-// A counting semaphore whose waiters are served in arrival order; a release hands its permit
-// straight to the oldest waiter. Acquiring suspends the calling thread.
+#include <deque>
+#include <memory>
+
+// A counting semaphore for tasks on one thread: acquire() is awaited, never blocks the thread, and
+// waiters are served in arrival order; a release hands its permit straight to the oldest waiter.
 class AsyncSemaphore {
  public:
   explicit AsyncSemaphore(int limit);
   AsyncSemaphore(const AsyncSemaphore&) = delete;
   AsyncSemaphore& operator=(const AsyncSemaphore&) = delete;
 
-  void acquire();
+  QCoro::Task<> acquire();
   void release();
 
   int limit() const { return m_limit; }
-  int available() const;
-  int waiting() const;
+  int available() const { return m_available; }
+  int waiting() const { return static_cast<int>(m_waiters.size()); }
 
  private:
   const int m_limit;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
   int m_available;
-  std::uint64_t m_nextTicket = 0;
-  std::deque<std::uint64_t> m_waiters;  // tickets in arrival order
-  std::uint64_t m_grantedUpTo = 0;      // tickets below this hold a permit handed over by release()
+  std::deque<std::shared_ptr<QPromise<void>>> m_waiters;  // in arrival order
 };

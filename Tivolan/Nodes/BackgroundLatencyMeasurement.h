@@ -9,9 +9,10 @@
 #include <memory>
 #include <stop_token>
 
-// Runs a measurement off the UI thread and posts every outcome, then the whole map, to the thread
-// of `context` with queued calls. Nothing is posted once `context` is gone. The returned source
-// cuts the pauses between samples short; running connects still finish.
+// Starts a measurement from the thread of `context` (the UI thread) without waiting for it: the
+// probes run in the measurer's pool, and every outcome, then the whole map, reaches the handlers
+// on that thread. Nothing is handed over once `context` is gone. The returned source cuts the
+// pauses between samples short; running connects still finish.
 namespace BackgroundLatencyMeasurement {
 
 using ResultHandler = std::function<void(const QString& key, const LatencyOutcome& outcome)>;

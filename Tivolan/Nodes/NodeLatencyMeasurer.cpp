@@ -3,20 +3,41 @@
 #include "Nodes/AsyncSemaphore.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <utility>
+
+namespace {
+
+// What one call shares with its probes' continuations, all on the calling thread.
+struct Run {
+  explicit Run(int limit) : permits(limit) {}
+  AsyncSemaphore permits;
+  std::deque<std::pair<QString, LatencyOutcome>> finished;  // in finishing order, not yet delivered
+  std::shared_ptr<QPromise<void>> wake;                      // set while the collector waits
+};
+
+QCoro::Task<> awaitProbe(std::shared_ptr<Run> run, QString key, QFuture<LatencyOutcome> job) {
+  const LatencyOutcome outcome = co_await job;
+  run->permits.release();
+  run->finished.emplace_back(std::move(key), outcome);
+  if (auto wake = std::exchange(run->wake, nullptr)) wake->finish();
+}
+
+}  // namespace
 
 NodeLatencyMeasurer::NodeLatencyMeasurer(std::shared_ptr<NodeLatencyProbing> probe, int maxConcurrent)
     // A limit below one would wait forever on the first permit.
-    : m_probe(std::move(probe)), m_maxConcurrent(std::max(1, maxConcurrent)) {}
+    : m_probe(std::move(probe)), m_maxConcurrent(std::max(1, maxConcurrent)) {
+  m_pool.setMaxThreadCount(m_maxConcurrent);
+}
 
-std::map<QString, LatencyOutcome> NodeLatencyMeasurer::measure(const std::vector<LatencyTarget>& targets,
-                                                               const ResultCallback& onResult, std::stop_token stop) {
+QCoro::Task<std::map<QString, LatencyOutcome>> NodeLatencyMeasurer::measure(std::vector<LatencyTarget> targets,
+                                                                             ResultCallback onResult,
+                                                                             std::stop_token stop) {
   std::vector<std::pair<QString, LatencyTarget>> kept;
   QSet<QString> seen;
   for (const LatencyTarget& target : targets) {
@@ -26,38 +47,30 @@ std::map<QString, LatencyOutcome> NodeLatencyMeasurer::measure(const std::vector
     kept.emplace_back(std::move(key), target);
   }
   std::map<QString, LatencyOutcome> results;
-  if (kept.empty()) return results;
+  if (kept.empty()) co_return results;
 
-  AsyncSemaphore permits(m_maxConcurrent);
-  std::mutex finishedMutex;
-  std::condition_variable finishedReady;
-  std::deque<std::pair<QString, LatencyOutcome>> finished;
-
-  std::vector<std::jthread> probes;
-  probes.reserve(kept.size());
+  auto run = std::make_shared<Run>(m_maxConcurrent);
   for (const auto& [key, target] : kept) {
-    permits.acquire();
-    probes.emplace_back([&, key = key, target = target] {
-      const LatencyOutcome outcome = m_probe->probe(target.host, target.port, stop);
-      permits.release();
-      {
-        std::lock_guard lock(finishedMutex);
-        finished.emplace_back(key, outcome);
-      }
-      finishedReady.notify_one();
-    });
+    co_await run->permits.acquire();
+    QFuture<LatencyOutcome> job =
+        QtConcurrent::run(&m_pool, [probe = m_probe, host = target.host, port = target.port, stop] {
+          return probe->probe(host, port, stop);
+        });
+    awaitProbe(run, key, std::move(job));  // runs on by itself; reports into `run`
   }
 
+  // Every probe has started: deliver what finished meanwhile, then the rest as it finishes.
   for (std::size_t delivered = 0; delivered < kept.size(); ++delivered) {
-    std::pair<QString, LatencyOutcome> next{QString(), LatencyOutcome::unavailable()};
-    {
-      std::unique_lock lock(finishedMutex);
-      finishedReady.wait(lock, [&] { return !finished.empty(); });
-      next = std::move(finished.front());
-      finished.pop_front();
+    if (run->finished.empty()) {
+      auto wake = std::make_shared<QPromise<void>>();
+      wake->start();
+      run->wake = wake;
+      co_await qCoro(wake->future()).waitForFinished();
     }
-    results.insert_or_assign(next.first, next.second);
-    if (onResult) onResult(next.first, next.second);
+    auto [key, outcome] = std::move(run->finished.front());
+    run->finished.pop_front();
+    results.insert_or_assign(key, outcome);
+    if (onResult) onResult(key, outcome);
   }
-  return results;  // the jthreads join here; each has already delivered
+  co_return results;
 }

@@ -4,6 +4,7 @@
 #include "Nodes/LatencyTarget.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>
@@ -16,8 +17,10 @@ class NodeLatencyMeasuring {
   using ResultCallback = std::function<void(const QString& key, const LatencyOutcome& outcome)>;
 
   virtual ~NodeLatencyMeasuring() = default;
-  // One entry per distinct hostPort key; blocks the calling thread, which is also the thread
-  // `onResult` runs on (never the UI thread: callers hop back themselves). Never fails.
-  virtual std::map<QString, LatencyOutcome> measure(const std::vector<LatencyTarget>& targets,
-                                                    const ResultCallback& onResult, std::stop_token stop = {}) = 0;
+  // One entry per distinct hostPort key. A task of the calling thread (which needs a running event
+  // loop): the probes block elsewhere, the caller never does, and `onResult` runs on the calling
+  // thread. Never fails.
+  virtual QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets,
+                                                                  ResultCallback onResult,
+                                                                  std::stop_token stop = {}) = 0;
 };

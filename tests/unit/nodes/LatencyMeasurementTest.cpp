@@ -4,6 +4,7 @@
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
 #include "Nodes/TCPPingService.h"
+#include "AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,6 +163,38 @@ TEST(TCPPingService, NeverResolvesNames) {
 
 // ---- measurer ----
 
+// Runs the event loop (where the measurement's continuations run) until `condition` holds.
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > timeout.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// A measurement started as the UI thread starts one: it runs on while the test goes on.
+class Measuring {
+ public:
+  Measuring(NodeLatencyMeasuring& measurer, std::vector<LatencyTarget> targets,
+            NodeLatencyMeasuring::ResultCallback onResult = {})
+      : m_task(run(measurer, std::move(targets), std::move(onResult))) {}
+  bool finish() { return spinUntil([&] { return done; }); }
+
+  std::map<QString, LatencyOutcome> results;
+  bool done = false;
+
+ private:
+  QCoro::Task<> run(NodeLatencyMeasuring& measurer, std::vector<LatencyTarget> targets,
+                    NodeLatencyMeasuring::ResultCallback onResult) {
+    results = co_await measurer.measure(std::move(targets), std::move(onResult));
+    done = true;
+  }
+  QCoro::Task<> m_task;
+};
+
 // A probe that blocks until the test lets it go, and records the order of starts.
 class GatedProbe final : public NodeLatencyProbing {
  public:
@@ -180,10 +213,12 @@ class GatedProbe final : public NodeLatencyProbing {
     released.insert(key);
     changed.notify_all();
   }
-  bool waitForStarts(std::size_t count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return static_cast<std::size_t>(started.size()) >= count; });
+  std::size_t startCount() {
+    std::lock_guard lock(mutex);
+    return static_cast<std::size_t>(started.size());
   }
+  // Probes are handed to the pool from the event loop, so it runs meanwhile.
+  bool waitForStarts(std::size_t count) { return spinUntil([&] { return startCount() >= count; }); }
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -203,9 +238,9 @@ TEST(Measurer, DuplicatesAreProbedOnce) {
   auto ping = std::make_shared<ScriptedPingService>(std::deque<std::optional<std::int64_t>>{10, 10, 20, 20});
   NodeLatencyMeasurer measurer(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0));
   std::vector<QString> callbacks;
-  const auto results = measurer.measure(
+  const auto results = await(measurer.measure(
       {{"10.0.0.1", 443}, {"10.0.0.1", 443}, {"10.0.0.1", 8443}},
-      [&](const QString& key, const LatencyOutcome&) { callbacks.push_back(key); });
+      [&](const QString& key, const LatencyOutcome&) { callbacks.push_back(key); }));
   EXPECT_EQ(ping->calls, 4) << "two probes of two samples";
   EXPECT_EQ(callbacks.size(), 2u);
   ASSERT_EQ(results.size(), 2u);
@@ -217,34 +252,35 @@ TEST(Measurer, EmptyListReturnsAtOnceWithoutCallbacks) {
   auto probe = std::make_shared<GatedProbe>();
   NodeLatencyMeasurer measurer(probe);
   bool called = false;
-  EXPECT_TRUE(measurer.measure({}, [&](const QString&, const LatencyOutcome&) { called = true; }).empty());
+  auto task = measurer.measure({}, [&](const QString&, const LatencyOutcome&) { called = true; });
+  ASSERT_TRUE(task.isReady()) << "no waiting without targets";
+  EXPECT_TRUE(await(std::move(task)).empty());
   EXPECT_FALSE(called);
 }
 
-bool noMoreStartsWithin(GatedProbe& probe, qsizetype count, std::chrono::milliseconds window) {
-  // Absence can only be shown over some time.
-  std::unique_lock lock(probe.mutex);
-  return !probe.changed.wait_for(lock, window, [&] { return probe.started.size() > count; });
+bool noMoreStartsWithin(GatedProbe& probe, std::size_t count, std::chrono::milliseconds window) {
+  // Absence can only be shown over some time, with the event loop running.
+  return !spinUntil([&] { return probe.startCount() > count; }, window);
 }
 
 TEST(Measurer, NinthProbeWaitsForAPermit) {
   auto probe = std::make_shared<GatedProbe>();
   NodeLatencyMeasurer measurer(probe, 8);
-  std::map<QString, LatencyOutcome> results;
-  std::thread run([&] { results = measurer.measure(portTargets(9), {}); });
+  Measuring run(measurer, portTargets(9));
 
   ASSERT_TRUE(probe->waitForStarts(8));
+  EXPECT_FALSE(run.done) << "the caller is not blocked; the measurement runs on";
   EXPECT_TRUE(noMoreStartsWithin(*probe, 8, 200ms)) << "a ninth probe ran beside eight";
   EXPECT_FALSE(probe->started.contains(QStringLiteral("10.0.0.1:1008"))) << "the ninth target comes last";
   probe->release(QStringLiteral("10.0.0.1:1003"));
   ASSERT_TRUE(probe->waitForStarts(9));
   EXPECT_EQ(probe->started.back(), QStringLiteral("10.0.0.1:1008"));
   for (int i = 0; i < 9; ++i) probe->release(QStringLiteral("10.0.0.1:%1").arg(1000 + i));
-  run.join();
+  ASSERT_TRUE(run.finish());
 
   EXPECT_EQ(probe->maxRunning, 8);
-  ASSERT_EQ(results.size(), 9u);
-  EXPECT_EQ(results.at(QStringLiteral("10.0.0.1:1004")), LatencyOutcome::valued(1004, 1004));
+  ASSERT_EQ(run.results.size(), 9u);
+  EXPECT_EQ(run.results.at(QStringLiteral("10.0.0.1:1004")), LatencyOutcome::valued(1004, 1004));
 }
 
 TEST(Measurer, FinishedOutcomesWaitUntilTheLastProbeHasStarted) {
@@ -253,26 +289,24 @@ TEST(Measurer, FinishedOutcomesWaitUntilTheLastProbeHasStarted) {
                 c = QStringLiteral("10.0.0.1:1002"), d = QStringLiteral("10.0.0.1:1003");
   probe->release(a);  // finishes at once and hands its permit to c
   NodeLatencyMeasurer measurer(probe, 2);
-  std::atomic<int> callbacks = 0;
+  int callbacks = 0;
   std::vector<QString> delivered;
-  std::thread run([&] {
-    measurer.measure(portTargets(4), [&](const QString& key, const LatencyOutcome&) {
-      delivered.push_back(key);
-      ++callbacks;
-    });
+  Measuring run(measurer, portTargets(4), [&](const QString& key, const LatencyOutcome&) {
+    delivered.push_back(key);
+    ++callbacks;
   });
 
   ASSERT_TRUE(probe->waitForStarts(3));
   EXPECT_EQ(probe->started[2], c);
   // a is done, but d still waits for a permit: nothing may be delivered yet.
   EXPECT_TRUE(noMoreStartsWithin(*probe, 3, 200ms));
-  EXPECT_EQ(callbacks.load(), 0);
+  EXPECT_EQ(callbacks, 0);
   probe->release(b);
   ASSERT_TRUE(probe->waitForStarts(4));
   EXPECT_EQ(probe->started[3], d);
   probe->release(c);
   probe->release(d);
-  run.join();
+  ASSERT_TRUE(run.finish());
   ASSERT_EQ(delivered.size(), 4u);
   EXPECT_EQ(delivered[0], a) << "delivered in the order the probes finished";
   EXPECT_EQ(delivered[1], b);
@@ -315,7 +349,7 @@ TEST(Measurer, LoopbackListenersAtMostEightProbesAtATime) {
   NodeLatencyMeasurer measurer(counting, 8);
   QElapsedTimer clock;
   clock.start();
-  const auto results = measurer.measure(targets, {});
+  const auto results = await(measurer.measure(targets, {}));
   const qint64 elapsedMs = clock.elapsed();
 
   EXPECT_EQ(counting->maxRunning.load(), 8);
@@ -334,25 +368,19 @@ TEST(Measurer, LoopbackListenersAtMostEightProbesAtATime) {
 
 TEST(AsyncSemaphore, WaitersAreServedInArrivalOrder) {
   AsyncSemaphore semaphore(1);
-  semaphore.acquire();
+  await(semaphore.acquire());
   EXPECT_EQ(semaphore.available(), 0);
-  std::mutex mutex;
   std::vector<int> order;
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < 3; ++i) {
-    waiters.emplace_back([&, i] {
-      semaphore.acquire();
-      {
-        std::lock_guard lock(mutex);
-        order.push_back(i);
-      }
-      semaphore.release();
-    });
-    // Each waiter must be queued before the next one arrives.
-    while (semaphore.waiting() < i + 1) std::this_thread::yield();
-  }
+  const auto waiter = [&](int i) -> QCoro::Task<> {
+    co_await semaphore.acquire();
+    order.push_back(i);
+    semaphore.release();
+  };
+  std::vector<QCoro::Task<>> waiters;
+  for (int i = 0; i < 3; ++i) waiters.push_back(waiter(i));
+  EXPECT_EQ(semaphore.waiting(), 3) << "none got a permit, none blocked the thread";
   semaphore.release();
-  for (auto& waiter : waiters) waiter.join();
+  ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(semaphore.available(), 1) << "never above the limit";
   semaphore.release();
