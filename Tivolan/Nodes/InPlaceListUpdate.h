@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractItemModel>
+#include <QAbstractListModel>
 
 #include <algorithm>
 #include <cstddef>
@@ -61,5 +61,23 @@ struct InPlaceListUpdate {
       rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(target.size()), rows.end());
       endRemove();
     }
+  }
+};
+
+// A list model that applies new lists with InPlaceListUpdate: `update` says how rows are keyed,
+// made, updated and dropped; the model signals are wired here.
+class InPlaceListModel : public QAbstractListModel {
+ protected:
+  using QAbstractListModel::QAbstractListModel;
+
+  template <typename Row, typename Target>
+  void applyInPlace(std::vector<Row>& rows, const std::vector<Target>& target, InPlaceListUpdate<Row, Target> update) {
+    update.beginInsert = [this](int first, int last) { beginInsertRows({}, first, last); };
+    update.endInsert = [this] { endInsertRows(); };
+    update.beginRemove = [this](int first, int last) { beginRemoveRows({}, first, last); };
+    update.endRemove = [this] { endRemoveRows(); };
+    update.beginMove = [this](int from, int to) { return beginMoveRows({}, from, from, {}, to); };
+    update.endMove = [this] { endMoveRows(); };
+    update.apply(rows, target);
   }
 };

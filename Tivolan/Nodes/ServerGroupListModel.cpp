@@ -11,7 +11,7 @@ QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toU
 
 }  // namespace
 
-ServerGroupListModel::ServerGroupListModel(QObject* parent) : QAbstractListModel(parent) {}
+ServerGroupListModel::ServerGroupListModel(QObject* parent) : InPlaceListModel(parent) {}
 
 ServerGroupListModel::~ServerGroupListModel() = default;  // the servers models are children
 
@@ -91,14 +91,8 @@ void ServerGroupListModel::setGroups(const std::vector<ServerGroup>& groups) {
             }
           },
       .dropRow = [](Row& row) { row.servers->deleteLater(); },
-      .beginInsert = [this](int first, int last) { beginInsertRows({}, first, last); },
-      .endInsert = [this] { endInsertRows(); },
-      .beginRemove = [this](int first, int last) { beginRemoveRows({}, first, last); },
-      .endRemove = [this] { endRemoveRows(); },
-      .beginMove = [this](int from, int to) { return beginMoveRows({}, from, from, {}, to); },
-      .endMove = [this] { endMoveRows(); },
   };
-  update.apply(m_rows, ordered);
+  applyInPlace(m_rows, ordered, std::move(update));
   if (count() != before) emit countChanged();
   if (recommended != previousRecommended) emit recommendedGroupUuidChanged();
 }

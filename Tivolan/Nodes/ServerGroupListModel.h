@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Nodes/InPlaceListUpdate.h"
 #include "Nodes/ServerGroup.h"
 #include "Nodes/ServerListModel.h"
 
-#include <QAbstractListModel>
 #include <QVariant>
 
 #include <memory>
@@ -13,7 +13,7 @@
 // group's servers sorted the same way), with the recommended group marked. A new list is applied
 // in place like ServerListModel's: a group keeps its row and its servers model, only changes are
 // reported, and reordering after a measurement moves rows instead of rebuilding them.
-class ServerGroupListModel : public QAbstractListModel {
+class ServerGroupListModel : public InPlaceListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(QString recommendedGroupUuid READ recommendedGroupUuid NOTIFY recommendedGroupUuidChanged)

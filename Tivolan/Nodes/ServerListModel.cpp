@@ -27,7 +27,7 @@ QString pingKindName(PingStatus status) {
 
 }  // namespace
 
-ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {}
+ServerListModel::ServerListModel(QObject* parent) : InPlaceListModel(parent) {}
 
 int ServerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
@@ -105,14 +105,8 @@ void ServerListModel::setServers(const std::vector<Server>& servers) {
             const QModelIndex changed = index(static_cast<int>(i));
             emit dataChanged(changed, changed);
           },
-      .beginInsert = [this](int first, int last) { beginInsertRows({}, first, last); },
-      .endInsert = [this] { endInsertRows(); },
-      .beginRemove = [this](int first, int last) { beginRemoveRows({}, first, last); },
-      .endRemove = [this] { endRemoveRows(); },
-      .beginMove = [this](int from, int to) { return beginMoveRows({}, from, from, {}, to); },
-      .endMove = [this] { endMoveRows(); },
   };
-  update.apply(m_servers, servers);
+  applyInPlace(m_servers, servers, std::move(update));
   if (count() != before) emit countChanged();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Nodes/InPlaceListUpdate.h"
 #include "Nodes/Server.h"
 
-#include <QAbstractListModel>
 #include <QVariant>
 
 #include <vector>
 
 // Servers as QML lists them, one row per server. A new list is applied in place: rows keep their
 // delegates, a server found by id elsewhere is moved, and only rows whose content changed report it.
-class ServerListModel : public QAbstractListModel {
+class ServerListModel : public InPlaceListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
