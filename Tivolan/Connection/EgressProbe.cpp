@@ -1,5 +1,6 @@
 #include "Connection/EgressProbe.h"
 
+#include "API/TextTrim.h"
 #include "Connection/ProbeCancellation.h"
 #include "Connection/Socks5TestError.h"
 
@@ -56,12 +57,7 @@ std::optional<QString> EgressProbe::firstIPv4(const QString& text) {
 std::optional<QString> EgressProbe::traceField(const QString& key, const QString& text) {
   const QString prefix = key + QLatin1Char('=');
   for (const QString& raw : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    qsizetype begin = 0;
-    qsizetype end = raw.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(raw[begin])) ++begin;
-    while (end > begin && blank(raw[end - 1])) --end;
-    const QString line = raw.mid(begin, end - begin);
+    const QString line = TextTrim::spacesAndTabs(raw);
     if (line.startsWith(prefix)) return line.mid(prefix.size());
   }
   return std::nullopt;

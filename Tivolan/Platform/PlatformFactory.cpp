@@ -3,6 +3,7 @@
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/QtNetworkInterfaceList.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
+#include "Platform/desktop/WebAuthSessionRunner.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeProxySettingsReader.h"
 #include "Platform/linux/GnomeSystemProxy.h"
@@ -66,6 +67,10 @@ std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner) {
 
 std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener) {
   return std::make_unique<PortalSharePicker>(opener);
+}
+
+std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener) {
+  return std::make_shared<WebAuthSessionRunner>(opener);
 }
 
 }  // namespace PlatformFactory

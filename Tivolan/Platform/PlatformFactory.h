@@ -10,6 +10,7 @@ class NetworkInterfaceList;
 class NetworkPathMonitor;
 class PortListenerCheck;
 class SharePicking;
+class RedirectReceiver;
 class SystemProxy;
 class SystemProxySettingsReader;
 class TrafficCounters;
@@ -30,5 +31,7 @@ std::unique_ptr<SystemProxySettingsReader> makeSystemProxySettingsReader(Command
 std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner);
 // The desktop portal's chooser where a portal runs, else opening the file with its program.
 std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener);
+// The browser sign-in session: the default browser plus the opened-URL return on every desktop.
+std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener);
 
 }  // namespace PlatformFactory
