@@ -30,6 +30,10 @@ QStringList GoogleOAuthConfig::urlSchemes(const QVariantMap& info) {
   for (const QVariant& entry : types.toList()) {
     if (entry.typeId() != QMetaType::QVariantMap) continue;
     const QVariant list = entry.toMap().value(QStringLiteral("CFBundleURLSchemes"));
+    if (list.typeId() == QMetaType::QStringList) {
+      schemes.append(list.toStringList());
+      continue;
+    }
     if (list.typeId() != QMetaType::QVariantList) continue;
     const QVariantList values = list.toList();
     if (!std::all_of(values.begin(), values.end(), [](const QVariant& v) { return v.typeId() == QMetaType::QString; }))

@@ -82,6 +82,7 @@ void ThirdPartySignInCoordinator::signIn(ThirdPartyProvider provider, Completion
   }
   m_activeProvider = provider;
   m_completion = std::move(completion);
+  ++m_signInID;
   if (provider == ThirdPartyProvider::apple) startApple();
   else startGoogle();
 }
@@ -107,13 +108,14 @@ void ThirdPartySignInCoordinator::finish(const ThirdPartyResult& result) {
 
 RedirectReceiver::Handler ThirdPartySignInCoordinator::runnerHandler() {
   std::weak_ptr<ThirdPartySignInCoordinator> weak = weak_from_this();
-  return [weak](const WebAuthOutcome& result) {
+  return [weak, signInID = m_signInID](const WebAuthOutcome& result) {
     const auto self = weak.lock();
     if (!self) return;
     QMetaObject::invokeMethod(
         self.get(),
-        [weak, result] {
-          if (auto self = weak.lock()) self->handleRunnerResult(result);
+        [weak, signInID, result] {
+          // A session's result that arrives after a newer sign-in started belongs to no one.
+          if (auto self = weak.lock(); self && self->m_signInID == signInID) self->handleRunnerResult(result);
         },
         Qt::QueuedConnection);
   };

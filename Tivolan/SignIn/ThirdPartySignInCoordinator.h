@@ -96,4 +96,5 @@ class ThirdPartySignInCoordinator final : public QObject,
   std::optional<GoogleOAuthConfig> m_googleConfig;
   std::optional<AppleOAuthConfig> m_appleConfig;
   Completion m_completion;
+  quint64 m_signInID = 0;  // which sign-in a runner result belongs to
 };

@@ -17,6 +17,7 @@ using Step = AuthViewModel::AuthStep;
 class AuthViewModelTest : public ::testing::Test {
  protected:
   void SetUp() override { make(); }
+  void TearDown() override { settle(); }
 
   void make() {
     vm.reset();

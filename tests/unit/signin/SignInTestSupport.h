@@ -11,9 +11,16 @@
 #include "TestJWT.h"
 
 #include <QCoreApplication>
+#include <ostream>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+  *out << "[" << list.join(" | ").toStdString() << "]";
+}
 
 // Runs what the code under test queued for the event loop (results hop to the main thread).
 inline void settle() {
