@@ -3,12 +3,14 @@
 #include "API/APIError.h"
 #include "API/APIErrorMessageMapper.h"
 #include "API/AnalyticsServiceProtocol.h"
+#include "API/AppLanguage.h"
 #include "API/AppSettings.h"
 #include "API/AuthService.h"
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
 #include "API/TextTrim.h"
 #include "Platform/Clock.h"
+#include "SignIn/SignInBuildSettings.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 
 #include <QElapsedTimer>
@@ -161,7 +163,31 @@ void AuthViewModel::dismiss(bool clearToast) {
     emit toastChanged();
   }
   setStep(AuthStep::entry, false);
+  requestDismiss();
+}
+
+void AuthViewModel::requestDismiss() {
   if (onDismissRequested) onDismissRequested();
+  emit dismissRequested();
+}
+
+void AuthViewModel::prefillInvitationCode() {
+  if (!m_register.invitationCode.isEmpty()) return;
+  const auto saved = m_settings.text(AppSettings::Key::inviteSavedCode);
+  if (saved && !saved->isEmpty()) setRegisterInvitationCode(*saved);
+}
+
+QString AuthViewModel::termsPageURL() const { return webPageURL(QStringLiteral("/terms")); }
+QString AuthViewModel::privacyPageURL() const { return webPageURL(QStringLiteral("/privacy")); }
+
+QString AuthViewModel::webPageURL(const QString& path) const {
+  QString lang = QStringLiteral("zh-CN");
+  switch (AppLanguage::current(m_settings).value()) {
+    case AppLanguage::traditionalChinese: lang = QStringLiteral("zh-TW"); break;
+    case AppLanguage::english: lang = QStringLiteral("en"); break;
+    case AppLanguage::simplifiedChinese: break;
+  }
+  return QStringLiteral("https://") + QStringLiteral(TIVOLAN_TERMS_SITE_HOST) + path + QStringLiteral("?lang=") + lang;
 }
 
 void AuthViewModel::showToast(const QString& text, ToastMessage::ToastType type) {
@@ -309,7 +335,7 @@ void AuthViewModel::finishSignIn(const TokenResponse& response) {
   if (onLoginSuccess) onLoginSuccess(response);
   resetForms();
   setStep(AuthStep::entry, false);
-  if (onDismissRequested) onDismissRequested();
+  requestDismiss();
 }
 
 // E-mail flows.

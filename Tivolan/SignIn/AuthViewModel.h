@@ -117,6 +117,12 @@ class AuthViewModel final : public QObject {
   Q_INVOKABLE void startThirdPartySignIn(const QString& provider);
   // The waiting state's Cancel control: the person gives up on the browser window.
   Q_INVOKABLE void cancelThirdPartyWaiting();
+  // Copies the invitation code this installation bound before into an empty invitation field.
+  Q_INVOKABLE void prefillInvitationCode();
+  // The service's terms and privacy pages in the stored app language.
+  Q_INVOKABLE QString termsPageURL() const;
+  Q_INVOKABLE QString privacyPageURL() const;
+
   // The observer of the opened-URL notification; anything but a URL is ignored.
   Q_INVOKABLE void handleThirdPartyAuthCallback(const QVariant& object);
 
@@ -176,6 +182,8 @@ class AuthViewModel final : public QObject {
   bool isAppleLoading() const { return m_isAppleLoading; }
 
  signals:
+  // Emitted wherever onDismissRequested is called, for the sheet's view.
+  void dismissRequested();
   void stepChanged();
   // Emitted with goTo's page changes only: the sheet animates these, not the jumps back to entry.
   void stepAnimated();
@@ -197,6 +205,8 @@ class AuthViewModel final : public QObject {
   enum class Flow { code, login, registration, reset, resetConfirm };
 
   void setStep(AuthStep step, bool animated);
+  void requestDismiss();
+  QString webPageURL(const QString& path) const;
   void setCodeSending(bool value);
   void setCodeCountdown(int value);
   void setLoading(bool value);
