@@ -9,8 +9,8 @@
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
 #include "API/TextTrim.h"
+#include "Account/WebLocalizedURL.h"
 #include "Platform/Clock.h"
-#include "SignIn/SignInBuildSettings.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 
 #include <QElapsedTimer>
@@ -115,7 +115,8 @@ std::optional<QString> AuthViewModel::restoreSession() {
   elapsed.start();
   std::optional<QString> token;
   try {
-    token = m_keychain->load(KeychainManaging::Key::token);
+    // Blocks this thread on the keychain queue without running its event loop.
+    token = m_keychain->loadBlocking(KeychainManaging::Key::token);
   } catch (const std::exception&) {
     token.reset();
   }
@@ -177,17 +178,11 @@ void AuthViewModel::prefillInvitationCode() {
   if (saved && !saved->isEmpty()) setRegisterInvitationCode(*saved);
 }
 
-QString AuthViewModel::termsPageURL() const { return webPageURL(QStringLiteral("/terms")); }
-QString AuthViewModel::privacyPageURL() const { return webPageURL(QStringLiteral("/privacy")); }
+QString AuthViewModel::termsPageURL() const { return webPageURL(WebLocalizedURL::termsPage()); }
+QString AuthViewModel::privacyPageURL() const { return webPageURL(WebLocalizedURL::privacyPage()); }
 
-QString AuthViewModel::webPageURL(const QString& path) const {
-  QString lang = QStringLiteral("zh-CN");
-  switch (AppLanguage::current(m_settings).value()) {
-    case AppLanguage::traditionalChinese: lang = QStringLiteral("zh-TW"); break;
-    case AppLanguage::english: lang = QStringLiteral("en"); break;
-    case AppLanguage::simplifiedChinese: break;
-  }
-  return QStringLiteral("https://") + QStringLiteral(TIVOLAN_TERMS_SITE_HOST) + path + QStringLiteral("?lang=") + lang;
+QString AuthViewModel::webPageURL(const QString& page) const {
+  return WebLocalizedURL::localized(page, AppLanguage::current(m_settings));
 }
 
 void AuthViewModel::showToast(const QString& text, ToastMessage::ToastType type) {

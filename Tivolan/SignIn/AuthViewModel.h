@@ -206,7 +206,7 @@ class AuthViewModel final : public QObject {
 
   void setStep(AuthStep step, bool animated);
   void requestDismiss();
-  QString webPageURL(const QString& path) const;
+  QString webPageURL(const QString& page) const;
   void setCodeSending(bool value);
   void setCodeCountdown(int value);
   void setLoading(bool value);

@@ -191,10 +191,6 @@
         <source>Reset password</source>
         <translation>Reset password</translation>
     </message>
-    <message id="pwd.hint">
-        <source>6 to 20 characters</source>
-        <translation>6 to 20 characters</translation>
-    </message>
     <message id="auth.tabPassword">
         <source>Password</source>
         <translation>Password</translation>
@@ -230,10 +226,6 @@
     <message id="auth.privacy">
         <source>Privacy Policy</source>
         <translation>Privacy Policy</translation>
-    </message>
-    <message id="profile.loginPromptTitle">
-        <source>Sign in to get started</source>
-        <translation>Sign in to get started</translation>
     </message>
     <message id="auth.waitingBrowser">
         <source>Finish signing in in your browser</source>

@@ -191,10 +191,6 @@
         <source>Reset password</source>
         <translation>重設密碼</translation>
     </message>
-    <message id="pwd.hint">
-        <source>6 to 20 characters</source>
-        <translation>密碼長度為 6-20 位</translation>
-    </message>
     <message id="auth.tabPassword">
         <source>Password</source>
         <translation>密碼登入</translation>
@@ -230,10 +226,6 @@
     <message id="auth.privacy">
         <source>Privacy Policy</source>
         <translation>《隱私權政策》</translation>
-    </message>
-    <message id="profile.loginPromptTitle">
-        <source>Sign in to get started</source>
-        <translation>登入後開啟加速</translation>
     </message>
     <message id="auth.waitingBrowser">
         <source>Finish signing in in your browser</source>

@@ -113,15 +113,16 @@ class FakeKeychain final : public KeychainManaging {
   std::optional<QString> token;
   bool failReads = false;
 
-  QString load(Key key) override {
+  QString loadBlocking(Key key) override {
     if (failReads) throw KeychainError::unhandledError(-25300);
     if (key != Key::token || !token) throw KeychainError::itemNotFound();
     return *token;
   }
-  void save(Key, const QString&) override {}
-  std::optional<std::uint32_t> loadSessionID() override { return std::nullopt; }
-  void saveSessionID(std::uint32_t) override {}
-  void clear() override {}
+  QCoro::Task<QString> load(Key key) override { co_return loadBlocking(key); }
+  QCoro::Task<> save(Key, QString) override { co_return; }
+  QCoro::Task<std::optional<std::uint32_t>> loadSessionID() override { co_return std::nullopt; }
+  QCoro::Task<> saveSessionID(std::uint32_t) override { co_return; }
+  QCoro::Task<> clear() override { co_return; }
 };
 
 class RecordingAnalytics final : public AnalyticsServiceProtocol {
