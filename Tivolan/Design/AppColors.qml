@@ -9,7 +9,6 @@ QtObject {
     readonly property color labelTertiary: Qt.rgba(0.6, 0.631, 0.686, 1)
     readonly property color primary: "#F2A63B"                 // catalogue "PrimaryButton"
     readonly property color surfaceElevated: "#242426"         // catalogue "SurfaceElevated"
-    readonly property color primaryBackground: "#141416"       // catalogue "PrimaryBackground"
     readonly property color strokeSubtle: Qt.rgba(1, 1, 1, 0.1)
     readonly property color error: Qt.rgba(1.0, 0.22, 0.235, 1)
     readonly property color success: Qt.rgba(0.0, 0.831, 0.573, 1)
