@@ -177,7 +177,9 @@ TEST_P(ProviderFlowTest, EndsAsTheProviderAnswered) {
               google ? AuthViewModel::LoginMethod::google : AuthViewModel::LoginMethod::apple);
     const auto body = nlohmann::json::parse(FakeService::body(service.lastRequest()).toStdString());
     EXPECT_EQ(QString::fromStdString(body["nonce"]), queryValue(browser.visited[0], "nonce"));
-    if (!google) EXPECT_EQ(body["user"], R"({"name": {"firstName": "Ada", "lastName": "Lovelace"}, "email": "person@privaterelay.test"})");
+    if (!google) {
+      EXPECT_EQ(body["user"], R"({"name": {"firstName": "Ada", "lastName": "Lovelace"}, "email": "person@privaterelay.test"})");
+    }
   } else {
     EXPECT_FALSE(vm->isLoggedIn());
     EXPECT_TRUE(serviceCalls().isEmpty());
