@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# vesk-client (all-tunnel, through vesk-test-node) against ss-local + ss-server (aes-256-ctr),
-# side by side in one run, everything on loopback. Prints one table with both proxies and the
-# ratios against the targets.
+# vesk-client (all-tunnel, through vesk-test-node) against ss-local + ss-server with aes-256-gcm
+# (the peer's faster method) and aes-256-ctr, and a two-hop splice relay without cryptography as
+# the yardstick of what a client + node chain can move on this machine. All in one run, taken in
+# turns, everything on loopback; prints one table of figures and ratios against the targets.
 #
 #   bench/run.sh
 #
 # Environment: BENCH_BUILD_DIR (default <repo>/build-bench), BENCH_BYTES (bulk bytes each way,
-# default 1 GiB), BENCH_RATE_SECONDS (default 5), BENCH_RATE_CLIENTS (default 64),
-# BENCH_RATE_ROUNDS (rate rounds per proxy, taken in turns, median reported; default 3),
-# BENCH_IDLE (idle connections, default 2000).
+# default 1 GiB), BENCH_BULK_ROUNDS (default 3, median reported), BENCH_RATE_SECONDS (default 3),
+# BENCH_RATE_CLIENTS (client counts, default "1 8 64 256"), BENCH_RATE_ROUNDS (default 2),
+# BENCH_IDLE (idle connection counts, default "100,1000,10000"), BENCH_JOBS (build jobs, default 3). Logs of each run are kept in
+# <build>/bench/logs/<time>; the core's stderr is compressed when the run was clean.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 bytes="${BENCH_BYTES:-1073741824}"
-rate_seconds="${BENCH_RATE_SECONDS:-5}"
-rate_clients="${BENCH_RATE_CLIENTS:-64}"
-rate_rounds="${BENCH_RATE_ROUNDS:-3}"
-idle="${BENCH_IDLE:-2000}"
+bulk_rounds="${BENCH_BULK_ROUNDS:-3}"
+rate_seconds="${BENCH_RATE_SECONDS:-3}"
+rate_clients="${BENCH_RATE_CLIENTS:-1 8 64 256}"
+rate_rounds="${BENCH_RATE_ROUNDS:-2}"
+idle="${BENCH_IDLE:-100,1000,10000}"
 sid=1234abcd
 key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
 ss_password=bench-only-password
@@ -38,9 +41,11 @@ if [[ -z ${BENCH_IN_NETNS:-} ]]; then
 
   echo "== build (Release) in $build" >&2
   mkdir -p "$build"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF -DVESK_DNS_USE_TEST_KEY=ON >"$build/bench-configure.log" 2>&1 ||
-    { cat "$build/bench-configure.log" >&2; exit 1; }
-  cmake --build "$build" -j"$(nproc)" --target vesk-client vesk-test-node >&2
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIVOLAN_BUILD_APP=OFF -DVESK_DNS_USE_TEST_KEY=ON "${launcher[@]}" \
+    >"$build/bench-configure.log" 2>&1 || { cat "$build/bench-configure.log" >&2; exit 1; }
+  cmake --build "$build" -j"${BENCH_JOBS:-3}" --target vesk-client vesk-test-node >&2
   mkdir -p "$build/bench"
   g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED \
     -o "$tool" "$root/bench/vesk_bench.cpp" -lcrypto -pthread
@@ -59,13 +64,24 @@ else
   sysctl -qw net.ipv4.ip_local_port_range="1024 65535"
   netns_note="own network namespace, ephemeral ports 1024-65535"
 fi
+# 10,000 idle connections take 20,000 descriptors in a proxy that relays them.
+if [[ $(id -u) -eq 0 ]]; then ulimit -Hn 65536 2>/dev/null || true; fi
+ulimit -n "$(ulimit -Hn)"
 client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
 
 # ---- processes: each one ours, stopped by pid on exit ----
-logs="$build/bench/logs"
+load_before=$(cut -d" " -f1-3 /proc/loadavg)
+logs="$build/bench/logs/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$logs"
+echo "== logs in $logs" >&2
 pids=()
 cleanup() {
+  # A core that ended during the run says so, whatever step noticed it.
+  if [[ -n ${vesk_pid:-} ]] && ! kill -0 "$vesk_pid" 2>/dev/null; then
+    wait "$vesk_pid" && st=0 || st=$?
+    echo "bench: vesk-client EXITED with status $st; logs in $logs" >&2
+    tail -n 3 "$logs/vesk-client.err" "$logs/vesk-client.out" >&2 || true
+  fi
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }
@@ -101,121 +117,151 @@ printf '%s\n' "$key" | "$client" --sid "$sid" --socks5 "127.0.0.1:$vesk_port" --
 vesk_pid=$!
 pids+=($vesk_pid)
 "$tool" wait-port "$vesk_port" 10000
+# The port probe itself ends in one error line of the core; it is not counted.
+for _ in $(seq 100); do [[ -s $logs/vesk-client.out ]] && break; sleep 0.02; done
+out_start=$(wc -l <"$logs/vesk-client.out")
 
-ss_server_port=$("$tool" free-port)
-ss-server -s 127.0.0.1 -p "$ss_server_port" -k "$ss_password" -m aes-256-ctr >"$logs/ss-server.log" 2>&1 &
-ss_server_pid=$!
-pids+=($ss_server_pid)
-"$tool" wait-port "$ss_server_port" 10000
-ss_port=$("$tool" free-port)
-ss-local -s 127.0.0.1 -p "$ss_server_port" -b 127.0.0.1 -l "$ss_port" -k "$ss_password" -m aes-256-ctr \
-  >"$logs/ss-local.log" 2>&1 &
-ss_pid=$!
-pids+=($ss_pid)
-"$tool" wait-port "$ss_port" 10000
+declare -A PORT PID FAR
+PORT[vesk]=$vesk_port PID[vesk]=$vesk_pid FAR[vesk]=$node_pid
+for method in gcm ctr; do
+  server_port=$("$tool" free-port)
+  ss-server -s 127.0.0.1 -p "$server_port" -k "$ss_password" -m "aes-256-$method" -n 65536 >"$logs/ss-server-$method.log" 2>&1 &
+  FAR[ss-$method]=$!
+  pids+=($!)
+  "$tool" wait-port "$server_port" 10000
+  PORT[ss-$method]=$("$tool" free-port)
+  ss-local -s 127.0.0.1 -p "$server_port" -b 127.0.0.1 -l "${PORT[ss-$method]}" -k "$ss_password" -m "aes-256-$method" \
+    -n 65536 >"$logs/ss-local-$method.log" 2>&1 &
+  PID[ss-$method]=$!
+  pids+=($!)
+  "$tool" wait-port "${PORT[ss-$method]}" 10000
+done
+"$tool" hop-back >"$logs/hop-back.log" 2>&1 &
+FAR[splice]=$!
+pids+=($!)
+back_port=$(ready_port "$logs/hop-back.log" "vesk-bench hop-back listening ")
+"$tool" hop-front "$back_port" >"$logs/hop-front.log" 2>&1 &
+PID[splice]=$!
+pids+=($!)
+PORT[splice]=$(ready_port "$logs/hop-front.log" "vesk-bench hop-front listening ")
 
 field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
-declare -A R
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+declare -A V last  # V: space-separated samples per figure
 
-measure() {  # measure <name> <socks port> <client pid>
-  local name=$1 port=$2 pid=$3 up down idle_line
-  echo "== $name: bulk up" >&2
-  up=$("$tool" bulk "$port" "$sink_port" up "$bytes" "$pid")
-  echo "   $up" >&2
-  echo "== $name: bulk down" >&2
-  down=$("$tool" bulk "$port" "$sink_port" down "$bytes" "$pid")
-  echo "   $down" >&2
-  echo "== $name: $idle idle connections" >&2
-  idle_line=$("$tool" idle "$port" "$sink_port" "$idle" "$pid")
-  echo "   $idle_line" >&2
-  local gib
-  gib=$(awk -v b="$bytes" 'BEGIN { print b / 1073741824 }')
-  R[$name.up]=$(awk -v b="$bytes" -v s="$(field seconds "$up")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
-  R[$name.down]=$(awk -v b="$bytes" -v s="$(field seconds "$down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
-  R[$name.cpu]=$(awk -v u="$(field cpu "$up")" -v d="$(field cpu "$down")" -v g="$gib" 'BEGIN { printf "%.3f", (u + d) / (2 * g) }')
-  R[$name.hwm]=$(awk -v k="$(field hwm_kb "$idle_line")" 'BEGIN { printf "%.1f", k / 1024 }')
-  R[$name.idle]=$(field per_conn_kb "$idle_line")
-}
-
-measure vesk "$vesk_port" "$vesk_pid"
-measure ss "$ss_port" "$ss_pid"
-
-# Connection rate: the proxies take turns, so both see the same machine state (loopback
-# TIME_WAIT sockets from earlier rounds cost every connect), and the median round counts.
-declare -A RATES CYCLES CPU0 CPU1
-for ((round = 1; round <= rate_rounds; round++)); do
-  for name in vesk ss; do
-    if [[ $name == vesk ]]; then args=("$vesk_port" "$sink_port" "$rate_clients" "$rate_seconds" "$vesk_pid" "$node_pid")
-    else args=("$ss_port" "$sink_port" "$rate_clients" "$rate_seconds" "$ss_pid" "$ss_server_pid"); fi
-    echo "== $name: connection rate round $round, $rate_clients clients, ${rate_seconds}s" >&2
-    line=$("$tool" rate "${args[@]}")
-    echo "   $line" >&2
-    RATES[$name]+="$(field rate "$line") "
-    CYCLES[$name]=$(awk -v a="${CYCLES[$name]:-0}" -v b="$(field cycles "$line")" 'BEGIN { print a + b }')
-    CPU0[$name]=$(awk -v a="${CPU0[$name]:-0}" -v b="$(field cpu0 "$line")" 'BEGIN { print a + b }')
-    CPU1[$name]=$(awk -v a="${CPU1[$name]:-0}" -v b="$(field cpu1 "$line")" 'BEGIN { print a + b }')
+# ---- bulk: one stream each way, the four chains in turns, rounds repeated ----
+for ((round = 1; round <= bulk_rounds; round++)); do
+  for name in vesk ss-gcm ss-ctr splice; do
+    for dir in up down; do
+      line=$("$tool" bulk "${PORT[$name]}" "$sink_port" "$dir" "$bytes" "${PID[$name]}")
+      echo "== bulk $dir $name round $round: $line" >&2
+      V[$name.$dir]+="$(awk -v b="$bytes" -v s="$(field seconds "$line")" 'BEGIN { printf "%.1f", b / s / 1048576 }') "
+      V[$name.cpu]+="$(awk -v c="$(field cpu "$line")" -v b="$bytes" 'BEGIN { printf "%.4f", c * 1073741824 / b }') "
+    done
+  done
+  # Ratios taken within a round, so both sides saw the same machine.
+  for name in vesk ss-gcm ss-ctr splice; do
+    for dir in up down; do last[$name.$dir]=$(awk '{ print $NF }' <<<"${V[$name.$dir]}"); done
+  done
+  for dir in up down; do
+    V[vs-gcm.$dir]+="$(ratio "${last[vesk.$dir]}" "${last[ss-gcm.$dir]}") "
+    V[vs-splice.$dir]+="$(ratio "${last[vesk.$dir]}" "${last[splice.$dir]}") "
   done
 done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-for name in vesk ss; do
-  R[$name.rate]=$(median "${RATES[$name]}")
-  R[$name.rates]=${RATES[$name]% }
-  R[$name.conncpu]=$(awk -v c="${CPU0[$name]}" -v n="${CYCLES[$name]}" 'BEGIN { printf "%.1f", c * 1000000 / n }')
-  R[$name.srvcpu]=$(awk -v c="${CPU1[$name]}" -v n="${CYCLES[$name]}" 'BEGIN { printf "%.1f", c * 1000000 / n }')
+# CPU per GiB: the mean of up and down of each round, against ss-local gcm of the same round.
+cpu_rounds() {  # cpu_rounds <name> -> per-round mean of up and down
+  awk '{ for (i = 1; i <= NF; i += 2) printf "%.4f ", ($i + $(i + 1)) / 2 }' <<<"${V[$1.cpu]}"
+}
+for name in vesk ss-gcm ss-ctr splice; do V[$name.cpug]=$(cpu_rounds "$name"); done
+V[vs-gcm.cpu]=$(paste -d' ' <(tr ' ' '\n' <<<"${V[vesk.cpug]}" | grep .) <(tr ' ' '\n' <<<"${V[ss-gcm.cpug]}" | grep .) |
+  awk '{ printf "%.2f ", $1 / $2 }')
+
+# ---- connection cycles: each client count, the proxies in turns ----
+for clients in $rate_clients; do
+  for ((round = 1; round <= rate_rounds; round++)); do
+    for name in vesk ss-gcm ss-ctr; do
+      line=$("$tool" rate "${PORT[$name]}" "$sink_port" "$clients" "$rate_seconds" "${PID[$name]}" "${FAR[$name]}")
+      echo "== rate $clients clients $name round $round: $line" >&2
+      V[$name.rate.$clients]+="$(field rate "$line") "
+      V[$name.p50.$clients]+="$(field p50_us "$line") "
+      V[$name.cpc.$clients]+="$(awk -v c="$(field cpu0 "$line")" -v n="$(field cycles "$line")" 'BEGIN { printf "%.1f", c * 1e6 / n }') "
+      V[$name.far.$clients]+="$(awk -v c="$(field cpu1 "$line")" -v n="$(field cycles "$line")" 'BEGIN { printf "%.1f", c * 1e6 / n }') "
+    done
+    for peer in gcm ctr; do
+      for f in cpc p50; do
+        a=$(awk '{ print $NF }' <<<"${V[vesk.$f.$clients]}")
+        b=$(awk '{ print $NF }' <<<"${V[ss-$peer.$f.$clients]}")
+        V[vs-$peer.$f.$clients]+="$(ratio "$a" "$b") "
+      done
+    done
+  done
 done
 
-# The floor any relay stands on here: the same single-stream transfers through a one-thread
-# relay with 32 KiB buffers and no cryptography at all.
-"$tool" relay >"$logs/relay.log" 2>&1 &
-relay_pid=$!
-pids+=($relay_pid)
-relay_port=$(ready_port "$logs/relay.log" "vesk-bench relay listening ")
-echo "== plain relay: bulk up and down" >&2
-plain_up=$("$tool" bulk "$relay_port" "$sink_port" up "$bytes" "$relay_pid")
-plain_down=$("$tool" bulk "$relay_port" "$sink_port" down "$bytes" "$relay_pid")
-echo "   $plain_up / $plain_down" >&2
-R[plain.up]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_up")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
-R[plain.down]=$(awk -v b="$bytes" -v s="$(field seconds "$plain_down")" 'BEGIN { printf "%.1f", b / s / 1048576 }')
+# ---- idle: connections held after the target sent one byte on each ----
+for name in vesk ss-ctr ss-gcm; do
+  line=$("$tool" idle "${PORT[$name]}" "$sink_port" "$idle" "${PID[$name]}")
+  echo "== idle $name: $line" >&2
+  for n in ${idle//,/ }; do V[$name.idle.$n]=$(field "per_conn_kb_$n" "$line"); done
+  V[$name.hwm]=$(awk -v k="$(field hwm_kb "$line")" 'BEGIN { printf "%.1f", k / 1024 }')
+done
 
-echo "== AES-256-CTR ceiling (one core, 32 KiB chunks)" >&2
-# A ceiling is the best the core can do: the fastest of three runs.
+# ---- health of the core over the run ----
+vesk_state="EXITED"
+kill -0 "$vesk_pid" 2>/dev/null && vesk_state="running"
+normal='^[0-9/]+ [0-9:]+ (vesk TCP (split|connect|close): |vesk-client: SOCKS5 )'
+error_lines=$(( $(grep -Evc "$normal" "$logs/vesk-client.err" || true) + $(tail -n +"$((out_start + 1))" "$logs/vesk-client.out" | grep -c . || true) ))
+
+echo "== AES-256-CTR, one core, 32 KiB chunks (best of 3)" >&2
 aes_best=""
 for _ in 1 2 3; do
   aes_seconds=$(field seconds "$("$tool" aes "$bytes")")
   aes_best=$(awk -v a="$aes_seconds" -v b="$aes_best" 'BEGIN { print (b == "" || a < b) ? a : b }')
 done
-aes_mib=$(awk -v b="$bytes" -v s="$aes_best" 'BEGIN { printf "%.1f", b / s / 1048576 }')
-openssl_line=$(openssl speed -evp aes-256-ctr -bytes 16384 -seconds 2 2>/dev/null | grep -i '^aes-256-ctr' || true)
+aes_mib=$(awk -v b="$bytes" -v s="$aes_best" 'BEGIN { printf "%.0f", b / s / 1048576 }')
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'; }
 verdict() {  # verdict <value> <op> <target>
   awk -v v="$1" -v t="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? v >= t : v <= t; print ok ? "met" : "MISSED" }'
 }
-
-up_ratio=$(ratio "${R[vesk.up]}" "${R[ss.up]}")
-down_ratio=$(ratio "${R[vesk.down]}" "${R[ss.down]}")
-cpu_ratio=$(ratio "${R[vesk.cpu]}" "${R[ss.cpu]}")
-rate_ratio=$(ratio "${R[vesk.rate]}" "${R[ss.rate]}")
-idle_ratio=$(ratio "${R[vesk.idle]}" "${R[ss.idle]}")
-ceil_up=$(ratio "${R[vesk.up]}" "$aes_mib")
-ceil_down=$(ratio "${R[vesk.down]}" "$aes_mib")
-
+# Target rows are judged on the median ratio; the range over rounds is shown beside it.
+row() {  # row <measure> <vesk> <ss-gcm> <ss-ctr> <splice> <ratio samples> <op> <target>
+  local m r=""
+  if [[ -n $6 ]]; then m=$(median "$6"); r="$m ($(range "$6"))"; fi
+  printf '%-40s %9s %9s %9s %9s  %-20s %-6s %s\n' "$1" "$2" "$3" "$4" "$5" "$r" "${7:+$7$8}" \
+    "$([[ -n $7 ]] && verdict "$m" "$7" "$8")"
+}
+med() { median "${V[$1]}"; }
 echo
-printf '%-44s %14s %14s %8s  %-8s %s\n' "measure" "vesk-client" "ss-local" "ratio" "target" "result"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk upload MiB/s ($((bytes / 1048576)) MiB, 1 stream)" "${R[vesk.up]}" "${R[ss.up]}" "$up_ratio" ">=1.5" "$(verdict "$up_ratio" ">=" 1.5)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "bulk download MiB/s" "${R[vesk.down]}" "${R[ss.down]}" "$down_ratio" ">=1.5" "$(verdict "$down_ratio" ">=" 1.5)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "client CPU seconds per GiB" "${R[vesk.cpu]}" "${R[ss.cpu]}" "$cpu_ratio" "<=0.6" "$(verdict "$cpu_ratio" "<=" 0.6)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "connections/s (median of $rate_rounds, $rate_clients clients)" "${R[vesk.rate]}" "${R[ss.rate]}" "$rate_ratio" ">=1.5" "$(verdict "$rate_ratio" ">=" 1.5)"
-echo "  rounds, connections/s: vesk-client ${R[vesk.rates]}; ss-local ${R[ss.rates]}"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "  client CPU us per connection" "${R[vesk.conncpu]}" "${R[ss.conncpu]}" "$(ratio "${R[vesk.conncpu]}" "${R[ss.conncpu]}")" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "  far end CPU us per connection (node/ss-server)" "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}" "$(ratio "${R[vesk.srvcpu]}" "${R[ss.srvcpu]}")" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "peak RSS MiB (VmHWM, $idle idle held)" "${R[vesk.hwm]}" "${R[ss.hwm]}" "$(ratio "${R[vesk.hwm]}" "${R[ss.hwm]}")" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "RSS KiB per idle connection" "${R[vesk.idle]}" "${R[ss.idle]}" "$idle_ratio" "<=1.0" "$(verdict "$idle_ratio" "<=" 1.0)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "AES-256-CTR ceiling MiB/s (1 core, best of 3)" "$aes_mib" "" "" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / AES ceiling" "$ceil_up" "" "" ">=0.40" "$(verdict "$ceil_up" ">=" 0.40)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk download / AES ceiling" "$ceil_down" "" "" ">=0.40" "$(verdict "$ceil_down" ">=" 0.40)"
-printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay MiB/s up/down (no crypto, 1 thread)" "${R[plain.up]}/${R[plain.down]}" "" "" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "plain relay upload / AES ceiling" "$(ratio "${R[plain.up]}" "$aes_mib")" "" "" "" ""
-printf '%-44s %14s %14s %8s  %-8s %s\n' "vesk upload / plain relay upload" "$(ratio "${R[vesk.up]}" "${R[plain.up]}")" "" "" "" ""
-[[ -n $openssl_line ]] && echo "openssl speed -evp aes-256-ctr (16 KiB blocks): $openssl_line"
-echo "cores: $(nproc); $(uname -r); $netns_note"
+printf '%-40s %9s %9s %9s %9s  %-20s %-6s %s\n' "measure (medians)" "vesk" "ss-gcm" "ss-ctr" "splice2" "ratio (range)" "target" ""
+row "bulk up MiB/s ($((bytes / 1048576)) MiB, 1 stream)" "$(med vesk.up)" "$(med ss-gcm.up)" "$(med ss-ctr.up)" "$(med splice.up)" "" "" ""
+row "bulk down MiB/s" "$(med vesk.down)" "$(med ss-gcm.down)" "$(med ss-ctr.down)" "$(med splice.down)" "" "" ""
+row "  vesk / ss-gcm, up" "" "" "" "" "${V[vs-gcm.up]}" ">=" 2.5
+row "  vesk / ss-gcm, down" "" "" "" "" "${V[vs-gcm.down]}" ">=" 2.5
+row "  vesk / two-hop splice, up" "" "" "" "" "${V[vs-splice.up]}" ">=" 0.60
+row "  vesk / two-hop splice, down" "" "" "" "" "${V[vs-splice.down]}" ">=" 0.60
+row "client CPU s per GiB" "$(median "${V[vesk.cpug]}")" "$(median "${V[ss-gcm.cpug]}")" "$(median "${V[ss-ctr.cpug]}")" "$(median "${V[splice.cpug]}")" "${V[vs-gcm.cpu]}" "<=" 0.45
+for clients in $rate_clients; do
+  row "$clients clients: connections/s" "$(med vesk.rate.$clients)" "$(med ss-gcm.rate.$clients)" "$(med ss-ctr.rate.$clients)" "" "" "" ""
+  target=""; [[ $clients != 1 ]] && target=1.0
+  row "  client CPU us/conn, / ss-gcm" "$(med vesk.cpc.$clients)" "$(med ss-gcm.cpc.$clients)" "$(med ss-ctr.cpc.$clients)" "" "${V[vs-gcm.cpc.$clients]}" "${target:+<=}" "$target"
+  row "  client CPU us/conn, / ss-ctr" "" "" "" "" "${V[vs-ctr.cpc.$clients]}" "${target:+<=}" "$target"
+  target=""; [[ $clients == 1 ]] && target=1.5
+  row "  p50 us per connection, / ss-gcm" "$(med vesk.p50.$clients)" "$(med ss-gcm.p50.$clients)" "$(med ss-ctr.p50.$clients)" "" "${V[vs-gcm.p50.$clients]}" "${target:+<=}" "$target"
+  row "  p50 us per connection, / ss-ctr" "" "" "" "" "${V[vs-ctr.p50.$clients]}" "${target:+<=}" "$target"
+  row "  far end CPU us/conn (node/ss-server)" "$(med vesk.far.$clients)" "$(med ss-gcm.far.$clients)" "$(med ss-ctr.far.$clients)" "" "" "" ""
+done
+for n in ${idle//,/ }; do
+  row "RSS KiB per idle conn, $n held" "${V[vesk.idle.$n]}" "${V[ss-gcm.idle.$n]}" "${V[ss-ctr.idle.$n]}" "" "$(ratio "${V[vesk.idle.$n]}" "${V[ss-ctr.idle.$n]}")" "<=" 1.0
+done
+row "peak RSS MiB after the idle rows" "${V[vesk.hwm]}" "${V[ss-gcm.hwm]}" "${V[ss-ctr.hwm]}" "" "" "" ""
+echo "vesk-client at the end: $vesk_state; error lines: $error_lines (logs: $logs)"
+if [[ $error_lines -gt 0 ]]; then
+  { grep -Ev "$normal" "$logs/vesk-client.err" || true; } | head -n 5
+  tail -n +"$((out_start + 1))" "$logs/vesk-client.out" | head -n 5
+fi
+echo "AES-256-CTR, one core: $aes_mib MiB/s; cores: $(nproc); $(uname -r); load before: $load_before; $netns_note"
+echo "ratios: vesk against ss-local with aes-256-gcm and -ctr (idle memory: against -ctr) and against a two-hop"
+echo "splice relay without cryptography; each ratio taken within one round, proxies in turns."
+if [[ $vesk_state == running && $error_lines -eq 0 ]]; then gzip -f "$logs/vesk-client.err"; fi
+[[ $vesk_state == running ]]

@@ -2,12 +2,19 @@
 //
 //   vesk-bench sink                         serve bench connections on 127.0.0.1 (ready line on stdout)
 //   vesk-bench bulk  SOCKS DEST up|down BYTES PID
-//   vesk-bench rate  SOCKS DEST CLIENTS SECONDS [PID...]   (CPU seconds of each PID during the run)
-//   vesk-bench idle  SOCKS DEST COUNT PID
+//   vesk-bench rate  SOCKS DEST CLIENTS SECONDS [PID...]   (CPU seconds of each PID during the run,
+//                                           median time of one connection cycle)
+//   vesk-bench idle  SOCKS DEST COUNT[,COUNT...] PID   RSS per connection held idle after the
+//                                           target sent one byte on each, at each count
 //   vesk-bench aes   BYTES                  AES-256-CTR in place over 32 KiB chunks, one core
-//   vesk-bench relay                        a plain SOCKS5 relay on 127.0.0.1: one thread, 32 KiB
-//                                           buffers, no cryptography (ready line on stdout); what
-//                                           any single-threaded relay can reach on this machine
+//   vesk-bench hop-back                     second hop of a relay chain without cryptography: reads
+//                                           a 24-byte header and an IPv4 destination, answers one status byte, then
+//                                           moves bytes with splice (ready line on stdout)
+//   vesk-bench hop-front NEXT               first hop: SOCKS5 on 127.0.0.1 that opens each CONNECT
+//                                           through hop-back on port NEXT, the two writes and the
+//                                           status byte of a tunnel open, then splice both ways.
+//                                           Client + node shape with zero copies in user space: the
+//                                           most any two-hop relay can move on this machine
 //   vesk-bench wait-port PORT MILLIS        poll-connect until the port accepts
 //   vesk-bench free-port                    print a free loopback port
 //
@@ -19,11 +26,13 @@
 //   'U'  the client sends count bytes; the sink answers one byte once all arrived
 //   'D'  the sink sends count bytes, then ends its side
 //   'R'  the sink answers count bytes at once (a request/reply cycle)
+//   'I'  the sink sends one byte and then stays idle (a connection held open with data crossed)
 // and in every mode the sink closes when the client does. A connection that sends nothing is idle.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +49,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -71,7 +82,7 @@ asio::awaitable<void> sinkSession(tcp::socket s) {
   if (auto [ec, n] = co_await asio::async_read(s, asio::buffer(head), kTuple); ec) co_return;
   std::uint64_t count = 0;
   for (int i = 1; i < 9; ++i) count = count << 8 | head[i];
-  std::vector<char> buf(head[0] == 'R' ? std::max<std::uint64_t>(count, 1) : kChunk, 'x');
+  std::vector<char> buf(head[0] == 'R' ? std::max<std::uint64_t>(count, 1) : head[0] == 'I' ? 64 : kChunk, 'x');
   switch (head[0]) {
     case 'U':
       while (count > 0) {
@@ -91,6 +102,9 @@ asio::awaitable<void> sinkSession(tcp::socket s) {
       break;
     case 'R':
       if (auto [ec, n] = co_await asio::async_write(s, asio::buffer(buf.data(), count), kTuple); ec) co_return;
+      break;
+    case 'I':
+      if (auto [ec, n] = co_await asio::async_write(s, asio::buffer("i", 1), kTuple); ec) co_return;
       break;
     default:
       co_return;
@@ -116,65 +130,6 @@ int runSink() {
   std::thread second([&io] { io.run(); });
   io.run();
   second.join();
-  return 0;
-}
-
-// ---- plain relay ----
-
-// One direction: 32 KiB reads written straight on, half-closing the far side at the end.
-asio::awaitable<void> plainPipe(tcp::socket& from, tcp::socket& to) {
-  std::vector<char> buf(32 * 1024);
-  for (;;) {
-    auto [ec, n] = co_await from.async_read_some(asio::buffer(buf), kTuple);
-    if (n > 0) {
-      if (auto [wec, w] = co_await asio::async_write(to, asio::buffer(buf.data(), n), kTuple); wec) break;
-    }
-    if (ec == asio::error::eof) {
-      std::error_code ignored;
-      to.shutdown(tcp::socket::shutdown_send, ignored);
-      co_return;
-    }
-    if (ec) break;
-  }
-  std::error_code ignored;
-  from.close(ignored);
-  to.close(ignored);
-}
-
-// The bench clients' subset of SOCKS5: no authentication, CONNECT to an IPv4 loopback address.
-asio::awaitable<void> relaySession(tcp::socket client) {
-  client.set_option(tcp::no_delay(true));
-  std::uint8_t greet[3], req[10];
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(greet), kTuple); ec) co_return;
-  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer("\x05\x00", 2), kTuple); ec) co_return;
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(req), kTuple); ec) co_return;
-  if (req[1] != 1 || req[3] != 1 || req[4] != 127) co_return;
-  const tcp::endpoint target(asio::ip::address_v4({req[4], req[5], req[6], req[7]}),
-                             static_cast<std::uint16_t>(req[8] << 8 | req[9]));
-  tcp::socket upstream(client.get_executor());
-  if (auto [ec] = co_await upstream.async_connect(target, kTuple); ec) co_return;
-  upstream.set_option(tcp::no_delay(true));
-  const std::uint8_t ok[10] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 0};
-  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(ok), kTuple); ec) co_return;
-  auto ex = client.get_executor();
-  auto shared = std::make_shared<std::pair<tcp::socket, tcp::socket>>(std::move(client), std::move(upstream));
-  asio::co_spawn(ex, [shared]() -> asio::awaitable<void> { co_await plainPipe(shared->second, shared->first); }, asio::detached);
-  co_await plainPipe(shared->first, shared->second);
-}
-
-int runRelay() {
-  asio::io_context io(1);
-  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  acceptor.listen(4096);
-  std::printf("vesk-bench relay listening 127.0.0.1:%u\n", acceptor.local_endpoint().port());
-  std::fflush(stdout);
-  asio::co_spawn(io, [&acceptor]() -> asio::awaitable<void> {
-    for (;;) {
-      auto [ec, s] = co_await acceptor.async_accept(kTuple);
-      if (!ec) asio::co_spawn(acceptor.get_executor(), relaySession(std::move(s)), asio::detached);
-    }
-  }, asio::detached);
-  io.run();
   return 0;
 }
 
@@ -268,6 +223,130 @@ long statusKb(int pid, const std::string& key) {
   die("no " + key + " for pid " + std::to_string(pid));
 }
 
+// ---- two-hop splice relay ----
+
+// One direction of a hop: socket -> pipe -> socket in the kernel, no copy through user space.
+// Half-closes the far side at the end of the stream; closes both on a failure.
+void spliceDirection(int from, int to) {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return;
+  fcntl(p[1], F_SETPIPE_SZ, 1 << 20);
+  for (;;) {
+    ssize_t in = splice(from, nullptr, p[1], nullptr, 1 << 20, SPLICE_F_MOVE);
+    if (in <= 0) {
+      if (in == 0) shutdown(to, SHUT_WR);
+      else { shutdown(from, SHUT_RDWR); shutdown(to, SHUT_RDWR); }
+      break;
+    }
+    while (in > 0) {
+      ssize_t out = splice(p[0], nullptr, to, nullptr, static_cast<std::size_t>(in), SPLICE_F_MOVE);
+      if (out <= 0) {
+        shutdown(from, SHUT_RDWR);
+        shutdown(to, SHUT_RDWR);
+        close(p[0]);
+        close(p[1]);
+        return;
+      }
+      in -= out;
+    }
+  }
+  close(p[0]);
+  close(p[1]);
+}
+
+// Both directions of a connected pair, one thread each; closes both sockets at the end.
+void spliceBoth(int a, int b) {
+  std::thread reverse(spliceDirection, b, a);
+  spliceDirection(a, b);
+  reverse.join();
+  close(a);
+  close(b);
+}
+
+int listenLoopback() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4096) != 0) die("listen");
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return fd;
+}
+
+std::uint16_t localPort(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
+template <class Serve>
+int serveHop(const char* name, Serve serve) {
+  int listener = listenLoopback();
+  std::printf("vesk-bench %s listening 127.0.0.1:%u\n", name, localPort(listener));
+  std::fflush(stdout);
+  for (;;) {
+    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::thread(serve, fd).detach();
+  }
+}
+
+int runHopBack() {
+  return serveHop("hop-back", [](int fd) {
+    std::uint8_t head[30];  // a 24-byte header, then the destination
+    if (!recvExact(fd, head, sizeof head)) return (void)close(fd);
+    const std::uint8_t* dest = head + 24;
+    const std::uint32_t ip = static_cast<std::uint32_t>(dest[0]) << 24 | dest[1] << 16 | dest[2] << 8 | dest[3];
+    if (ip >> 24 != 127) return (void)close(fd);
+    int out = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(ip);
+    a.sin_port = htons(static_cast<std::uint16_t>(dest[4] << 8 | dest[5]));
+    const std::uint8_t status = out >= 0 && connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : 1;
+    if (status != 0 || !sendAll(fd, &status, 1)) {
+      if (out >= 0) close(out);
+      return (void)close(fd);
+    }
+    int one = 1;
+    setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    spliceBoth(fd, out);
+  });
+}
+
+// The bench clients' subset of SOCKS5: no authentication, CONNECT to an IPv4 loopback address.
+int runHopFront(std::uint16_t next) {
+  return serveHop("hop-front", [next](int fd) {
+    std::uint8_t greet[3], req[10], status = 1;
+    if (!recvExact(fd, greet, 3) || !sendAll(fd, "\x05\x00", 2) || !recvExact(fd, req, 10) || req[1] != 1 || req[3] != 1) {
+      return (void)close(fd);
+    }
+    int out = connectLoopback(next);
+    if (out < 0) return (void)close(fd);
+    // Two writes and a status byte, as a tunnel open makes them.
+    const std::uint8_t header[24] = {};
+    if (send(out, header, sizeof header, MSG_MORE) != sizeof header || !sendAll(out, req + 4, 6) ||
+        !recvExact(out, &status, 1) || status != 0) {
+      close(out);
+      return (void)close(fd);
+    }
+    const std::uint8_t ok[10] = {5, 0, 0, 1, 127, 0, 0, 1, 0, 0};
+    if (!sendAll(fd, ok, sizeof ok)) {
+      close(out);
+      return (void)close(fd);
+    }
+    timeval none{0, 0};
+    setsockopt(out, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    setsockopt(out, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    spliceBoth(fd, out);
+  });
+}
+
+
 int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std::uint64_t bytes, int pid) {
   int fd = socksConnect(socks, dest);
   if (fd < 0) die("CONNECT through the proxy failed");
@@ -305,44 +384,66 @@ int runRate(std::uint16_t socks, std::uint16_t dest, int clients, double seconds
   std::vector<double> cpu0;
   for (int pid : pids) cpu0.push_back(cpuSeconds(pid));
   std::atomic<long> cycles{0}, failures{0};
+  std::mutex samplesMu;
+  std::vector<float> samples;  // microseconds per successful cycle
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::vector<std::thread> threads;
   const auto start = Clock::now();
   for (int i = 0; i < clients; ++i) {
     threads.emplace_back([&] {
       char request[64] = {}, reply[64];
+      std::vector<float> mine;
       while (Clock::now() < end) {
+        const auto begin = Clock::now();
         int fd = socksConnect(socks, dest);
         bool ok = fd >= 0 && sendHeader(fd, 'R', sizeof reply) && sendAll(fd, request, sizeof request) &&
                   recvExact(fd, reply, sizeof reply);
         if (fd >= 0) close(fd);
+        if (ok) mine.push_back(static_cast<float>(secondsSince(begin) * 1e6));
         ++(ok ? cycles : failures);
       }
+      std::lock_guard lock(samplesMu);
+      samples.insert(samples.end(), mine.begin(), mine.end());
     });
   }
   for (auto& t : threads) t.join();
   const double took = secondsSince(start);
-  std::printf("cycles=%ld failures=%ld seconds=%.3f rate=%.1f", cycles.load(), failures.load(), took,
-              static_cast<double>(cycles.load()) / took);
+  double p50 = 0;
+  if (!samples.empty()) {
+    auto mid = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), mid, samples.end());
+    p50 = *mid;
+  }
+  std::printf("cycles=%ld failures=%ld seconds=%.3f rate=%.1f p50_us=%.1f", cycles.load(), failures.load(), took,
+              static_cast<double>(cycles.load()) / took, p50);
   for (std::size_t i = 0; i < pids.size(); ++i) std::printf(" cpu%zu=%.3f", i, cpuSeconds(pids[i]) - cpu0[i]);
   std::printf("\n");
   return failures.load() > cycles.load() / 100 ? 1 : 0;
 }
 
-int runIdle(std::uint16_t socks, std::uint16_t dest, int count, int pid) {
+// Opens connections up to each count in turn; each is held after the target's one byte arrived,
+// so any buffer a proxy takes for data that crossed is in the figure.
+int runIdle(std::uint16_t socks, std::uint16_t dest, const std::string& countList, int pid) {
+  std::vector<int> counts;
+  std::istringstream list(countList);
+  for (std::string item; std::getline(list, item, ',');) counts.push_back(std::stoi(item));
   const long rss0 = statusKb(pid, "VmRSS");
   std::vector<int> fds;
-  fds.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    int fd = socksConnect(socks, dest);
-    if (fd < 0) die("idle connection " + std::to_string(i) + " failed");
-    fds.push_back(fd);
+  std::printf("rss_before_kb=%ld", rss0);
+  for (int count : counts) {
+    while (static_cast<int>(fds.size()) < count) {
+      int fd = socksConnect(socks, dest);
+      char byte = 0;
+      if (fd < 0 || !sendHeader(fd, 'I', 1) || !recvExact(fd, &byte, 1) || byte != 'i') {
+        die("idle connection " + std::to_string(fds.size()) + " failed");
+      }
+      fds.push_back(fd);
+    }
+    const long rss = statusKb(pid, "VmRSS");
+    std::printf(" per_conn_kb_%d=%.2f", count, static_cast<double>(rss - rss0) / count);
   }
-  const long rss1 = statusKb(pid, "VmRSS");
-  const long hwm = statusKb(pid, "VmHWM");
+  std::printf(" hwm_kb=%ld\n", statusKb(pid, "VmHWM"));
   for (int fd : fds) close(fd);
-  std::printf("rss_before_kb=%ld rss_held_kb=%ld hwm_kb=%ld per_conn_kb=%.2f\n", rss0, rss1, hwm,
-              static_cast<double>(rss1 - rss0) / count);
   return 0;
 }
 
@@ -391,20 +492,21 @@ int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "";
   try {
     if (cmd == "sink") return runSink();
-    if (cmd == "relay") return runRelay();
+    if (cmd == "hop-back") return runHopBack();
+    if (cmd == "hop-front" && argc == 3) return runHopFront(portArg(argv[2]));
     if (cmd == "bulk" && argc == 7) return runBulk(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoull(argv[5]), std::stoi(argv[6]));
     if (cmd == "rate" && argc >= 6) {
       std::vector<int> pids;
       for (int i = 6; i < argc; ++i) pids.push_back(std::stoi(argv[i]));
       return runRate(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stod(argv[5]), pids);
     }
-    if (cmd == "idle" && argc == 6) return runIdle(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]));
+    if (cmd == "idle" && argc == 6) return runIdle(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoi(argv[5]));
     if (cmd == "aes" && argc == 3) return runAes(std::stoull(argv[2]));
     if (cmd == "wait-port" && argc == 4) return waitPort(portArg(argv[2]), std::stoi(argv[3]));
     if (cmd == "free-port") return freePort();
   } catch (const std::exception& e) {
     die(e.what());
   }
-  std::fprintf(stderr, "usage: vesk-bench sink | relay | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
+  std::fprintf(stderr, "usage: vesk-bench sink | hop-back | hop-front | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
   return 2;
 }
