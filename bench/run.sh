@@ -9,7 +9,8 @@
 # Environment: BENCH_BUILD_DIR (default <repo>/build-bench), BENCH_BYTES (bulk bytes each way,
 # default 1 GiB), BENCH_BULK_ROUNDS (default 3, median reported), BENCH_RATE_SECONDS (default 3),
 # BENCH_RATE_CLIENTS (client counts, default "1 8 64 256"), BENCH_RATE_ROUNDS (default 2),
-# BENCH_IDLE (idle connection counts, default "100,1000,10000"), BENCH_JOBS (build jobs, default 3). Logs of each run are kept in
+# BENCH_IDLE (idle connection counts, default "100,1000,10000", the last one lowered to what
+# the descriptor limit allows), BENCH_JOBS (build jobs, default 3). Logs of each run are kept in
 # <build>/bench/logs/<time>; the core's stderr is compressed when the run was clean.
 set -euo pipefail
 
@@ -20,7 +21,6 @@ bulk_rounds="${BENCH_BULK_ROUNDS:-3}"
 rate_seconds="${BENCH_RATE_SECONDS:-3}"
 rate_clients="${BENCH_RATE_CLIENTS:-1 8 64 256}"
 rate_rounds="${BENCH_RATE_ROUNDS:-2}"
-idle="${BENCH_IDLE:-100,1000,10000}"
 sid=1234abcd
 key=000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f
 ss_password=bench-only-password
@@ -67,6 +67,9 @@ fi
 # 10,000 idle connections take 20,000 descriptors in a proxy that relays them.
 if [[ $(id -u) -eq 0 ]]; then ulimit -Hn 65536 2>/dev/null || true; fi
 ulimit -n "$(ulimit -Hn)"
+# A relaying proxy holds two descriptors per connection: the largest count stays within the limit.
+most_idle=$(( ($(ulimit -n) - 200) / 2 ))
+idle="${BENCH_IDLE:-100,1000,$(( most_idle >= 10000 ? 10000 : most_idle / 1000 * 1000 ))}"
 client=$(find "$build/bin" -maxdepth 1 -name 'vesk-client*' -type f -executable | head -n1)
 
 # ---- processes: each one ours, stopped by pid on exit ----
