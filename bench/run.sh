@@ -181,6 +181,15 @@ for name in vesk ss-gcm ss-ctr splice; do V[$name.cpug]=$(cpu_rounds "$name"); d
 V[vs-gcm.cpu]=$(paste -d' ' <(tr ' ' '\n' <<<"${V[vesk.cpug]}" | grep .) <(tr ' ' '\n' <<<"${V[ss-gcm.cpug]}" | grep .) |
   awk '{ printf "%.2f ", $1 / $2 }')
 
+# ---- idle: connections held after the target sent one byte on each. Before the connection
+# cycles, whose hundreds of parallel sessions would leave freed heap that new connections reuse.
+for name in vesk ss-ctr ss-gcm; do
+  line=$("$tool" idle "${PORT[$name]}" "$sink_port" "$idle" "${PID[$name]}")
+  echo "== idle $name: $line" >&2
+  for n in ${idle//,/ }; do V[$name.idle.$n]=$(field "per_conn_kb_$n" "$line"); done
+  V[$name.hwm]=$(awk -v k="$(field hwm_kb "$line")" 'BEGIN { printf "%.1f", k / 1024 }')
+done
+
 # ---- connection cycles: each client count, the proxies in turns ----
 for clients in $rate_clients; do
   for ((round = 1; round <= rate_rounds; round++)); do
@@ -200,14 +209,6 @@ for clients in $rate_clients; do
       done
     done
   done
-done
-
-# ---- idle: connections held after the target sent one byte on each ----
-for name in vesk ss-ctr ss-gcm; do
-  line=$("$tool" idle "${PORT[$name]}" "$sink_port" "$idle" "${PID[$name]}")
-  echo "== idle $name: $line" >&2
-  for n in ${idle//,/ }; do V[$name.idle.$n]=$(field "per_conn_kb_$n" "$line"); done
-  V[$name.hwm]=$(awk -v k="$(field hwm_kb "$line")" 'BEGIN { printf "%.1f", k / 1024 }')
 done
 
 # ---- health of the core over the run ----
