@@ -1,5 +1,8 @@
 #include "Log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -32,9 +35,15 @@ void Logger::print(std::string_view message) {
   line += stampNow();
   line += message;
   if (line.empty() || line.back() != '\n') line += '\n';
-  std::lock_guard lock(mu_);
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);
+  // One write per line, no lock and no stdio buffer: the kernel keeps each line whole, and the
+  // loops never queue behind each other to log.
+  const int fd = fd_.load(std::memory_order_relaxed);
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 void Logger::fatal(std::string_view message) {
@@ -46,8 +55,8 @@ void Logger::fatal(std::string_view message) {
 }
 
 void Logger::redirect(std::FILE* out) {
-  std::lock_guard lock(mu_);
-  out_ = out;
+  std::fflush(out);
+  fd_.store(::fileno(out), std::memory_order_relaxed);
 }
 
 Logger& coreLog() {

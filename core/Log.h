@@ -2,8 +2,8 @@
 // The core's two log streams: its own lines on standard error, and the SOCKS5 front end's on
 // standard output with the "socks5: " prefix. Each line is "YYYY/MM/DD HH:MM:SS message".
 
+#include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,7 +11,7 @@ namespace vesk {
 
 class Logger {
  public:
-  Logger(std::FILE* out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
+  Logger(std::FILE* out, std::string prefix) : fd_(::fileno(out)), prefix_(std::move(prefix)) {}
   void print(std::string_view message);
   // Logs and ends the process with status 1, as every fatal start-up or accept error does.
   [[noreturn]] void fatal(std::string_view message);
@@ -19,8 +19,7 @@ class Logger {
   void redirect(std::FILE* out);
 
  private:
-  std::mutex mu_;
-  std::FILE* out_;
+  std::atomic<int> fd_;
   std::string prefix_;
 };
 
