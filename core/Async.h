@@ -42,6 +42,36 @@ inline awaitable<std::error_code> readExactWithTimeout(tcp::socket& socket, asio
   co_return ec;
 }
 
+// Reads exactly buffer.size() bytes: at once from what has arrived, through the event loop only
+// for the rest (an operation that completes at once still costs a trip through the loop's queue
+// when started as an asynchronous one). Puts the socket in non-blocking mode.
+inline awaitable<std::error_code> readExactNow(tcp::socket& socket, asio::mutable_buffer buffer) {
+  std::error_code ec;
+  if (!socket.non_blocking()) socket.non_blocking(true, ec);
+  if (ec) co_return ec;
+  const std::size_t n = socket.read_some(buffer, ec);
+  if (!ec && n == buffer.size()) co_return ec;
+  if (ec && ec != asio::error::would_block) co_return ec;
+  auto [rest, unused] = co_await asio::async_read(socket, buffer + n, useTuple);
+  (void)unused;
+  co_return rest;
+}
+
+// Writes all of buffer: at once while the socket takes it, through the event loop for the rest.
+// Puts the socket in non-blocking mode.
+inline awaitable<std::error_code> writeAllNow(tcp::socket& socket, asio::const_buffer buffer,
+                                              asio::socket_base::message_flags flags = 0) {
+  std::error_code ec;
+  if (!socket.non_blocking()) socket.non_blocking(true, ec);
+  if (ec) co_return ec;
+  const std::size_t n = socket.send(buffer, flags, ec);
+  if (!ec && n == buffer.size()) co_return ec;
+  if (ec && ec != asio::error::would_block) co_return ec;
+  auto [rest, unused] = co_await asio::async_write(socket, buffer + n, useTuple);
+  (void)unused;
+  co_return rest;
+}
+
 // One-shot event: every waiter, earlier or later, resumes once set() was called.
 class AsyncEvent {
  public:

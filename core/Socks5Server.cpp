@@ -10,6 +10,7 @@
 #include "ErrorText.h"
 #include "HostPort.h"
 #include "Log.h"
+#include "RelayBuffer.h"
 #include "SystemResolver.h"
 
 namespace vesk {
@@ -22,7 +23,8 @@ struct SessionCount {
   ~SessionCount() { --gActiveSessions; }
 };
 
-constexpr std::size_t kRelayBuffer = 32 * 1024;
+// Chunks one direction relays in a row before letting the other tasks of its loop run.
+constexpr int kChunksBeforeYield = 16;
 
 std::string endpointText(const tcp::endpoint& ep) {
   return JoinHostPort(ep.address().to_string(), ep.port());
@@ -57,35 +59,32 @@ bool transientAcceptError(const std::error_code& ec) {
 }
 
 awaitable<std::error_code> pipe(Stream& from, Stream& to) {
-  // Taken only once data arrives, so idle connections stay small; not zero-filled, since every
-  // byte is read into before it is used.
-  std::unique_ptr<std::uint8_t[]> buffer;
+  auto fail = [&](std::error_code ec) {
+    from.close();
+    to.close();
+    return ec;
+  };
   for (;;) {
-    // Once the buffer is held, reading directly saves a reactor round trip per chunk.
-    if (!buffer) {
-      if (auto ec = co_await from.waitReadable()) {
-        from.close();
-        to.close();
-        co_return ec;
+    // Waits without a buffer; takes one only while data is crossing.
+    if (auto ec = co_await from.waitReadable()) co_return fail(ec);
+    RelayBuffer buffer;
+    for (int chunks = 1;; ++chunks) {
+      auto [readEc, n] = from.tryRead(buffer.buffer());
+      if (readEc == asio::error::would_block) break;
+      // A read that did not fill the buffer took all there was: wait again rather than ask the
+      // socket once more (waiting re-checks readiness, so nothing that arrives is missed).
+      const bool drained = !readEc && n < RelayBuffer::kSize;
+      if (n > 0) {
+        if (auto writeEc = co_await to.writeAll(buffer.buffer(n))) co_return fail(writeEc);
       }
-      buffer.reset(new std::uint8_t[kRelayBuffer]);
-    }
-    auto [readEc, n] = co_await from.readSome(asio::buffer(buffer.get(), kRelayBuffer));
-    if (n > 0) {
-      if (auto writeEc = co_await to.writeAll(asio::buffer(buffer.get(), n))) {
-        from.close();
-        to.close();
-        co_return writeEc;
+      if (readEc == asio::error::eof) {
+        to.closeWrite();
+        co_return std::error_code{};
       }
-    }
-    if (readEc == asio::error::eof) {
-      to.closeWrite();
-      co_return std::error_code{};
-    }
-    if (readEc) {
-      from.close();
-      to.close();
-      co_return readEc;
+      if (readEc) co_return fail(readEc);
+      if (drained) break;
+      // A source that never runs dry would otherwise keep the loop from its other connections.
+      if (chunks % kChunksBeforeYield == 0) co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
     }
   }
 }
@@ -281,39 +280,39 @@ awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::end
   const std::string clientAddr = endpointText(peer);
 
   std::uint8_t head[2];
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(head), useTuple); ec) {
+  if (auto ec = co_await readExactNow(client, asio::buffer(head))) {
     co_return Error("failed to get version byte: " + errText(ec), ec);
   }
   if (head[0] != socks5::kVersion) {
     co_return Error("unsupported socks version " + std::to_string(head[0]));
   }
   std::vector<std::uint8_t> methods(head[1]);
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(methods), useTuple); ec) {
+  if (auto ec = co_await readExactNow(client, asio::buffer(methods))) {
     co_return Error("failed to get methods: " + errText(ec), ec);
   }
   bool noAuth = std::find(methods.begin(), methods.end(), socks5::kMethodNoAuth) != methods.end();
   std::uint8_t choice[2] = {socks5::kVersion, noAuth ? socks5::kMethodNoAuth : socks5::kMethodNone};
-  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(choice), useTuple); ec) {
+  if (auto ec = co_await writeAllNow(client, asio::buffer(choice))) {
     co_return Error("failed to write method: " + errText(ec), ec);
   }
   if (!noAuth) co_return Error("no supported authentication mechanism");
 
   // Request: VER CMD RSV ATYP, then the address by its type.
   Bytes request(5);
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(request), useTuple); ec) {
+  if (auto ec = co_await readExactNow(client, asio::buffer(request))) {
     co_return Error("failed to read request: " + errText(ec), ec);
   }
   if (request[0] != socks5::kVersion) co_return Error("unsupported command version " + std::to_string(request[0]));
   auto body = socks5::addressBodyLength(request[3], request[4]);
   if (!body) {
     auto reply = socks5::failureReply(socks5::kAddrTypeNotSupported);
-    co_await asio::async_write(client, asio::buffer(reply), useTuple);
+    co_await writeAllNow(client, asio::buffer(reply));
     co_return Error("unrecognized address type");
   }
   // The fifth byte already read is the domain length or the address's first byte.
   std::size_t more = request[3] == socks5::kAtypDomain ? *body : *body - 1;
   request.resize(5 + more);
-  if (auto [ec, n] = co_await asio::async_read(client, asio::buffer(request.data() + 5, more), useTuple); ec) {
+  if (auto ec = co_await readExactNow(client, asio::buffer(request.data() + 5, more))) {
     co_return Error("failed to read request: " + errText(ec), ec);
   }
   auto parsed = socks5::parseRequest(request);
@@ -324,7 +323,7 @@ awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::end
     auto addresses = co_await systemLookup(dest.name);
     if (!addresses) {
       auto reply = socks5::failureReply(socks5::kHostUnreachable);
-      co_await asio::async_write(client, asio::buffer(reply), useTuple);
+      co_await writeAllNow(client, asio::buffer(reply));
       co_return Error("failed to resolve destination[" + printableHost(dest.name) + "], " + addresses.error().message());
     }
     dest.ip = preferIPv4(*addresses);
@@ -343,7 +342,7 @@ awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::end
       break;
   }
   auto reply = socks5::failureReply(socks5::kCommandNotSupported);
-  co_await asio::async_write(client, asio::buffer(reply), useTuple);
+  co_await writeAllNow(client, asio::buffer(reply));
   co_return Error("unsupported command[" + std::to_string(parsed->command) + "]");
 }
 
@@ -354,13 +353,13 @@ awaitable<Error> Socks5Server::handleConnect(tcp::socket& client, const std::str
   auto dialed = co_await dialer_(addr, connectReq);
   if (!dialed) {
     auto reply = socks5::failureReply(replyFor(dialed.error()));
-    co_await asio::async_write(client, asio::buffer(reply), useTuple);
+    co_await writeAllNow(client, asio::buffer(reply));
     co_return Error("connect to " + printableHost(addr) + " failed, " + dialed.error().message());
   }
   std::unique_ptr<Stream> target = std::move(*dialed);
   tcp::endpoint local = target->localEndpoint();
   auto reply = socks5::buildReply(socks5::kSucceeded, socks5::addressFromEndpoint(toIP(local.address()), local.port()));
-  if (auto [ec, n] = co_await asio::async_write(client, asio::buffer(reply), useTuple); ec) {
+  if (auto ec = co_await writeAllNow(client, asio::buffer(reply))) {
     target->close();
     co_return Error("failed to send reply: " + errText(ec), ec);
   }

@@ -15,21 +15,20 @@ VeskConn::VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c
 
 VeskConn::~VeskConn() { close(); }
 
-awaitable<std::pair<std::error_code, std::size_t>> VeskConn::readSome(asio::mutable_buffer buffer) {
-  auto [ec, n] = co_await socket().async_read_some(buffer, useTuple);
+std::pair<std::error_code, std::size_t> VeskConn::tryRead(asio::mutable_buffer buffer) {
+  auto [ec, n] = TcpStream::tryRead(buffer);
   if (n > 0) {
     s2c_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), n);
     bytesIn_ += static_cast<std::int64_t>(n);
   }
-  co_return std::pair{ec, n};
+  return {ec, n};
 }
 
 awaitable<std::error_code> VeskConn::writeAll(asio::mutable_buffer buffer) {
   // The key stream advances past the whole buffer even if the write fails; the connection is
   // not used after a failed write.
   c2s_.XORKeyStream(static_cast<std::uint8_t*>(buffer.data()), buffer.size());
-  auto [ec, n] = co_await asio::async_write(socket(), buffer, useTuple);
-  (void)n;
+  auto ec = co_await writeAllNow(socket(), buffer);
   if (!ec) bytesOut_ += static_cast<std::int64_t>(buffer.size());
   co_return ec;
 }

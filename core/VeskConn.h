@@ -16,7 +16,7 @@ class VeskConn : public TcpStream {
   VeskConn(tcp::socket raw, crypto::CtrStream c2s, crypto::CtrStream s2c, std::string srcAddr, std::string targetAddr);
   ~VeskConn() override;
 
-  awaitable<std::pair<std::error_code, std::size_t>> readSome(asio::mutable_buffer buffer) override;
+  std::pair<std::error_code, std::size_t> tryRead(asio::mutable_buffer buffer) override;
   awaitable<std::error_code> writeAll(asio::mutable_buffer buffer) override;
   // Logs the close line with the payload byte counts, then closes the node connection.
   void close() override;

@@ -52,6 +52,10 @@ awaitable<Result<tcp::socket>> dialHostPort(const std::string& host, long long p
     }
     tcp::socket socket(co_await asio::this_coro::executor);
     auto ep = toEndpoint(ip, static_cast<std::uint16_t>(port));
+    // Non-blocking from the start: writes are tried at once, and the mode is set only once.
+    socket.open(ep.protocol(), last);
+    if (!last) socket.non_blocking(true, last);
+    if (last) continue;
     last = co_await connectWithTimeout(socket, ep, left);
     if (!last) {
       socket.set_option(tcp::no_delay(true), last);
@@ -167,8 +171,7 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr,
   auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, nonce), protocol::XorSid(sid_, nonce));
   // MSG_MORE lets the kernel send the header and the record (the next write) as one segment:
   // one delivery to the node instead of two.
-  if (auto [ec, n] = co_await raw.async_send(asio::buffer(header), kMoreToCome, useTuple); ec || n != header.size()) {
-    if (!ec) ec = asio::error::fault;
+  if (auto ec = co_await writeAllNow(raw, asio::buffer(header), kMoreToCome)) {
     co_return fail(Error(errText(ec), ec).wrap("write header"));
   }
   auto c2s = block_.NewCTR(nonce);
@@ -194,8 +197,7 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::dialTCP(std::string addr,
   Bytes encoded;
   if (Error e = protocol::WriteAddr(encoded, record)) co_return fail(e.wrap("write addr"));
   c2s->XORKeyStream(encoded.data(), encoded.size());
-  if (auto [ec, n] = co_await asio::async_write(raw, asio::buffer(encoded), useTuple); ec) {
-    (void)n;
+  if (auto ec = co_await writeAllNow(raw, asio::buffer(encoded))) {
     co_return fail(Error(errText(ec), ec).wrap("write addr encrypted"));
   }
 
