@@ -79,12 +79,16 @@ mkdir -p "$logs"
 echo "== logs in $logs" >&2
 pids=()
 cleanup() {
-  # A core that ended during the run says so, whatever step noticed it.
-  if [[ -n ${vesk_pid:-} ]] && ! kill -0 "$vesk_pid" 2>/dev/null; then
-    wait "$vesk_pid" && st=0 || st=$?
-    echo "bench: vesk-client EXITED with status $st; logs in $logs" >&2
-    tail -n 3 "$logs/vesk-client.err" "$logs/vesk-client.out" >&2 || true
-  fi
+  # A core or node that ended during the run says so, whatever step noticed it.
+  local who p st
+  for who in vesk-client:${vesk_pid:-} vesk-test-node:${node_pid:-}; do
+    p=${who#*:}
+    if [[ -n $p ]] && ! kill -0 "$p" 2>/dev/null; then
+      wait "$p" && st=0 || st=$?
+      echo "bench: ${who%%:*} EXITED with status $st; logs in $logs" >&2
+    fi
+  done
+  [[ -n ${vesk_pid:-} ]] && ! kill -0 "$vesk_pid" 2>/dev/null && { tail -n 3 "$logs/vesk-client.err" "$logs/vesk-client.out" >&2 || true; }
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }
