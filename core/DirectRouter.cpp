@@ -100,6 +100,13 @@ awaitable<void> DirectRouter::forwardDirect(std::shared_ptr<udp::socket> socket,
 }
 
 void DirectRouter::send(const std::shared_ptr<DirectFlow>& flow, const Bytes& data) {
+  if (flow->ended) {
+    // The flow ran out between the lookup and this send: its answer would find no relay, so the
+    // datagram opens a new flow instead.
+    asio::co_spawn(flow->target.get_executor(), forwardDirect(flow->clientConn, flow->clientAddr, flow->dstAddr, data),
+                   asio::detached);
+    return;
+  }
   std::error_code ec;
   flow->target.send(asio::buffer(data), 0, ec);
   if (ec) {
@@ -120,8 +127,12 @@ void DirectRouter::armIdle(const std::shared_ptr<DirectFlow>& flow) {
       self->armIdle(flow);  // used since the timer was set: wait for the moved deadline
       return;
     }
+    // Out of the table at once, so the next datagram opens a new flow rather than one whose
+    // relay is ending; then the relay's receive ends.
+    flow->ended = true;
+    self->forget(flow);
     std::error_code ignored;
-    flow->target.cancel(ignored);  // ends the relay's receive
+    flow->target.cancel(ignored);
   });
 }
 
@@ -144,12 +155,14 @@ awaitable<void> DirectRouter::relay(std::shared_ptr<DirectFlow> flow) {
   remove(flow);
 }
 
+void DirectRouter::forget(const std::shared_ptr<DirectFlow>& flow) {
+  std::lock_guard lock(mu_);
+  auto it = flows_.find(flow->key);
+  if (it != flows_.end() && it->second == flow) flows_.erase(it);
+}
+
 void DirectRouter::remove(const std::shared_ptr<DirectFlow>& flow) {
-  {
-    std::lock_guard lock(mu_);
-    auto it = flows_.find(flow->key);
-    if (it != flows_.end() && it->second == flow) flows_.erase(it);
-  }
+  forget(flow);
   std::error_code ignored;
   flow->target.close(ignored);
 }

@@ -27,7 +27,7 @@ struct DirectFlow {
   udp::socket target;
   // The one idle deadline: it fires at lastUsed + idle, and a flow used meanwhile re-arms it.
   asio::steady_timer idleTimer;
-  bool ended = false;                     // the relay is done; touched on the flow's loop only
+  bool ended = false;                     // idle or failed: no more sends; touched on the flow's loop only
   std::atomic<std::int64_t> lastUsed{0};  // steady-clock nanoseconds, moved by every send and receive
   explicit DirectFlow(const asio::any_io_executor& ex) : target(ex), idleTimer(ex) {}
 };
@@ -50,6 +50,8 @@ class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
   awaitable<void> relay(std::shared_ptr<DirectFlow> flow);
   void armIdle(const std::shared_ptr<DirectFlow>& flow);
   void send(const std::shared_ptr<DirectFlow>& flow, const Bytes& data);
+  // Takes the flow out of the table (while it is still the one under its key).
+  void forget(const std::shared_ptr<DirectFlow>& flow);
   void remove(const std::shared_ptr<DirectFlow>& flow);
   bool noteFullLocked(const udp::endpoint& client, const socks5::Address& destination);
 
