@@ -48,9 +48,12 @@ Item {
     Component.onCompleted: pages.replace(null, pageFor(auth.step), {}, StackView.Immediate)
 
     Rectangle {
+        id: backdrop
         objectName: "auth.backdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.6)
+        // Fades in as the panel rises.
+        NumberAnimation on opacity { running: sheet.animated; from: 0; to: 1; duration: 250 }
         MouseArea {
             anchors.fill: parent
             onClicked: sheet.auth.dismiss(true)
@@ -64,6 +67,17 @@ Item {
         height: Math.min(sheet.maxSheetHeight, pages.currentItem ? pages.currentItem.implicitHeight : 0)
         anchors.bottom: parent.bottom
         clip: true
+        // Moves in from the bottom edge when the sheet is shown.
+        transform: Translate { id: rise; y: 0 }
+        NumberAnimation {
+            target: rise
+            property: "y"
+            running: sheet.animated
+            from: sheet.height
+            to: 0
+            duration: 300
+            easing.type: Easing.OutCubic
+        }
         Behavior on height {
             enabled: sheet.animated
             NumberAnimation { duration: 250; easing.type: Easing.OutCubic }

@@ -447,6 +447,27 @@ TEST_F(AuthViewModelTest, StoredLoginMethodAndLanguageCode) {
   }
 }
 
+TEST_F(AuthViewModelTest, TheSavedInvitationCodeFillsOnlyAnEmptyField) {
+  vm->prefillInvitationCode();  // nothing stored
+  EXPECT_EQ(vm->registerCredentials().invitationCode, "");
+  settings.setText(AppSettings::Key::inviteSavedCode, "");
+  vm->prefillInvitationCode();
+  EXPECT_EQ(vm->registerCredentials().invitationCode, "");
+  settings.setText(AppSettings::Key::inviteSavedCode, " SAVED1");
+  vm->prefillInvitationCode();
+  EXPECT_EQ(vm->registerCredentials().invitationCode, " SAVED1");  // unchanged, not trimmed
+  vm->setRegisterInvitationCode(" ");  // whitespace counts as typed
+  vm->prefillInvitationCode();
+  EXPECT_EQ(vm->registerCredentials().invitationCode, " ");
+}
+
+TEST_F(AuthViewModelTest, TermsLinksCarryTheStoredLanguage) {
+  settings.setText(AppSettings::Key::appLanguage, "English");
+  EXPECT_TRUE(vm->termsPageURL().endsWith("/terms?lang=en")) << vm->termsPageURL().toStdString();
+  settings.setText(AppSettings::Key::appLanguage, "繁体中文");
+  EXPECT_TRUE(vm->privacyPageURL().endsWith("/privacy?lang=zh-TW")) << vm->privacyPageURL().toStdString();
+}
+
 // Apple and Google through the coordinator, with the browser half completed by hand.
 
 TEST_F(AuthViewModelTest, AppleSignInEndsInTheProviderSuccessOrder) {
