@@ -3,6 +3,7 @@
 # a file is fetched through the tunnel and each side's log shown. Part 2: the app's own road
 # (tests/fixtures/demo): sign-in against the fake service, profile and node list, connection with
 # the real VPN manager and core, a fetch through it, disconnection with the proxy file restored.
+# Part 3, when a display is present: the Tivolan window on the same kind of loopback set-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,3 +67,13 @@ echo "== node log"; cat "$WORK/node.log"
 echo
 echo "== part 2: the app's road (sign-in, node list, connect, traffic, disconnect), all on 127.0.0.1"
 bash tests/fixtures/demo/run-app-demo.sh "$BIN"
+
+# Part 3, with a display only: the Tivolan window itself, pointed at the same kind of loopback
+# service and node, for a person to sign in, connect and send traffic through the core.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo
+  echo "== part 3: the Tivolan window against the loopback service and node"
+  cleanup
+  trap - EXIT
+  exec bash scripts/demo-window.sh
+fi

@@ -23,6 +23,8 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev fonts-noto-cjk
   # platform back ends exercised by tests (Secret Service, GNOME proxy settings)
   dbus dbus-x11 gnome-keyring libsecret-tools gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev
+  # the demo's windowed road checked on a virtual display, with a picture of the screen
+  xvfb xauth imagemagick
 )
 
 missing=()

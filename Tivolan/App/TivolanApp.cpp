@@ -18,12 +18,15 @@
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Account/AccountDeleteReturnHandler.h"
 #include "Account/AccountDeleteReturnProbe.h"
+#include "Account/AccountScreens.h"
+#include "Account/ProfileMenuViewModel.h"
 #include "Account/DeleteAccountReturnURL.h"
 #include "Account/KeychainTextProvider.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/WebLocalizedURL.h"
 #include "App/AppActivity.h"
+#include "App/ShellScreens.h"
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
@@ -37,12 +40,17 @@
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
+#include "Platform/SharePicking.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/SystemProxySettingsReader.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "Sharing/InviteService.h"
 #include "Sharing/InviteViewModel.h"
+#include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
+#include "Sharing/PosterService.h"
+#include "Sharing/SharePresenter.h"
+#include "Sharing/SocialShareService.h"
 #include "Sharing/ShareReportComposer.h"
 
 #include <QDateTime>
@@ -86,6 +94,7 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   buildViewModels();
   wireCallbacks();
   buildStartup();
+  buildScreens();
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
   // Where the app's QML modules keep their qmldir files.
@@ -137,7 +146,11 @@ void TivolanApp::buildConnection() {
                                               *m_analytics, *m_conflictDetector, *m_clock);
   m_shareReportComposer = std::make_shared<ShareReportComposer>(
       m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
-      [settings = m_settings.get()] { return AppLanguage::current(*settings); });
+      languageProvider());
+}
+
+std::function<AppLanguage()> TivolanApp::languageProvider() const {
+  return [settings = m_settings.get()] { return AppLanguage::current(*settings); };
 }
 
 void TivolanApp::buildViewModels() {
@@ -222,6 +235,28 @@ void TivolanApp::buildStartup() {
   m_activity = AppActivity::forApplication(this);
   m_startup = std::make_unique<StartupCoordinator>(std::move(targets), *m_analytics, m_keychainC, *m_settings,
                                                    m_notifications, *m_activity, AppVersion::shortVersionString());
+}
+
+void TivolanApp::buildScreens() {
+  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
+  m_profileMenu = std::make_unique<ProfileMenuViewModel>(
+      *m_profileViewModel,
+      InviteCodeSource{[invite]() -> std::optional<QString> { return invite ? invite->myCode() : std::nullopt; },
+                       [invite](std::function<void(std::optional<QString>)> done) {
+                         if (invite) invite->fetchOrCreateMyCode(false, false, std::move(done));
+                       }},
+      *m_settings, *m_desktopUrls, *m_analytics, *m_clock, languageProvider());
+  m_accountScreens = std::make_unique<AccountScreens>(
+      *m_profileViewModel, *m_settings, *m_clock, *m_analytics, m_keychainA,
+      [device = m_deviceIdentity] { return AccountScreens::defaultPhoneBindService(device); }, languageProvider());
+
+  m_social = std::make_unique<SocialShareService>(*m_desktopUrls);
+  m_sharePicker = PlatformFactory::makeSharePicker(*m_desktopUrls);
+  m_sharePresenter = std::make_unique<SharePresenter>(*m_sharePicker);
+  m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
+  m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
+      *m_inviteViewModel, *m_profileViewModel, *m_profileMenu, *m_social, *m_sharePresenter, m_posterService,
+      m_keychainA, *m_analytics, *m_clock, languageProvider(), {}});
 }
 
 SettingsViewModel& TivolanApp::settingsViewModel() {

@@ -9,11 +9,20 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class APIClient;
+class AppLanguage;
 class AccountDeleteReturnHandler;
+class AccountScreens;
+class PosterService;
+class ProfileMenuViewModel;
+class SharePicking;
+class SharePresenter;
+class ShellScreens;
+class SocialShareService;
 class AccountDeleteReturnProbe;
 class AnalyticsService;
 class AppActivity;
@@ -88,6 +97,8 @@ class TivolanApp : public QObject {
   void buildViewModels();
   void wireCallbacks();
   void buildStartup();
+  void buildScreens();
+  std::function<AppLanguage()> languageProvider() const;
   QVariantMap windowProperties();
   int renderOnly();
   void quit();
@@ -133,6 +144,15 @@ class TivolanApp : public QObject {
   std::shared_ptr<AccountDeleteReturnProbe> m_accountDeleteReturnProbe;
   std::unique_ptr<AccountDeleteReturnHandler> m_accountDeleteReturnHandler;
   std::unique_ptr<PrivacyConsent> m_privacyConsent;
+  std::unique_ptr<ProfileMenuViewModel> m_profileMenu;
+  std::unique_ptr<AccountScreens> m_accountScreens;
+
+  // Sharing: channels, the system share picker, invite posters, the share screens' view models.
+  std::unique_ptr<SocialShareService> m_social;
+  std::unique_ptr<SharePicking> m_sharePicker;
+  std::unique_ptr<SharePresenter> m_sharePresenter;
+  std::shared_ptr<PosterService> m_posterService;
+  std::unique_ptr<ShellScreens> m_shellScreens;
 
   AppNotifications m_notifications;
   AppDelegate m_delegate{m_notifications};

@@ -1,0 +1,74 @@
+#include "App/ShellScreens.h"
+
+#include "API/AppLanguage.h"
+#include "Account/ProfileMenuViewModel.h"
+#include "Account/ProfileViewModel.h"
+#include "Account/WebLocalizedURL.h"
+#include "Sharing/InviteViewModel.h"
+#include "Sharing/SharePosterModel.h"
+#include "Sharing/SharePosterPickerViewModel.h"
+#include "Sharing/ShareReportComposer.h"
+#include "Sharing/ShareReportViewModel.h"
+#include "App/Shell/Clipboard.h"
+
+#include <QQmlEngine>
+
+namespace {
+
+void copyText(const QString& text) { Clipboard::setText(text); }
+
+}  // namespace
+
+ShellScreens::ShellScreens(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {}
+
+ShellScreens::~ShellScreens() = default;
+
+QObject* ShellScreens::makeShareReport(const QVariant& report) {
+  if (!report.canConvert<SharePosterModel>()) return nullptr;
+  auto* viewModel = new ShareReportViewModel(
+      report.value<SharePosterModel>(), m_deps.language(),
+      ShareReportViewModel::Services{m_deps.social, m_deps.presenter, m_deps.analytics, m_deps.clock, &copyText});
+  QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
+  return viewModel;
+}
+
+QObject* ShellScreens::makeSharePosterPicker(const QString& code) {
+  auto* viewModel = new SharePosterPickerViewModel(SharePosterPickerViewModel::Dependencies{
+      m_deps.posters, m_deps.keychain, &m_deps.analytics, m_deps.clock, m_deps.language, [code] { return code; }});
+  viewModel->setShareServices(SharePosterPickerViewModel::ShareServices{m_deps.social, m_deps.presenter, &copyText},
+                              ShareReportComposer::landingURL(code));
+  QPointer<ShellScreens> self(this);
+  viewModel->onInvalidInviteCode = [self] {
+    if (self) self->inviteCodeRejected();
+  };
+  QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
+  return viewModel;
+}
+
+void ShellScreens::inviteCodeRejected() {
+  // At most one renewed code per opening of the picker.
+  if (m_didRetryInviteCode) return;
+  m_didRetryInviteCode = true;
+  QPointer<ProfileMenuViewModel> menu(&m_deps.menu);
+  m_deps.invite.fetchOrCreateMyCode(false, false, [menu](std::optional<QString> code) {
+    if (menu && code && !code->isEmpty()) menu->setSharePosterCode(*code);
+  });
+}
+
+QString ShellScreens::legalPageURL(const QString& page, int language) {
+  const QString address = page == u"terms" ? WebLocalizedURL::termsPage() : WebLocalizedURL::privacyPage();
+  return WebLocalizedURL::localized(address, AppLanguage(static_cast<AppLanguage::Value>(language)));
+}
+
+void ShellScreens::inviteCodeCopied() {
+  // Without a toast action the code is copied silently.
+  if (m_deps.invite.onToast) m_deps.invite.onToast(qtTrId("about.inviteCodeCopied"), ToastType::success);
+}
+
+void ShellScreens::rootAppeared() {
+  auto showToast = m_deps.showToast;
+  m_deps.invite.onToast = [showToast](const QString& text, ToastType type) {
+    if (showToast) showToast(text, type);
+  };
+}
