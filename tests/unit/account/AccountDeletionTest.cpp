@@ -132,4 +132,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "status_nonzero", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The diagnostic lines of a deletion return, one per step, with the reason of a logout.
+TEST(DeleteReturnDiagnostics, EachOutcomeIsLogged) {
+  const QList<std::tuple<std::optional<QString>, AccountDeleteReturnOutcome, QStringList>> rows{
+      {std::nullopt, {Kind::active, {}}, {"=== DIAG account delete return: 无 token, 跳过判定 ==="}},
+      {QStringLiteral("tok"), {Kind::active, {}},
+       {"=== DIAG account delete return: probe /me begin ===", "=== DIAG account delete return: active (保持登录) ==="}},
+      {QStringLiteral("tok"), {Kind::unknown, {}},
+       {"=== DIAG account delete return: probe /me begin ===", "=== DIAG account delete return: unknown (不动作) ==="}},
+      {QStringLiteral("tok"), {Kind::logout, "not_found"},
+       {"=== DIAG account delete return: probe /me begin ===",
+        "=== DIAG account delete return: logout (reason=not_found) ==="}},
+  };
+  for (const auto& [token, outcome, lines] : rows) {
+    FakeProbe probe;
+    probe.outcome = outcome;
+    FakeAnalytics analytics;
+    AccountDeleteReturnHandler handler(probe, fixedToken(token), analytics, [] {});
+    static QStringList logged;
+    logged.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+      if (message.startsWith(QStringLiteral("=== DIAG account delete return"))) logged.append(message);
+    });
+    await(handler.handle(QUrl(QString::fromUtf8(kReturn))));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged, lines);
+  }
+}
+
 }  // namespace
