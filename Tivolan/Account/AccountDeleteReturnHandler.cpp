@@ -28,7 +28,9 @@ AccountDeleteReturnHandler::AccountDeleteReturnHandler(AccountDeleteReturnProbin
 QCoro::Task<> AccountDeleteReturnHandler::handle(QUrl url) {
   if (!DeleteAccountReturnURL::matches(url)) co_return;
   QPointer<AccountDeleteReturnHandler> self(this);
-  const auto token = m_tokenProvider ? co_await m_tokenProvider() : std::nullopt;
+  // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
+  std::optional<QString> token;
+  if (m_tokenProvider) token = co_await m_tokenProvider();
   if (!self) co_return;
   if (!token || token->isEmpty()) {
     diag(QStringLiteral("=== DIAG account delete return: 无 token, 跳过判定 ==="));

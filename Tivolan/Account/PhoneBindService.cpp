@@ -13,15 +13,16 @@ QCoro::Task<DevicePayload> PhoneBindService::devicePayload() const {
 }
 
 QCoro::Task<> PhoneBindService::sendCode(QString phone, QString lang) {
-  const SendPhoneCodeRequest body{phone.toStdString(), lang.toStdString(), m_cnl.toStdString(),
-                                  co_await devicePayload()};
+  // Awaited before the body is built: GCC 12 mishandles co_await inside a braced initializer.
+  const DevicePayload device = co_await devicePayload();
+  const SendPhoneCodeRequest body{phone.toStdString(), lang.toStdString(), m_cnl.toStdString(), device};
   co_await m_apiClient->request(QStringLiteral("POST"), QStringLiteral("/auth/bind/phone/send"), body.toJson(),
                                 std::nullopt, false);
 }
 
 QCoro::Task<PhoneBindResponse> PhoneBindService::bindPhone(QString phone, QString code, QString lang, QString token) {
-  const BindPhoneRequest body{phone.toStdString(), code.toStdString(), lang.toStdString(), m_cnl.toStdString(),
-                              co_await devicePayload()};
+  const DevicePayload device = co_await devicePayload();
+  const BindPhoneRequest body{phone.toStdString(), code.toStdString(), lang.toStdString(), m_cnl.toStdString(), device};
   const QByteArray reply = co_await m_apiClient->request(QStringLiteral("POST"), QStringLiteral("/auth/bind/phone"),
                                                          body.toJson(), token, false);
   co_return PhoneBindResponse::decode(reply);

@@ -172,7 +172,9 @@ QString PhoneBindViewModel::serviceLanguage() const {
 QCoro::Task<> PhoneBindViewModel::sendCode() {
   if (!canSendCode()) co_return;
   QPointer<PhoneBindViewModel> self(this);
-  const auto token = m_tokenProvider ? co_await m_tokenProvider() : std::nullopt;
+  // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
+  std::optional<QString> token;
+  if (m_tokenProvider) token = co_await m_tokenProvider();
   if (!self || !canSendCode()) co_return;
   if (!token || token->isEmpty()) {
     setFieldError(qtTrId("phoneBind.loginRequired"));
@@ -202,7 +204,9 @@ QCoro::Task<> PhoneBindViewModel::sendCode() {
 QCoro::Task<> PhoneBindViewModel::submit() {
   if (!canSubmit()) co_return;
   QPointer<PhoneBindViewModel> self(this);
-  const auto token = m_tokenProvider ? co_await m_tokenProvider() : std::nullopt;
+  // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
+  std::optional<QString> token;
+  if (m_tokenProvider) token = co_await m_tokenProvider();
   if (!self || !canSubmit()) co_return;
   if (!token || token->isEmpty()) {
     setFieldError(qtTrId("phoneBind.loginRequired"));
