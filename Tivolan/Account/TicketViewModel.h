@@ -1,0 +1,58 @@
+#pragma once
+
+#include "API/AppLanguage.h"
+#include "Account/KeychainTextProvider.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AnalyticsServiceProtocol;
+class DesktopUrlOpening;
+class TicketServiceProtocol;
+
+// Opens the service's account-deletion page with a one-time ticket bound to the session, in the
+// desktop's browser. One request at a time; the root view shows its loading overlay meanwhile.
+class TicketViewModel final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(TicketViewModel)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+ public:
+  // `tokenProvider` and `uidProvider` read the keychain (nothing when the read fails);
+  // `languageProvider` gives the app language of the moment.
+  TicketViewModel(std::shared_ptr<TicketServiceProtocol> service, KeychainTextProvider tokenProvider,
+                  AnalyticsServiceProtocol& analytics, KeychainTextProvider uidProvider, DesktopUrlOpening& opener,
+                  std::function<AppLanguage()> languageProvider, QObject* parent = nullptr);
+
+  // Returns at once; the page opens when the ticket arrives.
+  Q_INVOKABLE void openWebsite();
+  bool isLoading() const { return m_isLoading; }
+
+  // Set by the root view.
+  std::function<void()> onSessionExpired;
+  std::function<void(const QString&)> onError;
+
+  static constexpr auto returnAddress = "zelvo://account/delete/result";
+
+ signals:
+  void isLoadingChanged();
+
+ private:
+  QCoro::Task<> requestTicket();
+  QCoro::Task<> finish(QString redirectURL);
+  QCoro::Task<> fail();
+  void setLoading(bool loading);
+
+  std::shared_ptr<TicketServiceProtocol> m_service;
+  KeychainTextProvider m_tokenProvider;
+  AnalyticsServiceProtocol& m_analytics;
+  KeychainTextProvider m_uidProvider;
+  DesktopUrlOpening& m_opener;
+  std::function<AppLanguage()> m_languageProvider;
+  bool m_isLoading = false;
+};
