@@ -21,7 +21,7 @@ std::optional<SaveError> save(const QImage& image, const QString& filePath) {
   if (!data) return SaveError::writeFailed;
   QSaveFile file(filePath);
   if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-    qCWarning(lcImageSaver) << "PNG not written:" << file.errorString();
+    qCWarning(lcImageSaver).noquote() << QStringLiteral("[ImageSaver] 写 PNG 失败: ") + file.errorString();
     return SaveError::writeFailed;
   }
   return std::nullopt;
