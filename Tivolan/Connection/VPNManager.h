@@ -105,6 +105,11 @@ class VPNManager final : public QObject {
   const std::optional<ProxyConflictResult>& detectedProxyConflict() const { return m_detectedProxyConflict; }
   const std::optional<QString>& currentAttemptId() const { return m_currentAttemptId; }
 
+  // Also set from outside: the connection error popup returns a failed attempt to disconnected
+  // and clears its error.
+  void setStatus(VPNStatus status);
+  void setLastError(std::optional<QString> error);
+
   // Hooks installed by the connection view model and the composition root.
   std::function<void(const ConnectionSessionStats&)> onSessionEnded;
   std::function<void()> onAuthorizationSucceeded;
@@ -128,8 +133,6 @@ class VPNManager final : public QObject {
   void sessionNodeChanged();
 
  private:
-  void setStatus(VPNStatus status);
-  void setLastError(std::optional<QString> error);
   void setSpeeds(const QString& up, const QString& down);
   void setConnectedTime(double seconds);
   void setConnectedServer(std::optional<Server> server);

@@ -1,0 +1,197 @@
+// VPNViewModel: latency measurement, speed tests and the automatic route.
+#include "Home/VPNViewModel.h"
+
+#include "Connection/NetworkMonitor.h"
+#include "Connection/VPNManager.h"
+#include "Nodes/HostPort.h"
+#include "Nodes/NodeLatencyMeasuring.h"
+#include "Nodes/NodeLatencyStore.h"
+#include "Platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+std::optional<Server> VPNViewModel::autoRouteServer() const {
+  std::optional<Server> best;
+  std::int64_t bestValue = 0;
+  for (const Server& server : m_servers) {
+    if (!hasAddress(server) || !server.pingStatus.isResult()) continue;
+    const std::int64_t value = server.latencyMinMs.value_or(server.pingStatus.value());
+    if (!best || value < bestValue) {
+      best = server;
+      bestValue = value;
+    }
+  }
+  return best;
+}
+
+void VPNViewModel::prefetchLatency(bool force) {
+  const VPNStatus own = m_manager.status();
+  if (own == VPNStatus::connecting || own == VPNStatus::connected || own == VPNStatus::disconnecting) return;
+  if (m_networkMonitor->state() == NetworkState::disconnected) {
+    markAllLatencyUnavailable();
+    return;
+  }
+  std::vector<LatencyTarget> targets = latencyPrefetchTargets(force);
+  if (targets.empty()) return;
+  runMeasurement(std::move(targets), false);
+}
+
+std::vector<LatencyTarget> VPNViewModel::latencyPrefetchTargets(bool force) const {
+  QStringList keys;
+  if (m_selectedServer && hasAddress(*m_selectedServer)) keys << hostPort(m_selectedServer->ip, m_selectedServer->port);
+  keys << m_latencyStore->recent();
+  std::vector<LatencyTarget> targets;
+  QSet<QString> seen;
+  const ReferenceDate at = now();
+  for (const QString& key : keys) {
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    if (static_cast<int>(targets.size()) >= prefetchLimit) break;
+    const auto node = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server& server) {
+      return hasAddress(server) && hostPort(server.ip, server.port) == key;
+    });
+    if (node == m_servers.end()) continue;
+    if (force || !m_latencyStore->isFresh(key, at)) targets.push_back({node->ip, node->port});
+  }
+  return targets;
+}
+
+void VPNViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting) {
+  if (targets.empty()) return;
+  if (markTesting) {
+    QSet<QString> keys;
+    for (const LatencyTarget& target : targets) keys.insert(target.key());
+    for (ServerGroup& group : m_serverGroups)
+      for (Server& server : group.servers)
+        if (hasAddress(server) && keys.contains(hostPort(server.ip, server.port))) server.pingStatus = PingStatus::testing();
+    setServerGroups(std::move(m_serverGroups));
+  }
+  runMeasurement(std::move(targets), false);
+}
+
+// Probes run on the thread pool; each result and then the whole table are applied here on the
+// main thread with the same stamp, so the list fills in while probes still run. Measurements are
+// not tied to an attempt: overlapping ones each apply their own results, the last one winning.
+QCoro::Task<> VPNViewModel::runMeasurement(std::vector<LatencyTarget> targets, bool connectTest) {
+  QPointer<VPNViewModel> self(this);
+  const ReferenceDate measuredAt = now();
+  const std::shared_ptr<NodeLatencyMeasuring> measurer = m_latencyMeasurer;
+  const auto onResult = [self, measuredAt](const QString& key, const LatencyOutcome& outcome) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, measuredAt, key, outcome] {
+          if (self) self->applyLatencyResults({{key, outcome}}, measuredAt);
+        },
+        Qt::QueuedConnection);
+  };
+  std::map<QString, LatencyOutcome> results =
+      co_await QtConcurrent::run([measurer, targets, onResult] { return measurer->measure(targets, onResult); });
+  if (!self) co_return;
+  if (!connectTest) {
+    applyLatencyResults(results, measuredAt);
+    co_return;
+  }
+  // The connect-time test stamps its batch with its end and then connects.
+  applyLatencyResults(results, now());
+  setSpeedTesting(false, false);
+  continueConnection(autoRouteServer());
+}
+
+void VPNViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& results, ReferenceDate measuredAt) {
+  if (results.empty()) return;
+  for (const auto& [key, outcome] : results) m_latencyStore->record(outcome, key, measuredAt);
+  for (ServerGroup& group : m_serverGroups) {
+    for (Server& server : group.servers) {
+      if (!hasAddress(server)) continue;
+      const auto it = results.find(hostPort(server.ip, server.port));
+      if (it == results.end()) continue;
+      if (it->second.isValued()) {
+        server.pingStatus = PingStatus::result(it->second.displayMs());
+        server.latencyMinMs = it->second.minMs();
+      } else {
+        server.pingStatus = PingStatus::unavailable();
+        server.latencyMinMs.reset();
+      }
+      server.latencyMeasuredAt = measuredAt;
+    }
+  }
+  setServerGroups(std::move(m_serverGroups));
+  applySmartRecommendSelection();
+}
+
+bool VPNViewModel::runFullSpeedTest(bool force, bool markTesting) {
+  if (!force && m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec) return false;
+  std::vector<LatencyTarget> targets;
+  QSet<QString> keys;
+  for (const Server& server : m_servers) {
+    if (!hasAddress(server)) continue;
+    const QString key = hostPort(server.ip, server.port);
+    if (keys.contains(key)) continue;
+    keys.insert(key);
+    targets.push_back({server.ip, server.port});
+  }
+  if (targets.empty()) return false;
+  m_lastFullSpeedTestAt = m_clock.now();
+  measure(std::move(targets), markTesting);
+  return true;
+}
+
+bool VPNViewModel::needsSpeedTestForAutoRoute() const {
+  std::vector<const Server*> candidates;
+  for (const Server& server : m_servers)
+    if (hasAddress(server)) candidates.push_back(&server);
+  if (candidates.empty()) return false;
+  if (std::any_of(candidates.begin(), candidates.end(), [](const Server* s) { return s->pingStatus.isResult(); }))
+    return false;
+  const ReferenceDate at = now();
+  return std::any_of(candidates.begin(), candidates.end(), [&](const Server* s) {
+    switch (s->pingStatus.kind()) {
+      case PingStatus::Kind::idle:
+      case PingStatus::Kind::testing: return true;
+      case PingStatus::Kind::unavailable:
+        return !s->latencyMeasuredAt || at.secondsSince(*s->latencyMeasuredAt) >= unavailableRetestAfterSec;
+      case PingStatus::Kind::result: return false;
+    }
+    return false;
+  });
+}
+
+void VPNViewModel::speedTestThenConnect() {
+  if (m_isConnectSpeedTesting) return;
+  if (m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec) {
+    continueConnection(autoRouteServer());
+    return;
+  }
+  m_lastFullSpeedTestAt = m_clock.now();
+  setSpeedTesting(true, true);
+  std::vector<LatencyTarget> targets;
+  for (const Server& server : m_servers)
+    if (hasAddress(server)) targets.push_back({server.ip, server.port});  // the measurer skips repeats
+  for (ServerGroup& group : m_serverGroups)
+    for (Server& server : group.servers)
+      if (hasAddress(server)) server.pingStatus = PingStatus::testing();
+  setServerGroups(std::move(m_serverGroups));
+  runMeasurement(std::move(targets), true);
+}
+
+void VPNViewModel::markAllLatencyUnavailable() {
+  for (ServerGroup& group : m_serverGroups) {
+    for (Server& server : group.servers) {
+      if (!hasAddress(server)) continue;
+      server.pingStatus = PingStatus::unavailable();
+      server.latencyMinMs.reset();
+    }
+  }
+  setServerGroups(std::move(m_serverGroups));
+}
+
+void VPNViewModel::setSpeedTesting(bool connect, bool autoRoute) {
+  m_isConnectSpeedTesting = connect;
+  m_isAutoRouteSpeedTesting = autoRoute;
+  emit speedTestingChanged();
+  emit derivedTextsChanged();
+}

@@ -1,0 +1,301 @@
+// VPNViewModel: the node list: fetch, cache, selection, smart recommendation and refresh.
+#include "Home/VPNViewModel.h"
+
+#include "API/AppSettings.h"
+#include "API/NodeServiceProtocol.h"
+#include "Nodes/AirportCatalog.h"
+#include "Nodes/EndpointRegionCatalog.h"
+#include "Nodes/HostPort.h"
+#include "Nodes/NodeLatencyStore.h"
+#include "Platform/Clock.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNodes, "tivolan.home.nodes")
+
+QVariant toVariant(const nlohmann::json& value) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).toVariant();
+}
+
+QVariant toVariantObject(const nlohmann::json& value) {
+  // QJsonDocument only parses arrays and objects at the top.
+  return toVariant(nlohmann::json::array({value})).toList().value(0);
+}
+
+}  // namespace
+
+QCoro::Task<> VPNViewModel::loadNodes(QString token, bool deferSpeedTest) {
+  m_lastNodeToken = token;
+  if (!m_nodeService) co_return;
+  // Deliberately unguarded: a load that is still running at logout applies its reply in full,
+  // and two overlapping loads each apply theirs, the later one last.
+  QPointer<VPNViewModel> self(this);
+  const std::shared_ptr<NodeServiceProtocol> service = m_nodeService;
+  std::optional<EndpointsResponse> reply;
+  try {
+    reply = co_await service->getEndpoints(token);
+  } catch (const std::exception& error) {
+    qCInfo(lcNodes) << "node list load failed:" << error.what();
+  } catch (...) {
+    qCInfo(lcNodes) << "node list load failed";
+  }
+  if (!self) co_return;
+  if (!reply) {
+    m_nodeLoadFailed = true;
+    m_nodeLoadError = qtTrId("vpn.nodeLoadError");
+    m_nodeRefreshTimer.reset();
+    emit nodeLoadChanged();
+    co_return;
+  }
+
+  std::vector<ServerGroup> groups = makeServerGroups(*reply, m_language(), AirportCatalog::shared(), m_serverGroups);
+  setServerGroups(applyingStoredLatency(std::move(groups), *m_latencyStore));
+  m_nodeLoadFailed = false;
+  m_nodeLoadError.reset();
+  emit nodeLoadChanged();
+  if (m_smartRecommendEnabled) {
+    applySmartRecommendSelection();
+  } else {
+    setSelectedServer(restoreSelectedServer(m_defaults, m_servers));
+  }
+  saveNodeGroupsCache();
+  QSet<QString> validKeys;
+  for (const Server& server : m_servers)
+    if (hasAddress(server)) validKeys.insert(hostPort(server.ip, server.port));
+  m_latencyStore->prune(validKeys);
+  m_lastNodesFetchAt = m_clock.now();
+  prefetchLatency(false);
+  if (deferSpeedTest) {
+    m_pendingDeferredSpeedTest = true;
+  } else {
+    runFullSpeedTest(false, false);
+  }
+  startNodeRefreshTimer();
+}
+
+QCoro::Task<> VPNViewModel::refreshNodesTask() {
+  if (!m_lastNodeToken) co_return;
+  if (m_lastNodesFetchAt && m_lastNodesFetchAt->secsTo(m_clock.now()) < fullTestSpacingSec) co_return;
+  co_await loadNodes(*m_lastNodeToken, false);
+}
+
+void VPNViewModel::refreshNodes() { refreshNodesTask(); }
+
+void VPNViewModel::startNodeRefreshTimer() {
+  m_nodeRefreshTimer.reset();
+  const int period = std::max(m_nodeRefreshIntervalSec, 30);
+  QPointer<VPNViewModel> self(this);
+  m_nodeRefreshTimer = m_clock.schedule(std::chrono::seconds(period), true, [self] {
+    if (self) self->refreshNodesTask();
+  });
+}
+
+std::vector<ServerGroup> VPNViewModel::makeServerGroups(const EndpointsResponse& reply, AppLanguage language,
+                                                        const AirportCatalog& catalog,
+                                                        const std::vector<ServerGroup>& preservingExpansionFrom) {
+  QHash<QString, bool> expansion;
+  for (const ServerGroup& group : preservingExpansionFrom) expansion.insert(group.groupId.value_or(group.name), group.isExpanded);
+  std::vector<ServerGroup> groups;
+  if (reply.groups.empty()) return groups;
+  const QString locale = language.resourceDirectory();
+  for (const EndpointGroup& replyGroup : reply.groups) {
+    const QString code = QString::fromStdString(replyGroup.groupId);
+    const QString region = EndpointRegionCatalog::regionName(code, locale);
+    const QString trimmed = code.trimmed();
+    const QString flag = (trimmed.isEmpty() ? code : trimmed).toLower();
+    ServerGroup group{.id = QUuid::createUuid(),
+                      .name = region,
+                      .flag = flag,
+                      .groupId = code,
+                      .servers = {},
+                      .isExpanded = expansion.value(code, false)};
+    for (const EndpointInfo& endpoint : replyGroup.endpoints) {
+      const QString icao = QString::fromStdString(endpoint.icao);
+      const QString upper = icao.trimmed().toUpper();
+      QString label = upper;
+      if (const auto entry = catalog.entry(upper); entry && !entry->iata.isEmpty()) label = entry->iata;
+      const QString number = QString::number(endpoint.displayId);
+      Server server;
+      server.id = QUuid::createUuid();
+      server.name = label.isEmpty() ? number : label + QLatin1Char(' ') + number;
+      server.country = region;
+      server.flag = flag;
+      server.pingStatus = PingStatus::idle();
+      server.ip = QString::fromStdString(endpoint.ip);
+      server.port = endpoint.port;
+      server.displayId = endpoint.displayId;
+      server.icao = icao;
+      if (endpoint.latencyMs != EndpointInfo::noLatency) server.serverLatencyMs = endpoint.latencyMs;
+      group.servers.push_back(std::move(server));
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::vector<ServerGroup> VPNViewModel::applyingStoredLatency(std::vector<ServerGroup> groups,
+                                                             const NodeLatencyStore& store) {
+  const auto& entries = store.entries();
+  for (ServerGroup& group : groups) {
+    for (Server& server : group.servers) {
+      if (!hasAddress(server)) continue;
+      const auto it = entries.find(hostPort(server.ip, server.port));
+      if (it == entries.end()) continue;
+      const LatencyEntry& entry = it->second;
+      server.pingStatus = entry.displayMs ? PingStatus::result(*entry.displayMs) : PingStatus::unavailable();
+      server.latencyMinMs = entry.minMs;
+      server.latencyMeasuredAt = entry.measuredAt;
+    }
+  }
+  return groups;
+}
+
+std::optional<Server> VPNViewModel::recommendedServer(const std::vector<ServerGroup>& groups) {
+  constexpr std::int64_t noDisplayId = std::numeric_limits<std::int64_t>::max();
+  std::optional<Server> best;
+  std::int64_t bestScore = 0;
+  std::int64_t bestDisplayId = 0;
+  for (const ServerGroup& group : groups) {
+    for (const Server& server : group.servers) {
+      if (!hasAddress(server) || !server.pingStatus.isResult() || !server.serverLatencyMs) continue;
+      // The local leg to the node, never under 1 ms.
+      const std::int64_t score = std::max<std::int64_t>(1, server.pingStatus.value() - *server.serverLatencyMs);
+      const std::int64_t displayId = server.displayId.value_or(noDisplayId);
+      if (!best || score < bestScore || (score == bestScore && displayId < bestDisplayId)) {
+        best = server;
+        bestScore = score;
+        bestDisplayId = displayId;
+      }
+    }
+  }
+  return best;
+}
+
+QString VPNViewModel::selectionKey(const Server& server) { return server.ip + QLatin1Char(':') + QString::number(server.port); }
+
+std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& defaults, const std::vector<Server>& servers) {
+  const std::optional<QString> stored = defaults.text(AppSettings::Key::nodeSelected);
+  if (!stored) return std::nullopt;
+  const auto it = std::find_if(servers.begin(), servers.end(),
+                               [&](const Server& server) { return selectionKey(server) == *stored; });
+  if (it == servers.end()) return std::nullopt;
+  return *it;
+}
+
+std::optional<std::vector<ServerGroup>> VPNViewModel::loadCachedNodeGroups(const AppSettings& defaults) {
+  const std::optional<QByteArray> bytes = defaults.data(AppSettings::Key::nodeListCache);
+  if (!bytes) return std::nullopt;
+  try {
+    return ServerGroup::decodeList(*bytes);
+  } catch (const std::exception& error) {
+    qCInfo(lcNodes) << "ignoring the stored node list:" << error.what();
+    return std::nullopt;
+  }
+}
+
+void VPNViewModel::saveNodeGroupsCache() {
+  try {
+    m_defaults.setData(AppSettings::Key::nodeListCache, ServerGroup::encodeList(m_serverGroups));
+  } catch (const std::exception& error) {
+    qCWarning(lcNodes) << "node list not stored:" << error.what();
+  }
+}
+
+void VPNViewModel::selectServer(const Server& server) {
+  setSelectedServer(server);
+  m_defaults.setText(AppSettings::Key::nodeSelected, selectionKey(server));
+  if (hasAddress(server)) m_latencyStore->noteSelected(hostPort(server.ip, server.port));
+  prefetchLatency(false);
+}
+
+void VPNViewModel::selectServer(const QVariant& server) {
+  const QUuid id(server.toMap().value(QStringLiteral("id")).toString());
+  const auto it = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server& s) { return s.id == id; });
+  if (it == m_servers.end()) {
+    qCWarning(lcNodes) << "the picked node is not in the list:" << id;
+    return;
+  }
+  selectServer(Server(*it));
+}
+
+void VPNViewModel::setSmartRecommend(bool enabled) {
+  if (enabled != m_smartRecommendEnabled) {
+    m_smartRecommendEnabled = enabled;
+    emit smartRecommendEnabledChanged();
+  }
+  m_defaults.setBool(AppSettings::Key::nodeSmartRecommend, enabled);
+  if (enabled) applySmartRecommendSelection();
+}
+
+void VPNViewModel::applySmartRecommendSelection() {
+  if (!m_smartRecommendEnabled) return;
+  if (auto recommended = recommendedServer(m_serverGroups)) setSelectedServer(std::move(recommended));
+}
+
+void VPNViewModel::toggleGroupExpansion(const QUuid& groupId) {
+  const auto it = std::find_if(m_serverGroups.begin(), m_serverGroups.end(),
+                               [&](const ServerGroup& group) { return group.id == groupId; });
+  if (it == m_serverGroups.end()) return;
+  it->isExpanded = !it->isExpanded;
+  emit serverGroupsChanged();
+}
+
+void VPNViewModel::clearOnLogout() {
+  setSelectedServer(std::nullopt);
+  if (!m_smartRecommendEnabled) {
+    m_smartRecommendEnabled = true;
+    emit smartRecommendEnabledChanged();
+  }
+  m_defaults.remove(AppSettings::Key::nodeSmartRecommend);
+  m_defaults.remove(AppSettings::Key::nodeSelected);
+  m_defaults.remove(AppSettings::Key::nodeListCache);
+  m_latencyStore->clearAll();
+  m_lastNodesFetchAt.reset();
+  m_lastFullSpeedTestAt.reset();
+  m_lastNodeToken.reset();
+  m_nodeRefreshTimer.reset();
+}
+
+void VPNViewModel::setServerGroups(std::vector<ServerGroup> groups) {
+  m_serverGroups = std::move(groups);
+  m_servers.clear();
+  for (const ServerGroup& group : m_serverGroups)
+    m_servers.insert(m_servers.end(), group.servers.begin(), group.servers.end());
+  emit serverGroupsChanged();
+  emit derivedTextsChanged();
+}
+
+void VPNViewModel::setSelectedServer(std::optional<Server> server) {
+  // Servers compare by id alone: a re-measured copy of the same node still counts as a change
+  // for the views, which show its latency.
+  m_selectedServer = std::move(server);
+  emit selectedServerChanged();
+  emit derivedTextsChanged();
+}
+
+QVariantList VPNViewModel::serverGroupsForView() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const ServerGroup& group : m_serverGroups) list.push_back(group.toJson());
+  return toVariant(list).toList();
+}
+
+QVariantList VPNViewModel::serversForView() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Server& server : m_servers) list.push_back(server.toJson());
+  return toVariant(list).toList();
+}
+
+QVariant VPNViewModel::selectedServerForView() const {
+  return m_selectedServer ? toVariantObject(m_selectedServer->toJson()) : QVariant();
+}
+
+QVariant VPNViewModel::nodeLoadErrorForView() const { return m_nodeLoadError ? QVariant(*m_nodeLoadError) : QVariant(); }
