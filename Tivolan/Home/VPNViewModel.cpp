@@ -308,7 +308,9 @@ QCoro::Task<> VPNViewModel::composeShareReport(ConnectionSessionStats stats) {
   // The composer is held until the report is made, whatever happens to the view model.
   const std::shared_ptr<ShareReportComposer> composer = m_shareReportComposer;
   QPointer<VPNViewModel> self(this);
-  SharePosterModel model = co_await composer->makeModel(stats, nodeName, latency, m_clock.now());
+  const QDateTime at = m_clock.now();
+  QCoro::Task<SharePosterModel> making = composer->makeModel(stats, nodeName, latency, at);
+  SharePosterModel model = co_await std::move(making);
   if (!self) co_return;
   m_isPreparingShareReport = false;
   m_shareReport = QVariant::fromValue(model);

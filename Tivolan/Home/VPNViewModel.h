@@ -5,6 +5,7 @@
 #include "API/ToastMessage.h"
 #include "Account/EntitlementDeadline.h"
 #include "Connection/ConnectionSessionStats.h"
+#include "Connection/NetworkMonitor.h"
 #include "Connection/VPNStatus.h"
 #include "Nodes/LatencyOutcome.h"
 #include "Nodes/LatencyTarget.h"
@@ -28,7 +29,6 @@ class AppSettings;
 class Clock;
 class ClockTimer;
 class ExpiryScheduler;
-class NetworkMonitor;
 class NetworkPathMonitor;
 class NodeLatencyMeasuring;
 class NodeLatencyStore;

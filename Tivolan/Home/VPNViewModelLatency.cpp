@@ -88,8 +88,10 @@ QCoro::Task<> VPNViewModel::runMeasurement(std::vector<LatencyTarget> targets, b
         },
         Qt::QueuedConnection);
   };
-  std::map<QString, LatencyOutcome> results =
-      co_await QtConcurrent::run([measurer, targets, onResult] { return measurer->measure(targets, onResult); });
+  // Made outside the co_await: GCC 12 mishandles lambda temporaries inside an awaited expression.
+  QFuture<std::map<QString, LatencyOutcome>> probes =
+      QtConcurrent::run([measurer, targets = std::move(targets), onResult] { return measurer->measure(targets, onResult); });
+  std::map<QString, LatencyOutcome> results = co_await probes;
   if (!self) co_return;
   if (!connectTest) {
     applyLatencyResults(results, measuredAt);

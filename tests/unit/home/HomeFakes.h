@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>

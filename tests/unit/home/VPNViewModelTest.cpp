@@ -126,7 +126,11 @@ TEST_F(VPNViewModelTest, ExpirySchedulerFollowsTheStatusAndDisconnectsWhenTheDea
 
 TEST_F(VPNViewModelTest, ADeadlineAlreadyPastDisconnectsOnEntryIntoConnected) {
   vm->updateEntitlementDeadline(EntitlementDeadline{clock.now().addSecs(-5), EntitlementExpiryKind::member});
-  reachConnected(addressed("HKG 1", "10.0.0.1", 443));
+  manager.connect(addressed("HKG 1", "10.0.0.1", 443));
+  clock.advance(3s);
+  ASSERT_TRUE(waitUntil([&] { return vesk.verificationCalls() == 1; }));
+  vesk.resolveVerification(1);
+  ASSERT_TRUE(waitUntil([&] { return !analytics.named("vpn_disconnect_click").isEmpty(); }));
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
   EXPECT_EQ(analytics.named("vpn_disconnect_click").front().value("source"), "memberExpired");
 }
@@ -345,7 +349,6 @@ TEST_F(VPNViewModelTest, LosingTheNetworkMarksNodesUnavailableAndItsReturnPrefet
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
   vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}}, ReferenceDate::fromDateTime(clock.now()));
   vm->selectServer(vm->servers()[0]);
-  ASSERT_TRUE(waitUntil([&] { return measurer->finished() == measurer->callCount(); }));
   networkPath->deliver(offline);
   drainMainQueue();
   for (const Server& s : vm->servers()) {
@@ -403,21 +406,31 @@ TEST_F(UsageReport, ShortSessionsAndSessionsWithoutStartOfferNothing) {
 TEST_F(UsageReport, ALongSessionMarksTheWeekBeforeComposingOncePerAccountAndWeek) {
   reportKeychain->save(KeychainManaging::Key::uid, QStringLiteral("u-42"));
   useComposer();
+  int preparing = 0;
+  bool markedFirst = false;
+  QObject::connect(vm.get(), &VPNViewModel::shareReportChanged, [&] {
+    if (!vm->isPreparingShareReport()) return;
+    ++preparing;
+    markedFirst = settings.number(AppSettings::Key::shareReportLastWeekAnchor, "u-42").has_value();
+  });
   vm->handleSessionEnded(session(900));
-  EXPECT_TRUE(vm->isPreparingShareReport());
-  EXPECT_TRUE(settings.number(AppSettings::Key::shareReportLastWeekAnchor, "u-42").has_value())
-      << "marked before the report is composed";
+  EXPECT_EQ(preparing, 1);
+  EXPECT_TRUE(markedFirst) << "the week is marked before the report is composed";
   ASSERT_TRUE(waitUntil([&] { return !vm->isPreparingShareReport(); }));
   ASSERT_TRUE(vm->shareReport().canConvert<SharePosterModel>());
   EXPECT_EQ(vm->shareReport().value<SharePosterModel>().nodeName, qtTrId("vpn.autoRoute"));
 
   vm->setShareReport({});
   vm->handleSessionEnded(session(2000));
-  EXPECT_FALSE(vm->isPreparingShareReport()) << "once per week";
-  // The week starts on Monday: the fake clock's 2024-05-01 is a Wednesday.
-  clock.advance(std::chrono::hours(24 * 5));
+  EXPECT_EQ(preparing, 1) << "once per week";
+  // Weeks start on Monday: the fake clock's Wednesday 2024-05-01 plus four days is still that
+  // week, plus five is the next one.
+  clock.advance(std::chrono::hours(24 * 4));
   vm->handleSessionEnded(session(2000));
-  EXPECT_TRUE(vm->isPreparingShareReport());
+  EXPECT_EQ(preparing, 1);
+  clock.advance(std::chrono::hours(24));
+  vm->handleSessionEnded(session(2000));
+  EXPECT_EQ(preparing, 2);
   ASSERT_TRUE(waitUntil([&] { return !vm->isPreparingShareReport(); }));
 }
 
@@ -425,7 +438,7 @@ TEST_F(UsageReport, WithoutAUserIdTheWeekIsTheGuestsOne) {
   useComposer();
   vm->handleSessionEnded(session(1200));
   EXPECT_TRUE(settings.number(AppSettings::Key::shareReportLastWeekAnchor, "guest").has_value());
-  ASSERT_TRUE(waitUntil([&] { return !vm->isPreparingShareReport(); }));
+  ASSERT_TRUE(waitUntil([&] { return vm->shareReport().isValid(); }));
 }
 
 }  // namespace
