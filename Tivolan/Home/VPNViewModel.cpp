@@ -285,29 +285,31 @@ QVariant VPNViewModel::networkToastForView() const {
 
 void VPNViewModel::handleSessionEnded(const ConnectionSessionStats& stats) {
   if (!m_shareReportComposer) return;
-  // The composer's gate keys the week by the keychain's user id ("guest" without one), with
-  // Monday-first weeks in the current time zone.
-  ShareReportGate gate = m_shareReportComposer->makeGate();
+  offerShareReport(stats);
+}
+
+QCoro::Task<> VPNViewModel::offerShareReport(ConnectionSessionStats stats) {
   double seconds = 0;
   if (stats.startedAt.isValid()) {
     const QDateTime end = stats.endedAt.isValid() ? stats.endedAt : m_clock.now();
     seconds = std::max(0.0, stats.startedAt.msecsTo(end) / 1000.0);
   }
-  if (gate.decision(seconds).kind != ShareReportGate::Kind::show) return;
-  gate.markShown();
+  // The composer is held until the report is made, whatever happens to the view model. Its gate
+  // keys the week by the keychain's user id ("guest" without one), weeks starting on Monday.
+  const std::shared_ptr<ShareReportComposer> composer = m_shareReportComposer;
+  QPointer<VPNViewModel> self(this);
+  QCoro::Task<ShareReportGate> gating = composer->makeGate();
+  ShareReportGate gate = co_await std::move(gating);
+  if (!self) co_return;
+  if (gate.decision(seconds).kind != ShareReportGate::Kind::show) co_return;
+  gate.markShown();  // before composing: an abandoned report still uses up the week
+
+  const std::optional<SessionNodeSnapshot> snapshot = m_manager.sessionNode();
   m_isPreparingShareReport = true;
   emit shareReportChanged();
-  composeShareReport(stats);
-}
-
-QCoro::Task<> VPNViewModel::composeShareReport(ConnectionSessionStats stats) {
-  const std::optional<SessionNodeSnapshot> snapshot = m_manager.sessionNode();
   const QString nodeName = snapshot ? snapshot->name : qtTrId("vpn.autoRoute");
   std::optional<int> latency;
   if (snapshot && snapshot->latencyMs) latency = static_cast<int>(*snapshot->latencyMs);
-  // The composer is held until the report is made, whatever happens to the view model.
-  const std::shared_ptr<ShareReportComposer> composer = m_shareReportComposer;
-  QPointer<VPNViewModel> self(this);
   const QDateTime at = m_clock.now();
   QCoro::Task<SharePosterModel> making = composer->makeModel(stats, nodeName, latency, at);
   SharePosterModel model = co_await std::move(making);

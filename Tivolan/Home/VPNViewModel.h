@@ -237,7 +237,7 @@ class VPNViewModel final : public QObject {
   void speedTestThenConnect();
   void measure(std::vector<LatencyTarget> targets, bool markTesting);
   QCoro::Task<> runMeasurement(std::vector<LatencyTarget> targets, bool connectTest);
-  QCoro::Task<> composeShareReport(ConnectionSessionStats stats);
+  QCoro::Task<> offerShareReport(ConnectionSessionStats stats);
   void setServerGroups(std::vector<ServerGroup> groups);
   void setSelectedServer(std::optional<Server> server);
   void setSpeedTesting(bool connect, bool autoRoute);

@@ -404,7 +404,7 @@ TEST_F(UsageReport, ShortSessionsAndSessionsWithoutStartOfferNothing) {
 }
 
 TEST_F(UsageReport, ALongSessionMarksTheWeekBeforeComposingOncePerAccountAndWeek) {
-  reportKeychain->save(KeychainManaging::Key::uid, QStringLiteral("u-42"));
+  await(reportKeychain->save(KeychainManaging::Key::uid, QStringLiteral("u-42")));
   useComposer();
   int preparing = 0;
   bool markedFirst = false;
