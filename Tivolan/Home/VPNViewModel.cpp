@@ -3,6 +3,7 @@
 #include "API/AppSettings.h"
 #include "API/KeychainManaging.h"
 #include "Account/ExpiryScheduler.h"
+#include "Account/WebLocalizedURL.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
 #include "Nodes/NodeLatencyMeasurer.h"
@@ -230,6 +231,15 @@ void VPNViewModel::setShowNoNetworkDialog(bool show) {
   if (show == m_showNoNetworkDialog) return;
   m_showNoNetworkDialog = show;
   emit showNoNetworkDialogChanged();
+}
+
+void VPNViewModel::openMembershipWebsite() {
+  const QUrl url(WebLocalizedURL::localized(WebLocalizedURL::homePage(), m_language()), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty()) {
+    qCWarning(lcVpnViewModel) << "the membership page address is not a URL";
+    return;
+  }
+  if (openExternalURL) openExternalURL(url);
 }
 
 // --- Network notices ---

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
@@ -153,6 +154,11 @@ class VPNViewModel final : public QObject {
   void handleSessionEnded(const ConnectionSessionStats& stats);
   void updateEntitlementDeadline(const std::optional<EntitlementDeadline>& deadline);
   void handleEntitlementExpired(const EntitlementDeadline& deadline);
+
+  // The membership pill and banner: the service's home page with the stored app language, handed
+  // to `openExternalURL` (the composition root sets it to the desktop URL opener).
+  Q_INVOKABLE void openMembershipWebsite();
+  std::function<void(const QUrl&)> openExternalURL;
 
   // Set once by the composition root.
   void setShareReportComposer(std::shared_ptr<ShareReportComposer> composer) { m_shareReportComposer = std::move(composer); }

@@ -1,0 +1,27 @@
+import QtQuick
+
+// A text followed by 0 to 3 full stops, one more each `interval` seconds, counted from the
+// reference date 2001-01-01 UTC so every instance steps in time with the others.
+Text {
+    id: dots
+
+    property string prefix
+    property real interval: 0.4
+    property int step: 0
+
+    function refresh() {
+        const elapsed = Date.now() / 1000 - 978307200
+        const n = Math.floor(elapsed / dots.interval) % 4
+        dots.step = n < 0 ? 0 : n
+    }
+
+    text: prefix + ".".repeat(step)
+    Component.onCompleted: refresh()
+
+    Timer {
+        interval: Math.max(1, dots.interval * 1000)
+        repeat: true
+        running: dots.visible
+        onTriggered: dots.refresh()
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tivolan.Design
+import "HomeStatus.js" as S
+
+// The modal card over the home screen while an attempt has failed or timed out: dismiss (also a
+// click on the dimmed backdrop) or try again. It shows no technical detail.
+Item {
+    id: alert
+
+    required property var vpn
+
+    readonly property int status: vpn.status
+    readonly property string alertTitle: status === S.ConnectionFailed ? qsTrId("connectionError.failed")
+                                        : status === S.ConnectionTimeout ? qsTrId("connectionError.timeout") : ""
+    readonly property string alertBody: status === S.ConnectionTimeout ? qsTrId("connectionError.timeoutBody") : ""
+
+    function dismissError() { alert.vpn.dismissConnectionError() }
+    function retryConnection() { alert.vpn.retryConnectionFromError() }
+
+    Rectangle {
+        objectName: "connectionError.backdrop"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: alert.dismissError()
+        }
+    }
+
+    Item {
+        id: card
+        anchors.centerIn: parent
+        width: 330
+        height: content.implicitHeight + 48
+
+        DropShadow {
+            anchors.fill: cardShape
+            source: cardShape
+            color: Qt.rgba(0, 0, 0, 0.25)
+            radius: 50
+            samples: 101
+            verticalOffset: 25
+            horizontalOffset: 0
+        }
+        Rectangle {
+            id: cardShape
+            anchors.fill: parent
+            radius: 24
+            color: AppColors.surfaceElevated
+            border.width: 1
+            border.color: AppColors.strokeSubtle
+        }
+        MouseArea { anchors.fill: parent }  // clicks on the card do not reach the backdrop
+
+        Column {
+            id: content
+            x: 16
+            y: 24
+            width: parent.width - 32
+            spacing: 24
+
+            Column {
+                width: parent.width
+                spacing: 12
+                Image {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 24
+                    height: 24
+                    source: "qrc:/images/icon_popup_info.svg"
+                    sourceSize: Qt.size(48, 48)
+                }
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Text {
+                        objectName: "connectionError.title"
+                        width: parent.width
+                        text: alert.alertTitle
+                        color: AppColors.labelPrimary
+                        font.pixelSize: 20
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    Text {
+                        objectName: "connectionError.body"
+                        visible: alert.alertBody !== ""
+                        width: parent.width
+                        text: alert.alertBody
+                        color: AppColors.labelPrimary
+                        font.pixelSize: 15
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+
+            Row {
+                width: parent.width
+                spacing: 8
+                PopupButton {
+                    objectName: "connectionError.dismiss"
+                    width: (parent.width - parent.spacing) / 2
+                    title: qsTrId("connectionError.dismiss")
+                    background: AppColors.surfaceElevated
+                    onClicked: alert.dismissError()
+                }
+                PopupButton {
+                    objectName: "connectionError.retry"
+                    width: (parent.width - parent.spacing) / 2
+                    title: qsTrId("connectionError.retry")
+                    background: AppColors.primary
+                    onClicked: alert.retryConnection()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,261 @@
+import QtQuick
+import Tivolan.Design
+import Tivolan.Animation
+import Tivolan.Home
+import "HomeStatus.js" as S
+
+// The home tab: text logo and network notice, membership pill, mascot with speeds, connection
+// timer, membership banner or connect button, and the route row; the connection error popup lies
+// over it. It holds no state: the sheet flags belong to the root view, which hands them in as
+// `sheets` (showAuthSheet, showNodeSheet, pendingNodeSelection) and presents the sheets.
+Item {
+    id: home
+
+    required property var vpn
+    required property var auth
+    required property var membership
+    required property QtObject sheets
+    // AppLanguage: 0 Simplified Chinese, 1 Traditional Chinese, 2 English; chooses the text logo.
+    property int language: 0
+
+    readonly property int status: vpn.status
+    readonly property bool activeLook: S.activeLook(status)
+    readonly property int membershipKind: membership.state
+    readonly property bool loggedIn: auth.isLoggedIn
+
+    function handleTimerTap() {
+        if (membershipKind === S.MemberActive || membershipKind === S.NoMembership)
+            vpn.openMembershipWebsite()
+    }
+
+    implicitWidth: 402
+    implicitHeight: 874
+
+    // The sign-in follow-up: reacts to the change, not to the value at first appearance.
+    Connections {
+        target: home.auth
+        function onIsLoggedInChanged() {
+            if (home.auth.isLoggedIn && home.sheets.pendingNodeSelection) {
+                home.sheets.pendingNodeSelection = false
+                home.sheets.showNodeSheet = true
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0.039, 0.027, 0.004, 1)
+    }
+    Rectangle {
+        objectName: "home.connectedBackground"
+        anchors.fill: parent
+        opacity: home.activeLook ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: HomeLayout.connectedTop }
+            GradientStop { position: 0.5; color: HomeLayout.connectedBottom }
+            GradientStop { position: 1.0; color: HomeLayout.connectedBottom }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header
+        Item {
+            width: parent.width
+            height: 44
+            Item {
+                x: 16
+                y: 8
+                width: parent.width - 32
+                height: 36
+                Image {
+                    objectName: "home.textLogo"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 20
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.height: 40
+                    source: home.language === 1 ? "qrc:/images/app_text_logo_hant.svg"
+                          : home.language === 2 ? "qrc:/images/app_text_logo_en.svg"
+                                                : "qrc:/images/app_text_logo_zh.svg"
+                }
+                Row {
+                    objectName: "home.networkNotice"
+                    visible: home.vpn.networkMonitor && home.vpn.networkMonitor.state === S.NetworkDisconnected
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        source: "qrc:/images/icon_wifi_warning.svg"
+                        sourceSize: Qt.size(40, 40)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("home.networkUnavailable")
+                        color: AppColors.labelSecondary
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+            width: parent.width
+            height: parent.height - 44
+            contentHeight: content.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: content
+                x: 16
+                width: scroller.width - 32
+                spacing: 0
+
+                Item { width: 1; height: 20 }
+                MembershipPill {
+                    width: parent.width
+                    richLabel: home.membershipKind === S.NotReported
+                               ? qsTrId("home.membershipPending")
+                               : HomeRules.timerLabel(home.membershipKind === S.MemberActive,
+                                                      home.membership.timerLabelText, home.membership.memberExpiryText)
+                    onClicked: home.handleTimerTap()
+                }
+
+                Item { width: 1; height: 40 }
+                Item {
+                    objectName: "home.mascotAndSpeed"
+                    width: parent.width
+                    height: 215
+                    PagAnimationView {
+                        objectName: "home.mascot"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 15
+                        width: 200
+                        height: 200
+                        pagFileName: home.activeLook ? "marlow_connected" : "marlow_idle"
+                        repeatCount: 0
+                        autoPlay: true
+                    }
+                    Column {
+                        objectName: "home.speeds"
+                        visible: home.activeLook
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        spacing: 6
+                        Repeater {
+                            model: [
+                                { "icon": "qrc:/images/icon_upload.svg", "value": home.vpn.uploadSpeed },
+                                { "icon": "qrc:/images/icon_download.svg", "value": home.vpn.downloadSpeed }
+                            ]
+                            delegate: Row {
+                                required property var modelData
+                                anchors.right: parent ? parent.right : undefined
+                                spacing: 4
+                                Image {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 16
+                                    height: 16
+                                    source: modelData.icon
+                                    sourceSize: Qt.size(32, 32)
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.value
+                                    color: AppColors.labelPrimary
+                                    font.pixelSize: 11  // 11.39 in the design; pixel sizes are whole
+                                    font.weight: Font.Medium
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item { width: 1; height: 20; visible: home.activeLook }
+                Column {
+                    objectName: "home.connectionTimer"
+                    visible: home.activeLook
+                    width: parent.width
+                    height: 54
+                    spacing: 4
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTrId("home.connectionDuration")
+                        color: Qt.rgba(0.635, 0.62, 0.612, 1)
+                        font.pixelSize: 15
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: home.vpn.formattedTime
+                        color: AppColors.labelPrimary
+                        font.pixelSize: 28
+                        font.weight: Font.Medium
+                        font.family: "DejaVu Sans Mono"
+                    }
+                }
+
+                Item {
+                    width: 1
+                    height: home.activeLook ? 20 : 40
+                    visible: banner.visible || connectButton.visible
+                }
+                StatusBannerView {
+                    id: banner
+                    objectName: "home.banner"
+                    visible: home.membershipKind === S.NoMembership
+                    width: parent.width
+                    onClicked: home.handleTimerTap()
+                }
+                Item {
+                    id: connectButton
+                    visible: home.membershipKind === S.MemberActive
+                    width: parent.width
+                    height: 58
+                    ConnectButton {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        vpn: home.vpn
+                        loggedIn: home.loggedIn
+                        onSignInRequested: home.sheets.showAuthSheet = true
+                    }
+                }
+
+                Item { width: 1; height: 40 }
+                RouteEntry {
+                    objectName: "home.routeEntry"
+                    width: parent.width
+                    routeName: home.membershipKind === S.NoMembership ? "" : home.vpn.routeDisplayName
+                    showsError: home.vpn.hasNodeError && home.membershipKind !== S.NoMembership
+                    onClicked: {
+                        if (home.membershipKind === S.NoMembership)
+                            return
+                        if (home.loggedIn) {
+                            home.sheets.showNodeSheet = true
+                        } else {
+                            home.sheets.pendingNodeSelection = true
+                            home.sheets.showAuthSheet = true
+                        }
+                    }
+                }
+                Item { width: 1; height: 100 }
+            }
+        }
+    }
+
+    ConnectionErrorAlert {
+        objectName: "home.connectionError"
+        anchors.fill: parent
+        vpn: home.vpn
+        visible: opacity > 0
+        opacity: home.vpn.hasConnectionError ? 1 : 0
+        scale: home.vpn.hasConnectionError ? 1 : 0.95
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+    }
+}
