@@ -40,15 +40,16 @@ VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
       m_defaults(d.defaults),
       m_clock(d.clock),
       m_language(std::move(d.language)),
-      m_serverGroups(ServerGroup::mockGroups()),
-      m_servers(Server::mockServers()) {
+      m_groupsModel(new ServerGroupListModel(this)),
+      m_serversModel(new ServerListModel(this)) {
   if (!m_language) m_language = [this] { return AppLanguage::current(m_defaults); };
   m_networkMonitor = std::make_unique<NetworkMonitor>(std::move(d.networkPath));
   m_expiryScheduler = std::make_unique<ExpiryScheduler>(1000ms, m_clock);
   m_latencyStore = d.latencyStore ? std::move(d.latencyStore) : std::make_shared<NodeLatencyStore>(m_defaults);
 
   m_smartRecommendEnabled = m_defaults.optionalBool(AppSettings::Key::nodeSmartRecommend).value_or(true);
-  if (auto cached = loadCachedNodeGroups(m_defaults)) setServerGroups(applyingStoredLatency(std::move(*cached), *m_latencyStore));
+  auto cached = loadCachedNodeGroups(m_defaults);
+  setServerGroups(cached ? applyingStoredLatency(std::move(*cached), *m_latencyStore) : ServerGroup::mockGroups());
   m_selectedServer = m_smartRecommendEnabled ? recommendedServer(m_serverGroups)
                                              : restoreSelectedServer(m_defaults, m_servers);
 

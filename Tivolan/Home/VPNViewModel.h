@@ -12,6 +12,8 @@
 #include "Nodes/ReferenceDate.h"
 #include "Nodes/Server.h"
 #include "Nodes/ServerGroup.h"
+#include "Nodes/ServerGroupListModel.h"
+#include "Nodes/ServerListModel.h"
 
 #include <QObject>
 #include <QString>
@@ -56,9 +58,10 @@ class VPNViewModel final : public QObject {
   Q_PROPERTY(bool isAutoRouteSpeedTesting READ isAutoRouteSpeedTesting NOTIFY speedTestingChanged)
   Q_PROPERTY(bool isConnectSpeedTesting READ isConnectSpeedTesting NOTIFY speedTestingChanged)
 
-  // Node lists in the node model's JSON form, as the node picker reads them.
-  Q_PROPERTY(QVariantList serverGroups READ serverGroupsForView NOTIFY serverGroupsChanged)
-  Q_PROPERTY(QVariantList servers READ serversForView NOTIFY serverGroupsChanged)
+  // The node lists as the picker shows them, updated in place after every change.
+  Q_PROPERTY(ServerGroupListModel* serverGroups READ serverGroupsModel CONSTANT)
+  Q_PROPERTY(ServerListModel* servers READ serversModel CONSTANT)
+  // A Server value, or null.
   Q_PROPERTY(QVariant selectedServer READ selectedServerForView NOTIFY selectedServerChanged)
   Q_PROPERTY(bool smartRecommendEnabled READ smartRecommendEnabled NOTIFY smartRecommendEnabledChanged)
   Q_PROPERTY(bool nodeLoadFailed READ nodeLoadFailed NOTIFY nodeLoadChanged)
@@ -120,7 +123,7 @@ class VPNViewModel final : public QObject {
   QCoro::Task<> refreshNodesTask();
   Q_INVOKABLE void refreshNodes();
   void selectServer(const Server& server);
-  Q_INVOKABLE void selectServer(const QVariant& server);  // a node as the picker holds it
+  Q_INVOKABLE void selectServer(const QVariant& server);  // a Server value (or its JSON form)
   Q_INVOKABLE void setSmartRecommend(bool enabled);
   void toggleGroupExpansion(const QUuid& groupId);
   Q_INVOKABLE void toggleGroupExpansion(const QString& groupId) { toggleGroupExpansion(QUuid(groupId)); }
@@ -211,8 +214,8 @@ class VPNViewModel final : public QObject {
   bool hasConnectionError() const;
   bool hasNodeError() const { return hasConnectionError(); }
 
-  QVariantList serverGroupsForView() const;
-  QVariantList serversForView() const;
+  ServerGroupListModel* serverGroupsModel() const { return m_groupsModel; }
+  ServerListModel* serversModel() const { return m_serversModel; }
   QVariant selectedServerForView() const;
   QVariant nodeLoadErrorForView() const;
   QVariant networkToastForView() const;
@@ -259,6 +262,8 @@ class VPNViewModel final : public QObject {
   AppSettings& m_defaults;
   Clock& m_clock;
   std::function<AppLanguage()> m_language;
+  ServerGroupListModel* m_groupsModel;
+  ServerListModel* m_serversModel;
   std::unique_ptr<NetworkMonitor> m_networkMonitor;
   std::unique_ptr<ExpiryScheduler> m_expiryScheduler;
   std::shared_ptr<ShareReportComposer> m_shareReportComposer;

@@ -9,7 +9,6 @@
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
 
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -21,15 +20,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcNodes, "tivolan.home.nodes")
-
-QVariant toVariant(const nlohmann::json& value) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).toVariant();
-}
-
-QVariant toVariantObject(const nlohmann::json& value) {
-  // QJsonDocument only parses arrays and objects at the top.
-  return toVariant(nlohmann::json::array({value})).toList().value(0);
-}
 
 }  // namespace
 
@@ -218,7 +208,9 @@ void VPNViewModel::selectServer(const Server& server) {
 }
 
 void VPNViewModel::selectServer(const QVariant& server) {
-  const QUuid id(server.toMap().value(QStringLiteral("id")).toString());
+  const QUuid id = server.canConvert<Server>() ? server.value<Server>().id
+                                                : QUuid(server.toMap().value(QStringLiteral("id")).toString());
+  // The list's own copy, with its current latency.
   const auto it = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server& s) { return s.id == id; });
   if (it == m_servers.end()) {
     qCWarning(lcNodes) << "the picked node is not in the list:" << id;
@@ -246,6 +238,7 @@ void VPNViewModel::toggleGroupExpansion(const QUuid& groupId) {
                                [&](const ServerGroup& group) { return group.id == groupId; });
   if (it == m_serverGroups.end()) return;
   it->isExpanded = !it->isExpanded;
+  m_groupsModel->setGroups(m_serverGroups);
   emit serverGroupsChanged();
 }
 
@@ -270,6 +263,8 @@ void VPNViewModel::setServerGroups(std::vector<ServerGroup> groups) {
   m_servers.clear();
   for (const ServerGroup& group : m_serverGroups)
     m_servers.insert(m_servers.end(), group.servers.begin(), group.servers.end());
+  m_groupsModel->setGroups(m_serverGroups);
+  m_serversModel->setServers(m_servers);
   emit serverGroupsChanged();
   emit derivedTextsChanged();
 }
@@ -282,20 +277,8 @@ void VPNViewModel::setSelectedServer(std::optional<Server> server) {
   emit derivedTextsChanged();
 }
 
-QVariantList VPNViewModel::serverGroupsForView() const {
-  nlohmann::json list = nlohmann::json::array();
-  for (const ServerGroup& group : m_serverGroups) list.push_back(group.toJson());
-  return toVariant(list).toList();
-}
-
-QVariantList VPNViewModel::serversForView() const {
-  nlohmann::json list = nlohmann::json::array();
-  for (const Server& server : m_servers) list.push_back(server.toJson());
-  return toVariant(list).toList();
-}
-
 QVariant VPNViewModel::selectedServerForView() const {
-  return m_selectedServer ? toVariantObject(m_selectedServer->toJson()) : QVariant();
+  return m_selectedServer ? QVariant::fromValue(*m_selectedServer) : QVariant();
 }
 
 QVariant VPNViewModel::nodeLoadErrorForView() const { return m_nodeLoadError ? QVariant(*m_nodeLoadError) : QVariant(); }

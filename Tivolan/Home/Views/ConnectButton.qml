@@ -1,6 +1,6 @@
 import QtQuick
+import Tivolan.Connection
 import Tivolan.Design
-import "HomeStatus.js" as S
 
 // The large connect button: a warm amber capsule with a light top sheen at rest, transparent with
 // a thin amber outline while a connection is being made, is up or is being taken down.
@@ -12,7 +12,8 @@ Item {
     signal signInRequested
 
     readonly property int status: vpn.status
-    readonly property bool resting: S.restingLook(status)
+    readonly property bool resting: status === VPNStatus.Disconnected || status === VPNStatus.ConnectionFailed
+                                  || status === VPNStatus.ConnectionTimeout
     readonly property real cornerRadius: resting ? 32 : 29
 
     objectName: "home.connectButton"

@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Tivolan.Connection
 import Tivolan.Design
-import "HomeStatus.js" as S
 
 // The modal card over the home screen while an attempt has failed or timed out: dismiss (also a
 // click on the dimmed backdrop) or try again. It shows no technical detail.
@@ -11,9 +11,9 @@ Item {
     required property var vpn
 
     readonly property int status: vpn.status
-    readonly property string alertTitle: status === S.ConnectionFailed ? qsTrId("connectionError.failed")
-                                        : status === S.ConnectionTimeout ? qsTrId("connectionError.timeout") : ""
-    readonly property string alertBody: status === S.ConnectionTimeout ? qsTrId("connectionError.timeoutBody") : ""
+    readonly property string alertTitle: status === VPNStatus.ConnectionFailed ? qsTrId("connectionError.failed")
+                                        : status === VPNStatus.ConnectionTimeout ? qsTrId("connectionError.timeout") : ""
+    readonly property string alertBody: status === VPNStatus.ConnectionTimeout ? qsTrId("connectionError.timeoutBody") : ""
 
     function dismissError() { alert.vpn.dismissConnectionError() }
     function retryConnection() { alert.vpn.retryConnectionFromError() }

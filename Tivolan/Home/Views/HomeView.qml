@@ -1,4 +1,5 @@
 import QtQuick
+import Tivolan.Connection
 import Tivolan.Design
 import Tivolan.Animation
 import Tivolan.Home
@@ -19,7 +20,7 @@ Item {
     property int language: 0
 
     readonly property int status: vpn.status
-    readonly property bool activeLook: S.activeLook(status)
+    readonly property bool activeLook: status === VPNStatus.Connected || status === VPNStatus.Disconnecting
     readonly property int membershipKind: membership.state
     readonly property bool loggedIn: auth.isLoggedIn
 

@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
 
 namespace {
 

@@ -352,3 +352,34 @@ TEST_F(NodeListTest, PerResultAndBatchApplicationsReachTheListAndTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+class PickerBoundary : public testing::Test, public HomeFixture {};
+
+TEST_F(PickerBoundary, ThePickersValuesReachTheListAndTheModelsFollowInPlace) {
+  EXPECT_EQ(vm->serversModel()->count(), static_cast<int>(Server::mockServers().size()));
+  load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443)});
+  EXPECT_EQ(vm->serverGroupsModel()->count(), 1);
+  EXPECT_EQ(vm->serversModel()->count(), 2);
+
+  // The picker hands back a Server value and a group's upper-case uuid text.
+  vm->setSmartRecommend(false);
+  vm->selectServer(QVariant::fromValue(vm->servers()[1]));
+  ASSERT_TRUE(vm->selectedServer().has_value());
+  EXPECT_EQ(vm->selectedServer()->ip, "10.0.0.2");
+  EXPECT_EQ(vm->selectedServerForView().value<Server>().ip, "10.0.0.2");
+  const QString uuid = vm->serverGroups()[0].id.toString(QUuid::WithoutBraces).toUpper();
+  vm->toggleGroupExpansion(uuid);
+  EXPECT_TRUE(vm->serverGroups()[0].isExpanded);
+  EXPECT_TRUE(vm->serverGroupsModel()->data(vm->serverGroupsModel()->index(0), ServerGroupListModel::isExpandedRole).toBool());
+
+  // A latency result changes the row in place: no reset.
+  int resets = 0;
+  QObject::connect(vm->serversModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}}, ReferenceDate::fromDateTime(clock.now()));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(vm->serversModel()->get(0).value<Server>().pingStatus, PingStatus::result(33));
+}
+
+}  // namespace
