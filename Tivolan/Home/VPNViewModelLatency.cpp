@@ -8,11 +8,8 @@
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 std::optional<Server> VPNViewModel::autoRouteServer() const {
   std::optional<Server> best;
@@ -73,25 +70,21 @@ void VPNViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting)
   runMeasurement(std::move(targets), false);
 }
 
-// Probes run on the thread pool; each result and then the whole table are applied here on the
-// main thread with the same stamp, so the list fills in while probes still run. Measurements are
-// not tied to an attempt: overlapping ones each apply their own results, the last one winning.
+// Each result is applied as it arrives and then the whole table once more with the same stamp,
+// so the list fills in while probes still run. Measurements are not tied to an attempt:
+// overlapping ones each apply their own results, the last one winning.
 QCoro::Task<> VPNViewModel::runMeasurement(std::vector<LatencyTarget> targets, bool connectTest) {
   QPointer<VPNViewModel> self(this);
   const ReferenceDate measuredAt = now();
+  // Held here: the measurer must outlive the call even if the view model goes.
   const std::shared_ptr<NodeLatencyMeasuring> measurer = m_latencyMeasurer;
+  // Results arrive on this (the main) thread.
   const auto onResult = [self, measuredAt](const QString& key, const LatencyOutcome& outcome) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, measuredAt, key, outcome] {
-          if (self) self->applyLatencyResults({{key, outcome}}, measuredAt);
-        },
-        Qt::QueuedConnection);
+    if (self) self->applyLatencyResults({{key, outcome}}, measuredAt);
   };
-  // Made outside the co_await: GCC 12 mishandles lambda temporaries inside an awaited expression.
-  QFuture<std::map<QString, LatencyOutcome>> probes =
-      QtConcurrent::run([measurer, targets = std::move(targets), onResult] { return measurer->measure(targets, onResult); });
-  std::map<QString, LatencyOutcome> results = co_await probes;
+  // Made outside the co_await: GCC 12 mishandles temporaries inside an awaited expression.
+  QCoro::Task<std::map<QString, LatencyOutcome>> probes = measurer->measure(std::move(targets), onResult);
+  std::map<QString, LatencyOutcome> results = co_await std::move(probes);
   if (!self) co_return;
   if (!connectTest) {
     applyLatencyResults(results, measuredAt);

@@ -20,12 +20,12 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
 class FakeNodeService final : public NodeServiceProtocol {
@@ -40,20 +40,15 @@ class FakeNodeService final : public NodeServiceProtocol {
   QStringList tokens;
 };
 
-// Answers from a table (keys not in it come back unavailable); can hold every measurement until
-// the test opens the gate, so tests see the state while probes run.
+// Answers from a table (keys not in it come back unavailable), on the caller's thread like the
+// real measurer; can hold every measurement until the test opens the gate, so tests see the state
+// while probes run.
 class FakeMeasurer final : public NodeLatencyMeasuring {
  public:
-  std::map<QString, LatencyOutcome> measure(const std::vector<LatencyTarget>& targets, const ResultCallback& onResult,
-                                            std::stop_token) override {
-    {
-      std::unique_lock guard(m_lock);
-      calls.push_back(targets);
-      ++m_running;
-      m_changed.notify_all();
-      m_changed.wait(guard, [&] { return m_open; });
-      --m_running;
-    }
+  QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets, ResultCallback onResult,
+                                                          std::stop_token) override {
+    calls.push_back(targets);
+    while (!m_open) co_await qCoro(&m_gate, &QTimer::timeout);
     std::map<QString, LatencyOutcome> results;
     for (const LatencyTarget& target : targets) {
       if (results.count(target.key())) continue;
@@ -62,40 +57,25 @@ class FakeMeasurer final : public NodeLatencyMeasuring {
       results.emplace(target.key(), outcome);
       onResult(target.key(), outcome);
     }
-    std::lock_guard guard(m_lock);
     ++m_finished;
-    return results;
+    co_return results;
   }
-  void hold() {
-    std::lock_guard guard(m_lock);
-    m_open = false;
-  }
+  void hold() { m_open = false; }
   void open() {
-    std::lock_guard guard(m_lock);
     m_open = true;
-    m_changed.notify_all();
+    m_gate.setSingleShot(true);
+    m_gate.start(0);  // waiting measurements resume on the next pass of the event loop
   }
-  int callCount() {
-    std::lock_guard guard(m_lock);
-    return static_cast<int>(calls.size());
-  }
-  int finished() {
-    std::lock_guard guard(m_lock);
-    return m_finished;
-  }
-  std::vector<LatencyTarget> call(int i) {
-    std::lock_guard guard(m_lock);
-    return calls.at(i);
-  }
+  int callCount() const { return static_cast<int>(calls.size()); }
+  int finished() const { return m_finished; }
+  std::vector<LatencyTarget> call(int i) const { return calls.at(i); }
 
-  std::map<QString, LatencyOutcome> outcomes;  // set before measuring starts
+  std::map<QString, LatencyOutcome> outcomes;
 
  private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
   std::vector<std::vector<LatencyTarget>> calls;
+  QTimer m_gate;
   bool m_open = true;
-  int m_running = 0;
   int m_finished = 0;
 };
 

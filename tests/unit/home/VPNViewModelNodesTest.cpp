@@ -297,6 +297,7 @@ TEST_F(NodeListTest, PrefetchMeasuresTheSelectionThenRecentNodesAtMostTenSkippin
   // Recent is now 10.0.0.1 .. 10.0.0.10 (most recent first); 10.0.0.2 was measured a moment ago.
   vm->latencyStore().record(LatencyOutcome::valued(5, 5), "10.0.0.2:443", ReferenceDate::fromDateTime(clock.now()));
   vm->setSmartRecommend(false);
+  measurer->hold();  // the prefetch of the selection below stays pending: nothing else gets fresh
   vm->selectServer(vm->servers()[11]);  // 10.0.0.12, now at the front of recent too
 
   const auto keys = [](const std::vector<LatencyTarget>& targets) {
