@@ -1,0 +1,179 @@
+// The connection view model on the app's own road: the node list from the fake service, the real
+// latency probe, VPNManager and vesk-client from the build tree against the test node, a
+// file-backed system proxy and IP-echo services on loopback. It connects to the automatic route,
+// shows the speeds while a transfer runs through the core and gives the proxy file back.
+#include "API/APIClient.h"
+#include "API/AppSettings.h"
+#include "API/AuthService.h"
+#include "API/BundleConfiguration.h"
+#include "API/DeviceIdentity.h"
+#include "API/KeychainManager.h"
+#include "API/NodeService.h"
+#include "API/fake/InMemoryKeychainBackend.h"
+#include "Connection/VPNManager.h"
+#include "Connection/VeskProcessManager.h"
+#include "Home/VPNViewModel.h"
+#include "Nodes/TCPPingService.h"
+#include "Platform/Clock.h"
+#include "Platform/PlatformFactory.h"
+#include "Platform/ProcessCommandRunner.h"
+#include "Platform/fake/FakeNetworkPathMonitor.h"
+#include "Platform/file/FileSystemProxy.h"
+
+#include "AwaitTask.h"
+#include "FakeService.h"
+#include "NodeProcess.h"
+#include "support/ConnectionFakes.h"
+#include "support/LoopbackServer.h"
+#include "support/WaitUntil.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int socks5Connect(int socksPort, int target) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval timeout{.tv_sec = 10, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(socksPort));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  LoopbackServer::sendAll(fd, std::string("\x05\x01\x00", 3));
+  if (LoopbackServer::readExactly(fd, 2) != std::string("\x05\x00", 2)) return -1;
+  std::string request("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
+  request.push_back(static_cast<char>(target >> 8));
+  request.push_back(static_cast<char>(target & 0xff));
+  LoopbackServer::sendAll(fd, request);
+  const std::string reply = LoopbackServer::readExactly(fd, 10);
+  return reply.size() == 10 && reply[1] == 0 ? fd : -1;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString hex(const std::array<std::uint8_t, 32>& bytes) {
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()).toHex());
+}
+
+TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
+  auto node = vesk::testing::NodeProcess::start({"--exit-address", "127.0.0.2"});
+  ASSERT_TRUE(node) << "test node did not start";
+  const QString endpoint = QStringLiteral("%1:%2").arg(QString::fromStdString(node.value()->host())).arg(node.value()->port());
+  FakeService service({QStringLiteral("--node-endpoint"), endpoint, QStringLiteral("--session-id"),
+                       QStringLiteral("1234abcd"), QStringLiteral("--session-key"), hex(vesk::testing::testKey())});
+
+  // Sign in at the fake service as the app does, for the token and the session credentials.
+  const AppConfig config{BundleConfiguration(QString()),
+                         APIEnvironmentOverride{QStringLiteral("e2e"), service.baseURL(), service.secret()}};
+  QNetworkAccessManager network;
+  auto client = std::make_shared<APIClient>(config, network, std::chrono::seconds(10));
+  auto store = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService),
+                                                 std::make_shared<InMemoryKeychainBackend>());
+  auto device = std::make_shared<DeviceIdentity>(store, [] { return QStringLiteral("e2e"); });
+  AuthService auth(client, device);
+  const TokenResponse session = await(auth.login(QStringLiteral("user@example.com"), QStringLiteral("correct horse")));
+
+  QTemporaryDir dir;
+  const QString proxyPath = dir.filePath("proxy.json");
+  {
+    QFile file(proxyPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "3128"},
+                                        {.service = "Ethernet"}}));
+  }
+  const QByteArray before = readAll(proxyPath);
+  LoopbackServer foreign(LoopbackServer::httpReply(""));
+  LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"198.51.100.20\"};"));
+  LoopbackServer trace(LoopbackServer::httpReply("ip=198.51.100.20\ncolo=TST\n"));
+  // Streams until the client closes, so every once-a-second sample sees bytes coming down.
+  std::atomic<bool> streaming{true};
+  LoopbackServer bulk([&](int fd, const std::string&) {
+    const std::string chunk(64 * 1000, 'z');
+    while (streaming) {
+      if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+
+  VeskProcessManager::Dependencies deps;
+  deps.runner = std::make_unique<ProcessCommandRunner>();
+  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
+  deps.proxy = std::make_unique<FileSystemProxy>(proxyPath);
+  deps.counters = PlatformFactory::makeTrafficCounters(*deps.runner);
+  deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", mainland.port()}},
+                        .foreign = {{"f", "127.0.0.1", "/", foreign.port()}},
+                        .literal = {"", "127.0.0.1", "/cdn-cgi/trace", trace.port()}};
+  deps.journalPath = dir.filePath("state/proxy-journal.json");
+  deps.programDirectory = QStringLiteral(VESK_CLIENT_DIR);
+  deps.machine = QSysInfo::currentCpuArchitecture();
+  VeskProcessManager vesk(std::move(deps));
+
+  FakeKeychain keychain;
+  keychain.sessionID = session.sessionID;
+  keychain.sessionKey = QString::fromStdString(session.sessionKey);
+  FakeAnalytics analytics;
+  FakeConflictDetector detector;
+  SystemClock clock;
+  VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
+  AppSettings settings(dir.filePath("settings.ini"));
+  VPNViewModel vm(VPNViewModel::Dependencies{.manager = manager,
+                                             .nodeService = std::make_shared<NodeService>(client),
+                                             .pingService = std::make_shared<TCPPingService>(),
+                                             .latencyMeasurer = nullptr,
+                                             .latencyStore = nullptr,
+                                             .defaults = settings,
+                                             .clock = clock,
+                                             .networkPath = std::make_unique<FakeNetworkPathMonitor>(),
+                                             .language = [] { return AppLanguage(AppLanguage::english); }});
+
+  // The list, then the full test of a load: the node gets a measured latency.
+  await(vm.loadNodes(QString::fromStdString(session.token), false));
+  ASSERT_FALSE(vm.nodeLoadFailed());
+  ASSERT_EQ(vm.servers().size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return vm.servers()[0].pingStatus.isResult(); }, 15s));
+  ASSERT_TRUE(vm.autoRouteServer().has_value());
+
+  vm.toggleConnection();
+  ASSERT_TRUE(waitUntil([&] { return vm.isConnected() || vm.hasConnectionError(); }, 25s));
+  ASSERT_TRUE(vm.isConnected()) << manager.lastErrorText().toStdString();
+  EXPECT_EQ(vm.buttonText(), qtTrId("vpn.disconnect"));
+  const int port = vesk.currentPort().value_or(0);
+
+  const int app = socks5Connect(port, bulk.port());
+  ASSERT_GE(app, 0);
+  std::atomic<bool> reading{true};
+  std::thread reader([&] {
+    char buffer[64 * 1024];
+    while (reading && ::recv(app, buffer, sizeof buffer, 0) > 0) {
+    }
+  });
+  EXPECT_TRUE(waitUntil([&] { return vm.downloadSpeed() != QStringLiteral("0 KB/s"); }, 10s))
+      << "speeds stayed at " << vm.downloadSpeed().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return vm.formattedTime() != QStringLiteral("00:00:00"); }, 5s));
+  streaming = false;
+  reading = false;
+  ::shutdown(app, SHUT_RDWR);
+  reader.join();
+  ::close(app);
+
+  vm.toggleConnection();
+  ASSERT_TRUE(waitUntil([&] { return vm.status() == VPNStatus::disconnected; }, 10s));
+  EXPECT_EQ(readAll(proxyPath), before);
+  EXPECT_TRUE(waitUntil([&] { return vesk.exitStatus().has_value(); }));
+}
+
+}  // namespace
