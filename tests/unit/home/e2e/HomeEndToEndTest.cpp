@@ -24,6 +24,7 @@
 #include "FakeService.h"
 #include "NodeProcess.h"
 #include "support/ConnectionFakes.h"
+#include "support/EndToEndHelpers.h"
 #include "support/LoopbackServer.h"
 #include "support/WaitUntil.h"
 
@@ -40,30 +41,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-int socks5Connect(int socksPort, int target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  timeval timeout{.tv_sec = 10, .tv_usec = 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(socksPort));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
-  LoopbackServer::sendAll(fd, std::string("\x05\x01\x00", 3));
-  if (LoopbackServer::readExactly(fd, 2) != std::string("\x05\x00", 2)) return -1;
-  std::string request("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
-  request.push_back(static_cast<char>(target >> 8));
-  request.push_back(static_cast<char>(target & 0xff));
-  LoopbackServer::sendAll(fd, request);
-  const std::string reply = LoopbackServer::readExactly(fd, 10);
-  return reply.size() == 10 && reply[1] == 0 ? fd : -1;
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString hex(const std::array<std::uint8_t, 32>& bytes) {
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()).toHex());
