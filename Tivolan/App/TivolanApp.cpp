@@ -14,6 +14,7 @@
 #include "API/NodeService.h"
 #include "API/QtKeychainBackend.h"
 #include "API/SettingsViewModel.h"
+#include "API/TokenResponse.h"
 #include "API/UserService.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Account/AccountDeleteReturnHandler.h"
@@ -35,8 +36,10 @@
 #include "App/ViewRenderer.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VPNManager.h"
+#include "Connection/VPNStatus.h"
 #include "Connection/VeskProcessManager.h"
 #include "Platform/Clock.h"
+#include "Platform/RedirectReceiver.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
@@ -44,6 +47,9 @@
 #include "Platform/PlatformFactory.h"
 #include "Platform/SystemProxySettingsReader.h"
 #include "Platform/file/FileSystemProxy.h"
+#include "SignIn/AppleCallbackParser.h"
+#include "SignIn/AuthViewModel.h"
+#include "SignIn/ThirdPartySignInCoordinator.h"
 #include "Sharing/InviteService.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/PosterCache.h"
@@ -158,6 +164,10 @@ void TivolanApp::buildViewModels() {
   m_profileViewModel = std::make_unique<ProfileViewModel>(m_userService.get(), m_keychainA, m_authService.get(),
                                                           *m_analytics, *m_settings, *m_clock);
   m_keychainC = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), m_keychainBackend);
+  m_webAuthRunner = PlatformFactory::makeWebAuthSessionRunner(*m_desktopUrls);
+  m_authViewModel = std::make_unique<AuthViewModel>(
+      m_authService, m_keychainC, *m_analytics,
+      ThirdPartySignInCoordinator::makeDefault(m_webAuthRunner, *m_settings, *m_clock), *m_settings, *m_clock);
 
   // The own invite code moves to its current key before the invite view model reads it.
   m_settings->moveLegacyInviteCode();
@@ -184,19 +194,36 @@ void TivolanApp::buildViewModels() {
 
 void TivolanApp::wireCallbacks() {
   QPointer<VPNManager> manager(m_vpnManager.get());
+  QPointer<AuthViewModel> auth(m_authViewModel.get());
   QPointer<InviteViewModel> invite(m_inviteViewModel.get());
   QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
 
+  // The membership ended: close the connection, whatever its state.
   m_membershipViewModel->onEntitlementExpired = [manager](EntitlementExpiryKind) {
     if (manager) manager->disconnect(QStringLiteral("memberExpired"));
   };
 
-  m_profileViewModel->onLogoutCleanup = [invite, membership] {
+  m_profileViewModel->onLogoutCleanup = [auth, invite, membership, manager] {
+    if (auth) {
+      auth->setLoggedIn(false);
+      auth->resetForms();
+    }
     if (invite) invite->clearOnLogout();
     if (membership) membership->resetOnLogout();
+    if (manager) {
+      const auto status = manager->status();
+      if (status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting)
+        manager->disconnect(QStringLiteral("logout"));
+    }
   };
 
+  // A browser sign-in in flight sees its callback URLs before anything else.
+  m_delegate.setCallbackInterceptor([runner = m_webAuthRunner](const QUrl& url) { return runner->handleCallbackURL(url); });
+  m_delegate.setThirdPartyCallbackMatcher(&AppleCallbackParser::matches);
   m_delegate.setAccountDeleteReturnMatcher(&DeleteAccountReturnURL::matches);
+  connect(&m_notifications, &AppNotifications::thirdPartyAuthCallback, this, [auth](const QUrl& url) {
+    if (auth) auth->handleThirdPartyAuthCallback(QVariant::fromValue(url));
+  });
 }
 
 void TivolanApp::buildStartup() {
@@ -205,9 +232,25 @@ void TivolanApp::buildStartup() {
   QPointer<InviteViewModel> invite(m_inviteViewModel.get());
   QPointer<AccountDeleteReturnHandler> deletion(m_accountDeleteReturnHandler.get());
 
+  QPointer<AuthViewModel> auth(m_authViewModel.get());
+
   StartupCoordinator::Targets targets;
   targets.membershipTick = [membership] {
     if (membership) membership->tick();
+  };
+  targets.restoreSession = [auth]() -> std::optional<QString> { return auth ? auth->restoreSession() : std::nullopt; };
+  targets.setOnLoginSuccess = [auth](std::function<void(const TokenResponse&)> callback) {
+    if (auth) auth->onLoginSuccess = std::move(callback);
+  };
+  targets.typedInvitationCode = [auth] { return auth ? auth->registerCredentials().invitationCode : QString(); };
+  targets.setLoggedIn = [auth](bool value) {
+    if (auth) auth->setLoggedIn(value);
+  };
+  targets.setEnteringHome = [auth](bool value) {
+    if (auth) auth->setEnteringHome(value);
+  };
+  targets.showToast = [auth](const QString& text, ToastType type) {
+    if (auth) auth->showToast(text, type);
   };
   targets.restoreProfile = [profile](QString token) -> QCoro::Task<bool> {
     if (!profile) co_return false;
@@ -256,7 +299,10 @@ void TivolanApp::buildScreens() {
   m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
       *m_inviteViewModel, *m_profileViewModel, *m_profileMenu, *m_social, *m_sharePresenter, m_posterService,
-      m_keychainA, *m_analytics, *m_clock, languageProvider(), {}});
+      m_keychainA, *m_analytics, *m_clock, languageProvider(),
+      [auth = QPointer<AuthViewModel>(m_authViewModel.get())](const QString& text, ToastType type) {
+        if (auth) auth->showToast(text, type);
+      }});
 }
 
 SettingsViewModel& TivolanApp::settingsViewModel() {

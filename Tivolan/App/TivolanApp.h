@@ -16,6 +16,8 @@
 class APIClient;
 class AppLanguage;
 class AccountDeleteReturnHandler;
+class AuthViewModel;
+class RedirectReceiver;
 class AccountScreens;
 class PosterService;
 class ProfileMenuViewModel;
@@ -90,6 +92,7 @@ class TivolanApp : public QObject {
   ProfileViewModel& profileViewModel() { return *m_profileViewModel; }
   MembershipViewModel& membershipViewModel() { return *m_membershipViewModel; }
   InviteViewModel& inviteViewModel() { return *m_inviteViewModel; }
+  AuthViewModel& authViewModel() { return *m_authViewModel; }
 
  private:
   void buildServices();
@@ -139,6 +142,8 @@ class TivolanApp : public QObject {
   // View models.
   std::unique_ptr<SettingsViewModel> m_settingsViewModel;  // made on first use
   std::unique_ptr<ProfileViewModel> m_profileViewModel;
+  std::shared_ptr<RedirectReceiver> m_webAuthRunner;
+  std::unique_ptr<AuthViewModel> m_authViewModel;
   std::unique_ptr<InviteViewModel> m_inviteViewModel;
   std::unique_ptr<MembershipViewModel> m_membershipViewModel;
   std::shared_ptr<AccountDeleteReturnProbe> m_accountDeleteReturnProbe;
