@@ -6,12 +6,13 @@ namespace {
 
 QCoro::Task<> run(std::shared_ptr<NodeLatencyMeasuring> measurer, std::vector<LatencyTarget> targets,
                   QPointer<QObject> guard, ResultHandler onResult, FinishedHandler onFinished, std::stop_token stop) {
-  const auto outcomes = co_await measurer->measure(
-      std::move(targets),
-      [guard, onResult](const QString& key, const LatencyOutcome& outcome) {
-        if (guard && onResult) onResult(key, outcome);
-      },
-      stop);
+  // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's captures twice,
+  // and a QPointer destroyed twice frees the guard's shared count while the context still lives.
+  NodeLatencyMeasuring::ResultCallback forward = [guard, onResult](const QString& key, const LatencyOutcome& outcome) {
+    if (guard && onResult) onResult(key, outcome);
+  };
+  auto measuring = measurer->measure(std::move(targets), std::move(forward), stop);
+  const auto outcomes = co_await std::move(measuring);
   if (guard && onFinished) onFinished(outcomes);
 }
 

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, IPLiteralTest,
 class ScriptedPingService final : public NodePingService {
  public:
   explicit ScriptedPingService(std::deque<std::optional<std::int64_t>> samples) : m_samples(std::move(samples)) {}
+  // Probes of one measurement run on several pool threads at once.
   std::optional<std::int64_t> measure(const QString&, std::int64_t, double timeout) override {
+    std::lock_guard lock(m_mutex);
     ++calls;
     lastTimeout = timeout;
     auto next = m_samples.empty() ? std::nullopt : m_samples.front();
@@ -58,6 +60,7 @@ class ScriptedPingService final : public NodePingService {
   double lastTimeout = 0;
 
  private:
+  std::mutex m_mutex;
   std::deque<std::optional<std::int64_t>> m_samples;
 };
 
@@ -297,7 +300,10 @@ TEST(Measurer, FinishedOutcomesWaitUntilTheLastProbeHasStarted) {
   });
 
   ASSERT_TRUE(probe->waitForStarts(3));
-  EXPECT_EQ(probe->started[2], c);
+  // a and b are handed to two pool threads at once, so which of b and c records its start first is
+  // the scheduler's choice; what matters is that c, not d, took a's permit.
+  EXPECT_TRUE(probe->started.mid(0, 3).contains(c));
+  EXPECT_FALSE(probe->started.contains(d));
   // a is done, but d still waits for a permit: nothing may be delivered yet.
   EXPECT_TRUE(noMoreStartsWithin(*probe, 3, 200ms));
   EXPECT_EQ(callbacks, 0);
