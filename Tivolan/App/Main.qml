@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tivolan.Design
 import Tivolan.Shell
+import Tivolan.Home
+import Tivolan.Account
+import Tivolan.Sharing
 import Tivolan.App
 
 // The one window: 402 wide, at least 780 high. Its content layers the root view, the privacy consent
@@ -13,6 +16,15 @@ ApplicationWindow {
     required property SettingsViewModel settings
     required property PrivacyConsent consent
     required property int defaultHeight
+    // The view models of the root view, built by the composition root.
+    required property VPNViewModel vpn
+    required property var auth
+    required property ProfileViewModel profile
+    required property MembershipViewModel membership
+    required property InviteViewModel invite
+    required property ProfileMenuViewModel menu
+    required property AccountScreens accountScreens
+    required property var screens
     // Cleared by the splash; not stored, so the splash shows once per process.
     property bool showSplash: true
     // Pictures: the splash at rest, and the tab shown first (0 connect, 1 profile).
@@ -50,10 +62,19 @@ ApplicationWindow {
         id: mainContent
 
         Item {
-            PlaceholderView {
+            ContentView {
                 anchors.fill: parent
                 z: 0
                 settings: window.settings
+                vpn: window.vpn
+                auth: window.auth
+                profile: window.profile
+                membership: window.membership
+                invite: window.invite
+                menu: window.menu
+                accountScreens: window.accountScreens
+                screens: window.screens
+                initialTab: window.initialTab
                 Component.onCompleted: window.contentAppeared()
             }
 

@@ -34,10 +34,13 @@
 #include "App/SingleInstanceChannel.h"
 #include "App/StartupCoordinator.h"
 #include "App/ViewRenderer.h"
+#include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VPNManager.h"
 #include "Connection/VPNStatus.h"
 #include "Connection/VeskProcessManager.h"
+#include "Home/VPNViewModel.h"
+#include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
 #include "Platform/RedirectReceiver.h"
 #include "Platform/CommandRunner.h"
@@ -111,6 +114,7 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] {
     m_translator.apply(settingsViewModel().language());
     m_membershipViewModel->retranslate();
+    m_vpnViewModel->retranslate();
   });
 }
 
@@ -153,6 +157,18 @@ void TivolanApp::buildConnection() {
   m_shareReportComposer = std::make_shared<ShareReportComposer>(
       m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
       languageProvider());
+  m_vpnViewModel = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
+      .manager = *m_vpnManager,
+      .nodeService = m_nodeService,
+      .pingService = std::make_shared<TCPPingService>(),
+      .latencyMeasurer = nullptr,
+      .latencyStore = nullptr,
+      .defaults = *m_settings,
+      .clock = *m_clock,
+      .networkPath = PlatformFactory::makeNetworkPathMonitor(),
+      .language = languageProvider()});
+  m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
+  m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
 }
 
 std::function<AppLanguage()> TivolanApp::languageProvider() const {
@@ -199,17 +215,27 @@ void TivolanApp::wireCallbacks() {
   QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
 
   // The membership ended: close the connection, whatever its state.
-  m_membershipViewModel->onEntitlementExpired = [manager](EntitlementExpiryKind) {
+  QPointer<VPNViewModel> vpn(m_vpnViewModel.get());
+  // The membership ended: stop watching its deadline and close the connection, whatever its state.
+  m_membershipViewModel->onEntitlementExpired = [vpn, manager](EntitlementExpiryKind) {
+    if (vpn) vpn->expiryScheduler().cancel();
     if (manager) manager->disconnect(QStringLiteral("memberExpired"));
   };
+  m_membershipViewModel->onDeadlineChanged = [vpn, membership] {
+    if (vpn && membership) vpn->updateEntitlementDeadline(membership->effectiveDeadline());
+  };
+  m_vpnViewModel->onConnected = [membership] {
+    if (membership) membership->tick();
+  };
 
-  m_profileViewModel->onLogoutCleanup = [auth, invite, membership, manager] {
+  m_profileViewModel->onLogoutCleanup = [auth, invite, membership, manager, vpn] {
     if (auth) {
       auth->setLoggedIn(false);
       auth->resetForms();
     }
     if (invite) invite->clearOnLogout();
     if (membership) membership->resetOnLogout();
+    if (vpn) vpn->clearOnLogout();
     if (manager) {
       const auto status = manager->status();
       if (status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting)
@@ -258,6 +284,16 @@ void TivolanApp::buildStartup() {
   };
   targets.didLogin = [profile](QString token) -> QCoro::Task<> {
     if (profile) co_await profile->didLogin(std::move(token));
+  };
+  QPointer<VPNViewModel> vpn(m_vpnViewModel.get());
+  targets.expirySchedulerTick = [vpn] {
+    if (vpn) vpn->expiryScheduler().tick();
+  };
+  targets.updateEntitlementDeadline = [vpn, membership] {
+    if (vpn && membership) vpn->updateEntitlementDeadline(membership->effectiveDeadline());
+  };
+  targets.loadNodes = [vpn](QString token, bool deferSpeedTest) -> QCoro::Task<> {
+    if (vpn) co_await vpn->loadNodes(std::move(token), deferSpeedTest);
   };
   targets.loadBenefit = [membership](QString token) -> QCoro::Task<> {
     if (membership) co_await membership->loadBenefit(std::move(token));
@@ -322,7 +358,15 @@ QVariantMap TivolanApp::windowProperties() {
                                                               : std::nullopt);
   QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
                          {QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get())},
-                         {QStringLiteral("defaultHeight"), height}};
+                         {QStringLiteral("defaultHeight"), height},
+                         {QStringLiteral("vpn"), QVariant::fromValue(m_vpnViewModel.get())},
+                         {QStringLiteral("auth"), QVariant::fromValue(m_authViewModel.get())},
+                         {QStringLiteral("profile"), QVariant::fromValue(m_profileViewModel.get())},
+                         {QStringLiteral("membership"), QVariant::fromValue(m_membershipViewModel.get())},
+                         {QStringLiteral("invite"), QVariant::fromValue(m_inviteViewModel.get())},
+                         {QStringLiteral("menu"), QVariant::fromValue(m_profileMenu.get())},
+                         {QStringLiteral("accountScreens"), QVariant::fromValue(m_accountScreens.get())},
+                         {QStringLiteral("screens"), QVariant::fromValue(m_shellScreens.get())}};
   if (rendering) {
     // A still picture of one state: the splash at rest, the consent card, or a tab.
     const QString screen = m_options.screen.isEmpty() ? QStringLiteral("splash") : m_options.screen;

@@ -53,6 +53,7 @@ class ShareReportComposer;
 class SingleInstanceChannel;
 class StartupCoordinator;
 class UserService;
+class VPNViewModel;
 class VPNManager;
 class VeskProcessManager;
 
@@ -92,6 +93,7 @@ class TivolanApp : public QObject {
   ProfileViewModel& profileViewModel() { return *m_profileViewModel; }
   MembershipViewModel& membershipViewModel() { return *m_membershipViewModel; }
   InviteViewModel& inviteViewModel() { return *m_inviteViewModel; }
+  VPNViewModel& vpnViewModel() { return *m_vpnViewModel; }
   AuthViewModel& authViewModel() { return *m_authViewModel; }
 
  private:
@@ -138,6 +140,7 @@ class TivolanApp : public QObject {
   std::unique_ptr<ProxyConflictDetector> m_conflictDetector;
   std::unique_ptr<VPNManager> m_vpnManager;
   std::shared_ptr<ShareReportComposer> m_shareReportComposer;
+  std::unique_ptr<VPNViewModel> m_vpnViewModel;
 
   // View models.
   std::unique_ptr<SettingsViewModel> m_settingsViewModel;  // made on first use

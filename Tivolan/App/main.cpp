@@ -14,6 +14,12 @@
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
 
 int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));

@@ -83,21 +83,5 @@ By tapping "Agree" you confirm that you have read and accept these terms.</trans
         <source>Could not save your sign-in to the system keyring</source>
         <translation>Could not save your sign-in to the system keyring</translation>
     </message>
-    <message id="profile.toastCopyID">
-        <source>Account ID copied</source>
-        <translation>Account ID copied</translation>
-    </message>
-    <message id="profile.toastPasswordSet">
-        <source>Password set</source>
-        <translation>Password set</translation>
-    </message>
-    <message id="profile.toastPasswordChanged">
-        <source>Password changed</source>
-        <translation>Password changed</translation>
-    </message>
-    <message id="profile.toastInviteLinkUnavailable">
-        <source>The invite link is not available right now</source>
-        <translation>The invite link is not available right now</translation>
-    </message>
 </context>
 </TS>

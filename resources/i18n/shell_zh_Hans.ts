@@ -83,21 +83,5 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>无法将登录信息保存到系统钥匙串</translation>
     </message>
-    <message id="profile.toastCopyID">
-        <source>Account ID copied</source>
-        <translation>账号 ID 已复制</translation>
-    </message>
-    <message id="profile.toastPasswordSet">
-        <source>Password set</source>
-        <translation>密码已设置</translation>
-    </message>
-    <message id="profile.toastPasswordChanged">
-        <source>Password changed</source>
-        <translation>密码已修改</translation>
-    </message>
-    <message id="profile.toastInviteLinkUnavailable">
-        <source>The invite link is not available right now</source>
-        <translation>邀请链接暂时不可用</translation>
-    </message>
 </context>
 </TS>

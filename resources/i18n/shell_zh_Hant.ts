@@ -83,21 +83,5 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>無法將登入資訊儲存到系統鑰匙圈</translation>
     </message>
-    <message id="profile.toastCopyID">
-        <source>Account ID copied</source>
-        <translation>帳號 ID 已複製</translation>
-    </message>
-    <message id="profile.toastPasswordSet">
-        <source>Password set</source>
-        <translation>密碼已設定</translation>
-    </message>
-    <message id="profile.toastPasswordChanged">
-        <source>Password changed</source>
-        <translation>密碼已修改</translation>
-    </message>
-    <message id="profile.toastInviteLinkUnavailable">
-        <source>The invite link is not available right now</source>
-        <translation>邀請連結暫時無法使用</translation>
-    </message>
 </context>
 </TS>
