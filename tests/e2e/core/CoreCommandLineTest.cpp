@@ -185,14 +185,23 @@ std::vector<std::string> listenersOn(std::uint16_t port) {
 }
 
 TEST(CoreListenTest, LoopbackAddressesOnly) {
-  auto core = CoreProcess::start("127.0.0.1:9");
-  ASSERT_TRUE(core) << core.error().message();
-  const std::uint16_t port = (*core)->port();
-  EXPECT_TRUE(TestSocket::connectTcp("127.0.0.1", port));
-  EXPECT_TRUE(TestSocket::connectTcp("::1", port));
-  auto listeners = listenersOn(port);
-  std::sort(listeners.begin(), listeners.end());
-  EXPECT_EQ(listeners, (std::vector<std::string>{"00000000000000000000000001000000", "0100007F"}));
+  const std::vector<std::string> bothLoopbacks{"00000000000000000000000001000000", "0100007F"};
+  // [::1] is best effort for the core, and a parallel test's outgoing connection can take the
+  // picked port on ::1 before the core binds it: a core serving IPv4 alone gets another port.
+  // A core that never listens on ::1 still fails every attempt.
+  std::vector<std::string> listeners;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto core = CoreProcess::start("127.0.0.1:9");
+    ASSERT_TRUE(core) << core.error().message();
+    const std::uint16_t port = (*core)->port();
+    listeners = listenersOn(port);
+    std::sort(listeners.begin(), listeners.end());
+    if (listeners == std::vector<std::string>{"0100007F"}) continue;
+    EXPECT_TRUE(TestSocket::connectTcp("127.0.0.1", port));
+    EXPECT_TRUE(TestSocket::connectTcp("::1", port));
+    break;
+  }
+  EXPECT_EQ(listeners, bothLoopbacks);
 }
 
 // A core started on a port that is already taken ends with status 1 and the bind error.
