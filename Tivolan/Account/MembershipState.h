@@ -18,6 +18,10 @@ struct MembershipState {
     memberActive,
     // No active membership: reported so, or the membership ended while the app ran.
     noMembership,
+    // The same states as QML names them: QML reads only enum keys that begin with a capital.
+    NotReported = notReported,
+    MemberActive = memberActive,
+    NoMembership = noMembership,
   };
   Q_ENUM(Kind)
 

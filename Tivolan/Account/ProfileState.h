@@ -15,6 +15,10 @@ struct ProfileState {
     loggedInNoSubscription,
     // Signed in with an active membership reported.
     loggedInSubscribed,
+    // The same states as QML names them: QML reads only enum keys that begin with a capital.
+    NotLoggedIn = notLoggedIn,
+    LoggedInNoSubscription = loggedInNoSubscription,
+    LoggedInSubscribed = loggedInSubscribed,
   };
   Q_ENUM(Value)
 };

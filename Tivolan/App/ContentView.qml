@@ -11,20 +11,21 @@ import Tivolan.Sharing
 import Tivolan.App
 
 // The root view: the connection and profile tabs under a floating tab bar, and the full-window
-// layers above them (node picker, sign-in sheet, no-network dialog, toasts, loading cover). It owns
-// the flags that link these layers; HomeView reads and writes them through `sheets`.
+// layers above them (node picker, poster picker, sign-in and account sheets, no-network dialog,
+// toasts, usage report, loading covers). It owns the flags that link these layers; HomeView reads
+// and writes them through `sheets`.
 Item {
     id: root
 
     required property SettingsViewModel settings
     required property VPNViewModel vpn
-    required property var auth
+    required property AuthViewModel auth
     required property ProfileViewModel profile
     required property MembershipViewModel membership
     required property InviteViewModel invite
     required property ProfileMenuViewModel menu
     required property AccountScreens accountScreens
-    required property var screens
+    required property ShellScreens screens
     property int initialTab: 0
 
     // Tabs: connect 0, profile 1.
@@ -36,7 +37,27 @@ Item {
     readonly property int language: settings.currentLanguage
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1
 
-    Component.onCompleted: screens.rootAppeared()
+    Component.onCompleted: {
+        screens.rootAppeared()
+        posterPickerLayer.follow()
+        reportLayer.follow()
+    }
+
+    Connections {
+        target: root.screens
+        function onSignInRequested() { root.showAuthSheet = true }
+    }
+    Connections {
+        target: root.auth
+        function onIsEnteringHomeChanged() {
+            if (!root.auth.isEnteringHome)
+                root.screens.enteringHomeEnded()
+        }
+    }
+    Connections {
+        target: root.vpn
+        function onShareReportChanged() { reportLayer.follow() }
+    }
 
     StackView {
         id: homeNav
@@ -123,10 +144,11 @@ Item {
     }
 
     // Node picker, above the tab bar.
-    Loader {
+    SlidingLayer {
+        objectName: "nodeSheetLayer"
         anchors.fill: parent
         z: 10
-        active: root.showNodeSheet
+        shown: root.showNodeSheet
         sourceComponent: NodeSelectionSheet {
             vpn: root.vpn
             auth: root.auth
@@ -141,8 +163,49 @@ Item {
         }
     }
 
+    // Invite-poster picker for the code the profile page's share item fetched. A renewed code
+    // (the service refused the first) builds a new picker for it. The list holds the picker's view
+    // model for as long as it is shown.
+    Item {
+        id: posterPickerLayer
+        objectName: "posterPickerLayer"
+        anchors.fill: parent
+        z: 85
+        visible: posterPickers.count > 0
+        property var viewModels: []
+
+        function follow() {
+            const code = root.menu.sharePosterCode
+            viewModels = code !== "" ? [root.screens.makeSharePosterPicker(code)] : []
+        }
+        Connections {
+            target: root.menu
+            function onSharePosterCodeChanged() { posterPickerLayer.follow() }
+        }
+        Repeater {
+            id: posterPickers
+            model: posterPickerLayer.viewModels
+            delegate: SharePosterPicker {
+                required property var modelData
+                width: posterPickerLayer.width
+                height: posterPickerLayer.height
+                viewModel: modelData
+                onCloseRequested: {
+                    root.menu.sharePosterCode = ""
+                    root.screens.sharePosterPickerClosed()
+                }
+            }
+        }
+    }
+    LoadingCover {
+        objectName: "posterLoadingCover"
+        z: 86
+        shown: root.menu.isPreparingSharePoster || (root.menu.sharePosterCode !== "" && root.invite.isFetchingMyCode)
+    }
+
     // Sign-in sheet.
     Loader {
+        objectName: "authSheetLayer"
         anchors.fill: parent
         z: 100
         active: root.showAuthSheet
@@ -155,6 +218,18 @@ Item {
                     root.pendingNodeSelection = false
             }
             onLinkActivated: (url) => DesktopLinks.open(url)
+        }
+    }
+
+    // Account card of the profile page: log out and account deletion.
+    SlidingLayer {
+        objectName: "accountEditLayer"
+        anchors.fill: parent
+        z: 150
+        shown: root.profile.showAccountEdit
+        sourceComponent: AccountEditSheet {
+            profile: root.profile
+            onDismissRequested: root.profile.showAccountEdit = false
         }
     }
 
@@ -179,15 +254,54 @@ Item {
         alignTop: true
         message: root.auth.toast
     }
+    // Same index as the sign-in toast, drawn after it: the profile toast lies above.
     ProfileToastOverlay {
         objectName: "profileToast"
         anchors.fill: parent
-        z: 311
+        z: 310
         toast: root.profile.hasToast ? root.profile.toast : -1
     }
 
+    // Usage report after a long session. Its view model is made when the report arrives and kept
+    // until the layer has faded out.
+    FadingLayer {
+        id: reportLayer
+        objectName: "shareReportLayer"
+        anchors.fill: parent
+        z: 320
+        duration: 250
+        shown: false
+        property var reportViewModel: null
+
+        function follow() {
+            const report = root.vpn.shareReport
+            if (report !== undefined && report !== null) {
+                reportViewModel = root.screens.makeShareReport(report)
+                shown = reportViewModel !== null
+            } else {
+                shown = false
+            }
+        }
+        onActiveChanged: if (!active) reportViewModel = null
+        sourceComponent: ShareReportView {
+            viewModel: reportLayer.reportViewModel
+            onDismissRequested: root.vpn.shareReport = undefined
+        }
+    }
+
     LoadingCover {
+        objectName: "enteringHomeCover"
         z: 405
         shown: root.auth.isEnteringHome
+    }
+    LoadingCover {
+        objectName: "ticketLoadingCover"
+        z: 406
+        shown: root.screens.ticket.isLoading
+    }
+    LoadingCover {
+        objectName: "reportLoadingCover"
+        z: 407
+        shown: root.vpn.isPreparingShareReport
     }
 }

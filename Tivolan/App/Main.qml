@@ -18,13 +18,13 @@ ApplicationWindow {
     required property int defaultHeight
     // The view models of the root view, built by the composition root.
     required property VPNViewModel vpn
-    required property var auth
+    required property AuthViewModel auth
     required property ProfileViewModel profile
     required property MembershipViewModel membership
     required property InviteViewModel invite
     required property ProfileMenuViewModel menu
     required property AccountScreens accountScreens
-    required property var screens
+    required property ShellScreens screens
     // Cleared by the splash; not stored, so the splash shows once per process.
     property bool showSplash: true
     // Pictures: the splash at rest, and the tab shown first (0 connect, 1 profile).

@@ -3,6 +3,7 @@
 #include "API/AppLanguage.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
+#include "Account/TicketViewModel.h"
 #include "Account/WebLocalizedURL.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
@@ -10,6 +11,8 @@
 #include "Sharing/ShareReportComposer.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "App/Shell/Clipboard.h"
+#include "Home/VPNViewModel.h"
+#include "SignIn/AuthViewModel.h"
 
 #include <QQmlEngine>
 
@@ -66,9 +69,35 @@ void ShellScreens::inviteCodeCopied() {
   if (m_deps.invite.onToast) m_deps.invite.onToast(qtTrId("about.inviteCodeCopied"), ToastType::success);
 }
 
+TicketViewModel* ShellScreens::ticket() const { return &m_deps.ticket(); }
+
+void ShellScreens::showToast(const QString& text, ToastType type) { m_deps.auth.showToast(text, type); }
+
 void ShellScreens::rootAppeared() {
-  auto showToast = m_deps.showToast;
-  m_deps.invite.onToast = [showToast](const QString& text, ToastType type) {
-    if (showToast) showToast(text, type);
+  QPointer<ShellScreens> self(this);
+  m_deps.invite.onToast = [self](const QString& text, ToastType type) {
+    if (self) self->showToast(text, type);
   };
+
+  TicketViewModel& tickets = m_deps.ticket();
+  tickets.onSessionExpired = [self] {
+    if (!self) return;
+    self->m_deps.profile.logout();
+    self->m_deps.auth.setLoggedIn(false);
+    emit self->signInRequested();
+    self->showToast(qtTrId("authVM.sessionExpired"), ToastType::error);
+  };
+  tickets.onError = [self](const QString& message) {
+    if (self) self->showToast(message, ToastType::error);
+  };
+  m_deps.profile.onDeleteAccountRequest = [ticket = QPointer<TicketViewModel>(&tickets)] {
+    if (ticket) ticket->openWebsite();
+  };
+}
+
+void ShellScreens::enteringHomeEnded() {
+  VPNViewModel& vpn = m_deps.vpn;
+  if (!vpn.pendingDeferredSpeedTest()) return;
+  vpn.setPendingDeferredSpeedTest(false);
+  vpn.runFullSpeedTest(false, false);
 }

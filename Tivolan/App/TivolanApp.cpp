@@ -25,6 +25,7 @@
 #include "Account/KeychainTextProvider.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
+#include "Account/TicketViewModel.h"
 #include "Account/WebLocalizedURL.h"
 #include "App/AppActivity.h"
 #include "App/ShellScreens.h"
@@ -334,11 +335,18 @@ void TivolanApp::buildScreens() {
   m_sharePresenter = std::make_unique<SharePresenter>(*m_sharePicker);
   m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
-      *m_inviteViewModel, *m_profileViewModel, *m_profileMenu, *m_social, *m_sharePresenter, m_posterService,
-      m_keychainA, *m_analytics, *m_clock, languageProvider(),
-      [auth = QPointer<AuthViewModel>(m_authViewModel.get())](const QString& text, ToastType type) {
-        if (auth) auth->showToast(text, type);
-      }});
+      *m_inviteViewModel, *m_profileViewModel, *m_profileMenu, *m_authViewModel, *m_vpnViewModel,
+      [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
+      m_keychainA, *m_analytics, *m_clock, languageProvider()});
+}
+
+TicketViewModel& TivolanApp::ticketViewModel() {
+  if (!m_ticketViewModel) {
+    m_ticketViewModel = std::make_unique<TicketViewModel>(
+        m_authService, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
+        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopUrls, languageProvider());
+  }
+  return *m_ticketViewModel;
 }
 
 SettingsViewModel& TivolanApp::settingsViewModel() {
@@ -351,22 +359,26 @@ SettingsViewModel& TivolanApp::settingsViewModel() {
   return *m_settingsViewModel;
 }
 
+QVariantMap TivolanApp::rootViewProperties() {
+  return {{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
+          {QStringLiteral("vpn"), QVariant::fromValue(m_vpnViewModel.get())},
+          {QStringLiteral("auth"), QVariant::fromValue(m_authViewModel.get())},
+          {QStringLiteral("profile"), QVariant::fromValue(m_profileViewModel.get())},
+          {QStringLiteral("membership"), QVariant::fromValue(m_membershipViewModel.get())},
+          {QStringLiteral("invite"), QVariant::fromValue(m_inviteViewModel.get())},
+          {QStringLiteral("menu"), QVariant::fromValue(m_profileMenu.get())},
+          {QStringLiteral("accountScreens"), QVariant::fromValue(m_accountScreens.get())},
+          {QStringLiteral("screens"), QVariant::fromValue(m_shellScreens.get())}};
+}
+
 QVariantMap TivolanApp::windowProperties() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const bool rendering = m_options.renderPng.has_value();
   const int height = defaultWindowHeight(!rendering && screen ? std::optional(screen->availableGeometry().height())
                                                               : std::nullopt);
-  QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
-                         {QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get())},
-                         {QStringLiteral("defaultHeight"), height},
-                         {QStringLiteral("vpn"), QVariant::fromValue(m_vpnViewModel.get())},
-                         {QStringLiteral("auth"), QVariant::fromValue(m_authViewModel.get())},
-                         {QStringLiteral("profile"), QVariant::fromValue(m_profileViewModel.get())},
-                         {QStringLiteral("membership"), QVariant::fromValue(m_membershipViewModel.get())},
-                         {QStringLiteral("invite"), QVariant::fromValue(m_inviteViewModel.get())},
-                         {QStringLiteral("menu"), QVariant::fromValue(m_profileMenu.get())},
-                         {QStringLiteral("accountScreens"), QVariant::fromValue(m_accountScreens.get())},
-                         {QStringLiteral("screens"), QVariant::fromValue(m_shellScreens.get())}};
+  QVariantMap properties = rootViewProperties();
+  properties.insert(QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get()));
+  properties.insert(QStringLiteral("defaultHeight"), height);
   if (rendering) {
     // A still picture of one state: the splash at rest, the consent card, or a tab.
     const QString screen = m_options.screen.isEmpty() ? QStringLiteral("splash") : m_options.screen;

@@ -25,6 +25,7 @@ class SharePicking;
 class SharePresenter;
 class ShellScreens;
 class SocialShareService;
+class TicketViewModel;
 class AccountDeleteReturnProbe;
 class AnalyticsService;
 class AppActivity;
@@ -95,6 +96,12 @@ class TivolanApp : public QObject {
   InviteViewModel& inviteViewModel() { return *m_inviteViewModel; }
   VPNViewModel& vpnViewModel() { return *m_vpnViewModel; }
   AuthViewModel& authViewModel() { return *m_authViewModel; }
+  ProfileMenuViewModel& profileMenu() { return *m_profileMenu; }
+  ShellScreens& shellScreens() { return *m_shellScreens; }
+  // Made on first use: the profile page's account deletion is its only user.
+  TicketViewModel& ticketViewModel();
+  // What the root view takes (ContentView's required properties), by name.
+  QVariantMap rootViewProperties();
 
  private:
   void buildServices();
@@ -154,6 +161,7 @@ class TivolanApp : public QObject {
   std::unique_ptr<PrivacyConsent> m_privacyConsent;
   std::unique_ptr<ProfileMenuViewModel> m_profileMenu;
   std::unique_ptr<AccountScreens> m_accountScreens;
+  std::unique_ptr<TicketViewModel> m_ticketViewModel;  // made on first use
 
   // Sharing: channels, the system share picker, invite posters, the share screens' view models.
   std::unique_ptr<SocialShareService> m_social;

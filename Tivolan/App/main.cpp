@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Tivolan_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_AppPlugin)
 
 int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));

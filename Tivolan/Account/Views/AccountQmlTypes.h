@@ -54,15 +54,17 @@ struct AccountScreensForeign {
   QML_NAMED_ELEMENT(AccountScreens)
   QML_UNCREATABLE("created by the app")
 };
-struct ProfileStateForeign {
-  Q_GADGET
-  QML_FOREIGN(ProfileState)
-  QML_NAMED_ELEMENT(ProfileState)
-  QML_UNCREATABLE("an enumeration")
-};
-struct MembershipStateForeign {
-  Q_GADGET
-  QML_FOREIGN(MembershipState)
-  QML_NAMED_ELEMENT(MembershipState)
-  QML_UNCREATABLE("an enumeration")
-};
+// The two states reach QML as enumerations only (ProfileState.LoggedInSubscribed,
+// MembershipState.MemberActive): a gadget registered under a capitalised name would be a value
+// type, and value type names must begin in lower case.
+namespace ProfileStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(ProfileState)
+QML_NAMED_ELEMENT(ProfileState)
+}  // namespace ProfileStateForeign
+
+namespace MembershipStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(MembershipState)
+QML_NAMED_ELEMENT(MembershipState)
+}  // namespace MembershipStateForeign
