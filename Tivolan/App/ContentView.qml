@@ -43,6 +43,12 @@ Item {
         reportLayer.follow()
     }
 
+    // Closing drops the picker (and this handler's own delegate): the once-only retry is reset first.
+    function closePosterPicker() {
+        screens.sharePosterPickerClosed()
+        menu.sharePosterCode = ""
+    }
+
     Connections {
         target: root.screens
         function onSignInRequested() { root.showAuthSheet = true }
@@ -190,10 +196,7 @@ Item {
                 width: posterPickerLayer.width
                 height: posterPickerLayer.height
                 viewModel: modelData
-                onCloseRequested: {
-                    root.menu.sharePosterCode = ""
-                    root.screens.sharePosterPickerClosed()
-                }
+                onCloseRequested: root.closePosterPicker()
             }
         }
     }
@@ -209,6 +212,7 @@ Item {
         anchors.fill: parent
         z: 100
         active: root.showAuthSheet
+        visible: active
         sourceComponent: AuthSheetView {
             auth: root.auth
             onDismissRequested: {

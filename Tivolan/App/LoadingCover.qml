@@ -8,6 +8,7 @@ Loader {
 
     anchors.fill: parent
     active: shown
+    visible: active
     sourceComponent: LottieLoadingView {
         size: 80
         showText: true

@@ -172,8 +172,10 @@ void TivolanApp::buildConnection() {
   m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
 }
 
-std::function<AppLanguage()> TivolanApp::languageProvider() const {
-  return [settings = m_settings.get()] { return AppLanguage::current(*settings); };
+std::function<AppLanguage()> TivolanApp::languageProvider() {
+  // The settings view model's language: the stored choice, else the system's, where a language
+  // given on the command line stands for the system's.
+  return [this] { return settingsViewModel().language(); };
 }
 
 void TivolanApp::buildViewModels() {
@@ -201,7 +203,7 @@ void TivolanApp::buildViewModels() {
         if (profile) profile->logout();
       });
 
-  const AppLanguage language = AppLanguage::current(*m_settings);
+  const AppLanguage language = settingsViewModel().language();
   m_privacyConsent = std::make_unique<PrivacyConsent>(*m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
                                                       WebLocalizedURL::localized(WebLocalizedURL::termsPage(), language));
   // Declining leaves through the normal quit, which stops a running core and restores the proxy.

@@ -110,7 +110,7 @@ class TivolanApp : public QObject {
   void wireCallbacks();
   void buildStartup();
   void buildScreens();
-  std::function<AppLanguage()> languageProvider() const;
+  std::function<AppLanguage()> languageProvider();
   QVariantMap windowProperties();
   int renderOnly();
   void quit();

@@ -12,10 +12,7 @@
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -38,22 +35,7 @@ class NullAnalytics final : public AnalyticsServiceProtocol {
 class DrawnPosterService final : public PosterServiceProtocol {
  public:
   QCoro::Task<QByteArray> fetchPoster(QString, QString variant, QString, bool preview, std::optional<QString>) override {
-    const QColor colour = variant == u"marlow" ? QColor(255, 115, 15) : variant == u"green" ? QColor(48, 180, 90)
-                                                                                             : QColor(40, 110, 230);
-    QImage image(preview ? QSize(190, 338) : QSize(380, 676), QImage::Format_RGB32);
-    image.fill(colour);
-    QPainter painter(&image);
-    painter.setPen(Qt::white);
-    QFont font;
-    font.setPixelSize(image.width() / 8);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, variant);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    co_return bytes;
+    co_return drawnInvitePoster(variant, preview);
   }
 };
 

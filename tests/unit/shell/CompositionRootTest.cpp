@@ -2,12 +2,17 @@
 #include "Account/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
 #include "App/LaunchOptions.h"
+#include "App/ShellScreens.h"
 #include "App/TivolanApp.h"
 #include "Home/VPNViewModel.h"
+#include "Sharing/SharePosterModel.h"
+#include "Sharing/ShareReportViewModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+
+#include <memory>
 
 namespace {
 
@@ -48,4 +53,20 @@ TEST(CompositionRoot, AChangedMembershipDeadlineReachesTheConnection) {
   app.membershipViewModel().onDeadlineChanged();
 
   EXPECT_FALSE(scheduler.isWatching());
+}
+
+// A language given on the command line stands for the system's everywhere, also in what view
+// models draw or fetch in a language (the report poster, the invite posters).
+TEST(CompositionRoot, ViewModelsTakeTheLanguageGivenOnTheCommandLine) {
+  for (const auto& [option, expected] : {std::pair{"zh-Hant", AppLanguage::traditionalChinese},
+                                         std::pair{"zh-Hans", AppLanguage::simplifiedChinese},
+                                         std::pair{"en", AppLanguage::english}}) {
+    LaunchOptions options = pictureOptions();
+    options.language = QString::fromLatin1(option);
+    TivolanApp app(options);
+    std::unique_ptr<QObject> report(app.shellScreens().makeShareReport(QVariant::fromValue(SharePosterModel{})));
+    auto* viewModel = qobject_cast<ShareReportViewModel*>(report.get());
+    ASSERT_NE(viewModel, nullptr) << option;
+    EXPECT_EQ(viewModel->language(), expected) << option;
+  }
 }

@@ -1,0 +1,121 @@
+// The root view driven by the composition root itself in picture mode: every view model is the
+// real one, on a throw-away settings file, an in-memory keychain and a proxy file, with no service
+// address (any request fails at once). Invite posters come from a pre-filled poster cache.
+#include "API/AppLanguage.h"
+#include "App/LaunchOptions.h"
+#include "App/Shell/TintedImageProvider.h"
+#include "App/TivolanApp.h"
+#include "Account/ProfileState.h"
+#include "Account/ProfileViewModel.h"
+#include "SignIn/AuthViewModel.h"
+#include "Home/VPNViewModel.h"
+#include "Platform/Clock.h"
+#include "SamplePoster.h"
+#include "Sharing/PosterCache.h"
+#include "Sharing/PosterFont.h"
+#include "Sharing/SharePosterPickerViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tivolan_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_SignInPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
+
+namespace {
+
+// The invite code whose posters are in the cache.
+constexpr auto kCachedCode = "TIVO2026";
+
+// What the tests reach of the app beyond the root view's own properties.
+class Harness : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap rootProperties READ rootProperties CONSTANT)
+  Q_PROPERTY(QString cachedCode READ cachedCode CONSTANT)
+
+ public:
+  explicit Harness(TivolanApp& app) : m_app(app) {}
+
+  QVariantMap rootProperties() { return m_app.rootViewProperties(); }
+  static QString cachedCode() { return QString::fromLatin1(kCachedCode); }
+
+  // A finished long session's report, as the connection view model publishes it.
+  Q_INVOKABLE QVariant sampleReport() const { return QVariant::fromValue(samplePosterModel(QStringLiteral("Mei"))); }
+  Q_INVOKABLE void setPendingDeferredSpeedTest(bool pending) { m_app.vpnViewModel().setPendingDeferredSpeedTest(pending); }
+  Q_INVOKABLE bool pendingDeferredSpeedTest() const { return m_app.vpnViewModel().pendingDeferredSpeedTest(); }
+  Q_INVOKABLE void showSignInToast(const QString& text) { m_app.authViewModel().showToast(text, ToastType::success); }
+  Q_INVOKABLE void showProfileToast() { m_app.profileViewModel().showToast(ProfileToast::passwordChanged); }
+
+ private:
+  TivolanApp& m_app;
+};
+
+class Setup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    if (!m_app) build();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    TintedImageProvider::install(*engine);
+    const QString directory = qEnvironmentVariable("APP_PNG_DIR", QStringLiteral(APP_PNG_DIR));
+    QDir().mkpath(directory);
+    engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
+    engine->rootContext()->setContextProperty(QStringLiteral("harness"), m_harness.get());
+  }
+
+ private:
+  void build() {
+    PosterFont::registerFonts();
+    LaunchOptions options;
+    options.renderPng = QStringLiteral("unused.png");
+    options.language = qEnvironmentVariable("APP_LANG", QStringLiteral("en"));
+    m_app = std::make_unique<TivolanApp>(options);
+    m_harness = std::make_unique<Harness>(*m_app);
+
+    // The picker asks the cache first; with no service address nothing else could answer.
+    SystemClock clock;
+    const PosterCache cache(clock);
+    for (const char* lang : {"zh-CN", "zh-TW", "en"})
+      for (const QString& variant : SharePosterPickerViewModel::variants)
+        for (const bool preview : {true, false})
+          cache.store(drawnInvitePoster(variant, preview),
+                      *PosterCache::key(variant, QString::fromLatin1(lang), Harness::cachedCode(), preview));
+  }
+
+  std::unique_ptr<TivolanApp> m_app;
+  std::unique_ptr<Harness> m_harness;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The user's folders stay untouched: the poster cache, share files and runtime channel go here.
+  QTemporaryDir home;
+  for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString path = home.filePath(QString::fromLatin1(name));
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv(name, path.toLocal8Bit());
+  }
+  QTEST_SET_MAIN_SOURCE_PATH
+  Setup setup;
+  return quick_test_main_with_setup(argc, argv, "app", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "AppQuickTest.moc"

@@ -1,0 +1,196 @@
+import QtQuick
+import QtTest
+import Tivolan.App
+
+// The root view over the app's real view models: tabs, each layer's flag and dismissal, and the
+// order in which the layers stack.
+TestCase {
+    id: testCase
+    name: "ContentView"
+    width: 402
+    height: 780
+    when: windowShown
+    visible: true
+
+    Component { id: contentComponent; ContentView { width: 402; height: 780 } }
+    Component { id: pageComponent; Item { objectName: "pushedPage" } }
+
+    property var root: null
+    readonly property var p: harness.rootProperties
+
+    function init() {
+        root = createTemporaryObject(contentComponent, testCase, p)
+        verify(root !== null)
+    }
+
+    function cleanup() {
+        p.profile.showAccountEdit = false
+        p.menu.sharePosterCode = ""
+        p.vpn.shareReport = undefined
+        p.auth.isEnteringHome = false
+        p.auth.dismiss(true)
+        harness.setPendingDeferredSpeedTest(false)
+    }
+
+    function layerNamed(name) {
+        const item = findChild(root, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    // The layer that would be hit in the middle of the window: the topmost one shown there.
+    function topmost() {
+        const item = root.childAt(root.width / 2, root.height / 2)
+        return item ? item.objectName : ""
+    }
+
+    function test_tab_bar_hides_while_the_shown_tab_has_a_pushed_page() {
+        const bar = layerNamed("tabBar")
+        const homeNav = layerNamed("homeNav")
+        const profileNav = layerNamed("profileNav")
+        verify(homeNav.visible && !profileNav.visible)
+
+        mouseClick(findChild(bar, "tab1"))
+        compare(root.selectedTab, 1)
+        verify(profileNav.visible && !homeNav.visible)
+
+        profileNav.push(pageComponent)
+        tryCompare(bar, "visible", false)
+        // The connection tab has nothing pushed: the bar comes back there, and goes again on return.
+        root.selectedTab = 0
+        tryCompare(bar, "visible", true)
+        root.selectedTab = 1
+        tryCompare(bar, "visible", false)
+        compare(profileNav.currentItem.objectName, "pushedPage")  // the tab returns to its page
+
+        profileNav.pop()
+        tryCompare(bar, "visible", true)
+        mouseClick(findChild(bar, "tab0"))
+        compare(root.selectedTab, 0)
+    }
+
+    function test_layer_shows_with_its_flag_and_goes_on_dismissal_data() {
+        return [
+            { tag: "node picker", layer: "nodeSheetLayer",
+              open: () => root.showNodeSheet = true,
+              dismiss: (item) => item.item.dismissRequested(),
+              closed: () => !root.showNodeSheet },
+            { tag: "sign-in sheet", layer: "authSheetLayer",
+              open: () => { root.pendingNodeSelection = true; root.showAuthSheet = true },
+              dismiss: (item) => item.item.dismissRequested(),
+              // Given up while signed out: the node picker asked for meanwhile is forgotten too.
+              closed: () => !root.showAuthSheet && !root.pendingNodeSelection },
+            { tag: "account edit sheet", layer: "accountEditLayer",
+              open: () => p.profile.showAccountEdit = true,
+              dismiss: (item) => mouseClick(findChild(item, "account_edit_backdrop"), 200, 40),
+              closed: () => !p.profile.showAccountEdit },
+            { tag: "invite-poster picker", layer: "posterPickerLayer",
+              open: () => p.menu.sharePosterCode = harness.cachedCode,
+              dismiss: (item) => findChild(item, "share_poster_picker").closeRequested(),
+              closed: () => p.menu.sharePosterCode === "" },
+            { tag: "usage report", layer: "shareReportLayer",
+              open: () => p.vpn.shareReport = harness.sampleReport(),
+              dismiss: (item) => findChild(item, "share_report_view").dismissRequested(),
+              closed: () => p.vpn.shareReport === undefined },
+            { tag: "entering-home cover", layer: "enteringHomeCover",
+              open: () => p.auth.isEnteringHome = true,
+              dismiss: (item) => p.auth.isEnteringHome = false,
+              closed: () => true },
+        ]
+    }
+
+    function test_layer_shows_with_its_flag_and_goes_on_dismissal(data) {
+        const item = layerNamed(data.layer)
+        verify(!item.visible)
+        data.open()
+        tryVerify(() => item.visible && topmost() === data.layer, 2000, data.tag + " on top")
+        data.dismiss(item)
+        verify(data.closed(), data.tag + " closed")
+        tryVerify(() => !item.visible, 2000, data.tag + " gone")
+    }
+
+    // Opened from the lowest to the highest, each new layer covers the ones before it.
+    function test_layers_stack_in_their_order() {
+        const steps = [
+            { layer: "nodeSheetLayer", open: () => root.showNodeSheet = true },
+            { layer: "posterPickerLayer", open: () => p.menu.sharePosterCode = harness.cachedCode },
+            { layer: "authSheetLayer", open: () => root.showAuthSheet = true },
+            { layer: "accountEditLayer", open: () => p.profile.showAccountEdit = true },
+            { layer: "authToast", open: () => harness.showSignInToast("Signed in") },
+            { layer: "profileToast", open: () => harness.showProfileToast() },
+            { layer: "shareReportLayer", open: () => p.vpn.shareReport = harness.sampleReport() },
+            { layer: "enteringHomeCover", open: () => p.auth.isEnteringHome = true },
+        ]
+        for (const step of steps) {
+            step.open()
+            tryVerify(() => topmost() === step.layer, 2000, step.layer + " on top, found " + topmost())
+        }
+        // Gone from the top, the next one down shows again.
+        p.auth.isEnteringHome = false
+        tryVerify(() => topmost() === "shareReportLayer", 2000, "report on top after the cover")
+        p.vpn.shareReport = undefined
+        tryVerify(() => topmost() === "profileToast", 2000, "profile toast above the sign-in toast")
+        // The profile toast leaves by itself after its five seconds.
+        tryVerify(() => !layerNamed("profileToast").visible, 7000, "the profile toast left")
+    }
+
+    function test_account_deletion_with_an_expired_session_asks_to_sign_in_again() {
+        p.profile.showAccountEdit = true
+        const sheetLayer = layerNamed("accountEditLayer")
+        tryVerify(() => sheetLayer.item !== null && sheetLayer.progress === 1)
+        mouseClick(findChild(sheetLayer.item, "account_edit_delete"))
+
+        // No stored session: the ticket view model reports it expired instead of opening a page.
+        compare(p.profile.showAccountEdit, false)
+        tryCompare(root, "showAuthSheet", true)
+        compare(p.auth.isLoggedIn, false)
+        tryVerify(() => p.auth.toast !== undefined && p.auth.toast.text === qsTrId("authVM.sessionExpired"))
+        compare(p.auth.toast.type, 1)  // error
+        compare(layerNamed("ticketLoadingCover").visible, false)
+    }
+
+    function test_deferred_speed_test_runs_when_the_entering_home_cover_goes() {
+        harness.setPendingDeferredSpeedTest(true)
+        p.auth.isEnteringHome = true
+        verify(harness.pendingDeferredSpeedTest(), "the cover coming changes nothing")
+        p.auth.isEnteringHome = false
+        verify(!harness.pendingDeferredSpeedTest(), "taken when the cover went")
+    }
+
+    function signInSheetRisen() {
+        const backdrop = findChild(root, "auth.backdrop")
+        return backdrop !== null && backdrop.opacity === 1
+    }
+
+    // Review pictures of the root view with each new layer up.
+    function test_render_data() {
+        return [
+            { tag: "account-edit", open: () => { root.selectedTab = 1; p.profile.showAccountEdit = true },
+              ready: () => layerNamed("accountEditLayer").progress === 1 },
+            { tag: "poster-picker", open: () => { root.selectedTab = 1; p.menu.sharePosterCode = harness.cachedCode },
+              ready: () => {
+                  const picker = findChild(root, "share_poster_picker")
+                  return picker !== null && !picker.viewModel.isLoading && picker.viewModel.cardAspect > 0
+              } },
+            { tag: "share-report", open: () => p.vpn.shareReport = harness.sampleReport(),
+              ready: () => layerNamed("shareReportLayer").opacity === 1 },
+            { tag: "session-expired", open: () => {
+                  root.showAuthSheet = true
+                  p.screens.ticket.openWebsite()
+              },
+              ready: () => p.auth.toast !== undefined && findChild(layerNamed("authToast"), "toastCard").opacity === 1
+                           && signInSheetRisen() },
+            { tag: "entering-home", open: () => { root.showAuthSheet = true; p.auth.isEnteringHome = true },
+              ready: () => layerNamed("enteringHomeCover").visible && signInSheetRisen() },
+        ]
+    }
+
+    function test_render(data) {
+        data.open()
+        tryVerify(data.ready, 5000, data.tag + " ready")
+        waitForRendering(root)
+        const image = grabImage(root)
+        compare(image.width, root.width)
+        image.save(pngDirectory + "/root-" + data.tag + ".png")
+    }
+}
