@@ -1,26 +1,15 @@
+#include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/SingleInstanceChannel.h"
 #include "App/TivolanApp.h"
 #include "Connection/ProxyRecovery.h"
 
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-
-Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AppPlugin)
 
 int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));

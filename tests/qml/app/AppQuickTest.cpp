@@ -2,6 +2,7 @@
 // real one, on a throw-away settings file, an in-memory keychain and a proxy file, with no service
 // address (any request fails at once). Invite posters come from a pre-filled poster cache.
 #include "API/AppLanguage.h"
+#include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "App/TivolanApp.h"
@@ -20,21 +21,10 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Tivolan_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_SignInPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
 
 namespace {
 
