@@ -69,7 +69,11 @@ Item {
         id: homeNav
         objectName: "homeNav"
         anchors.fill: parent
-        visible: root.selectedTab === 0
+        // The tabs cross-fade; only the shown one takes input.
+        enabled: root.selectedTab === 0
+        opacity: enabled ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: HomeView {
             vpn: root.vpn
             auth: root.auth
@@ -82,7 +86,11 @@ Item {
         id: profileNav
         objectName: "profileNav"
         anchors.fill: parent
-        visible: root.selectedTab === 1
+        // The tabs cross-fade; only the shown one takes input.
+        enabled: root.selectedTab === 1
+        opacity: enabled ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: ProfileView {
             profile: root.profile
             menu: root.menu
@@ -206,13 +214,13 @@ Item {
         shown: root.menu.isPreparingSharePoster || (root.menu.sharePosterCode !== "" && root.invite.isFetchingMyCode)
     }
 
-    // Sign-in sheet.
-    Loader {
+    // Sign-in sheet: it rises by itself when it comes, and fades when it goes.
+    FadingLayer {
         objectName: "authSheetLayer"
         anchors.fill: parent
         z: 100
-        active: root.showAuthSheet
-        visible: active
+        shown: root.showAuthSheet
+        duration: 300
         sourceComponent: AuthSheetView {
             auth: root.auth
             onDismissRequested: {

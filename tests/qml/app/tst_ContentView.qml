@@ -52,7 +52,8 @@ TestCase {
 
         mouseClick(findChild(bar, "tab1"))
         compare(root.selectedTab, 1)
-        verify(profileNav.visible && !homeNav.visible)
+        verify(profileNav.enabled && !homeNav.enabled)
+        tryVerify(() => profileNav.visible && !homeNav.visible)
 
         profileNav.push(pageComponent)
         tryCompare(bar, "visible", false)
