@@ -160,7 +160,7 @@ TestCase {
 
     function signInSheetRisen() {
         const backdrop = findChild(root, "auth.backdrop")
-        return backdrop !== null && backdrop.opacity === 1
+        return backdrop !== null && backdrop.opacity === 1 && layerNamed("authSheetLayer").opacity === 1
     }
 
     // Review pictures of the root view with each new layer up.
@@ -188,7 +188,9 @@ TestCase {
 
     function test_render(data) {
         data.open()
-        tryVerify(data.ready, 5000, data.tag + " ready")
+        // Ready, and no longer cross-fading between the tabs.
+        tryVerify(() => data.ready() && layerNamed(["homeNav", "profileNav"][root.selectedTab]).opacity === 1,
+                  5000, data.tag + " ready")
         waitForRendering(root)
         const image = grabImage(root)
         compare(image.width, root.width)
