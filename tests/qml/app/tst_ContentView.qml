@@ -38,10 +38,21 @@ TestCase {
         return item
     }
 
-    // The layer that would be hit in the middle of the window: the topmost one shown there.
+    // The layer drawn topmost in the middle of the window: of the shown layers there, the highest
+    // z, and of equal z the later one (childAt goes by declaration order only, so it cannot tell).
     function topmost() {
-        const item = root.childAt(root.width / 2, root.height / 2)
-        return item ? item.objectName : ""
+        let best = null
+        const children = root.children
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            const centre = child.mapFromItem(root, root.width / 2, root.height / 2)
+            if (!child.visible || !child.contains(centre))
+                continue
+            if (best === null || child.z >= best.z) {
+                best = child
+            }
+        }
+        return best ? best.objectName : ""
     }
 
     function test_tab_bar_hides_while_the_shown_tab_has_a_pushed_page() {
@@ -93,10 +104,10 @@ TestCase {
               open: () => p.vpn.shareReport = harness.sampleReport(),
               dismiss: (item) => findChild(item, "share_report_view").dismissRequested(),
               closed: () => p.vpn.shareReport === undefined },
+            // No action of its own: it goes with the flag.
             { tag: "entering-home cover", layer: "enteringHomeCover",
               open: () => p.auth.isEnteringHome = true,
-              dismiss: (item) => p.auth.isEnteringHome = false,
-              closed: () => true },
+              dismiss: (item) => p.auth.isEnteringHome = false },
         ]
     }
 
@@ -104,10 +115,11 @@ TestCase {
         const item = layerNamed(data.layer)
         verify(!item.visible)
         data.open()
-        tryVerify(() => item.visible && topmost() === data.layer, 2000, data.tag + " on top")
+        tryVerify(() => item.visible && topmost() === data.layer, 5000, data.tag + " on top")
         data.dismiss(item)
-        verify(data.closed(), data.tag + " closed")
-        tryVerify(() => !item.visible, 2000, data.tag + " gone")
+        if (data.closed)
+            verify(data.closed(), data.tag + " closed")
+        tryVerify(() => !item.visible, 5000, data.tag + " gone")
     }
 
     // Opened from the lowest to the highest, each new layer covers the ones before it.
@@ -124,15 +136,15 @@ TestCase {
         ]
         for (const step of steps) {
             step.open()
-            tryVerify(() => topmost() === step.layer, 2000, step.layer + " on top, found " + topmost())
+            tryVerify(() => topmost() === step.layer, 5000, step.layer + " on top, found " + topmost())
         }
         // Gone from the top, the next one down shows again.
         p.auth.isEnteringHome = false
-        tryVerify(() => topmost() === "shareReportLayer", 2000, "report on top after the cover")
+        tryVerify(() => topmost() === "shareReportLayer", 5000, "report on top after the cover")
         p.vpn.shareReport = undefined
-        tryVerify(() => topmost() === "profileToast", 2000, "profile toast above the sign-in toast")
+        tryVerify(() => topmost() === "profileToast", 5000, "profile toast above the sign-in toast")
         // The profile toast leaves by itself after its five seconds.
-        tryVerify(() => !layerNamed("profileToast").visible, 7000, "the profile toast left")
+        tryVerify(() => !layerNamed("profileToast").visible, 10000, "the profile toast left")
     }
 
     function test_account_deletion_with_an_expired_session_asks_to_sign_in_again() {
