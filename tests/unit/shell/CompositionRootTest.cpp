@@ -1,3 +1,4 @@
+#include "API/KeychainManager.h"
 #include "Account/EntitlementDeadline.h"
 #include "Account/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
@@ -5,12 +6,17 @@
 #include "App/ShellScreens.h"
 #include "App/TivolanApp.h"
 #include "Home/VPNViewModel.h"
+#include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
+#include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportViewModel.h"
+
+#include "AwaitTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTest>
 
 #include <memory>
 
@@ -69,4 +75,32 @@ TEST(CompositionRoot, ViewModelsTakeTheLanguageGivenOnTheCommandLine) {
     ASSERT_NE(viewModel, nullptr) << option;
     EXPECT_EQ(viewModel->language(), expected) << option;
   }
+}
+
+// The picker reports a refused code: the own code is asked for again once per opening, however
+// often the picker reports it. (Without a service address each fetch fails at once; it is waited
+// out, so a second request could not join the first.)
+TEST(CompositionRoot, ARefusedInviteCodeIsRenewedOncePerOpeningOfThePicker) {
+  TivolanApp app(pictureOptions());
+  await(app.keychain().save(KeychainManaging::Key::token, QStringLiteral("session-token")));
+  InviteViewModel& invite = app.inviteViewModel();
+  int fetches = 0;
+  QObject::connect(&invite, &InviteViewModel::isFetchingMyCodeChanged, [&] {
+    if (invite.isFetchingMyCode()) ++fetches;
+  });
+  std::unique_ptr<QObject> picker(app.shellScreens().makeSharePosterPicker(QStringLiteral("OLD1")));
+  auto* viewModel = qobject_cast<SharePosterPickerViewModel*>(picker.get());
+  ASSERT_NE(viewModel, nullptr);
+  ASSERT_TRUE(viewModel->onInvalidInviteCode);
+
+  viewModel->onInvalidInviteCode();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
+  viewModel->onInvalidInviteCode();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
+  EXPECT_EQ(fetches, 1);
+
+  app.shellScreens().sharePosterPickerClosed();
+  viewModel->onInvalidInviteCode();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
+  EXPECT_EQ(fetches, 2);
 }
