@@ -147,6 +147,19 @@ TestCase {
         tryVerify(() => !layerNamed("profileToast").visible, 10000, "the profile toast left")
     }
 
+    // Signed out (for example the session was cleared while the picker was open), the picker's
+    // connect action opens the sign-in sheet and starts no connection.
+    function test_node_picker_connect_while_signed_out_asks_to_sign_in() {
+        compare(p.auth.isLoggedIn, false)
+        root.showNodeSheet = true
+        const sheetLayer = layerNamed("nodeSheetLayer")
+        tryVerify(() => sheetLayer.item !== null)
+        sheetLayer.item.connectRequested()
+        compare(root.showAuthSheet, true)
+        compare(p.vpn.isConnecting, false)
+        compare(p.vpn.isConnected, false)
+    }
+
     function test_account_deletion_with_an_expired_session_asks_to_sign_in_again() {
         p.profile.showAccountEdit = true
         const sheetLayer = layerNamed("accountEditLayer")
