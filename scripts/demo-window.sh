@@ -50,9 +50,15 @@ wait_for() {  # wait_for FILE PATTERN (15 s at most)
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 for p in "$MAINLAND_PORT" "$FOREIGN_PORT" "$TRACE_PORT"; do port_free "$p" || die "port $p is taken; set DEMO_EGRESS_PORT"; done
 
-# A keyring for the app's session items, private to this D-Bus session.
-printf '' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$WORK/keyring.log" 2>&1 &
-pids+=($!)
+# The app's scratch home, and a keyring for its session items that is private to this D-Bus session
+# and keeps its files in that home.
+PROXY_FILE="$WORK/proxy.json"
+APP_ENV=(HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+         XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/run" TIVOLAN_PROXY_FILE="$PROXY_FILE")
+mkdir -p "$WORK/home/.config" "$WORK/home/.local/share/applications" "$WORK/run" && chmod 700 "$WORK/run"
+source tests/fixtures/keyring/private-keyring.sh
+start_private_keyring "$WORK/keyring.log" "${APP_ENV[@]}" || die "no keyring"
+pids+=("$PRIVATE_KEYRING_PID")
 
 SID=$(openssl rand -hex 4)
 KEY=$(openssl rand -hex 32)
@@ -105,19 +111,40 @@ with open(path, "w") as f:
     json.dump(bundle, f, indent=2)
 PY
 
-PROXY_FILE="$WORK/proxy.json"
 printf '{"services": [{"service": "Wi-Fi", "enabled": false, "server": "", "port": ""}]}\n' >"$PROXY_FILE"
-mkdir -p "$WORK/home" "$WORK/run" && chmod 700 "$WORK/run"
+
+# The build's desktop entry, registered in the scratch home for this build-tree app, so a zelvo:// link
+# opened there (gio open) reaches the running window through a second launch.
+sed "s|^Exec=.*|Exec=env ${APP_ENV[*]} \"$BIN/Tivolan\" %u|" "$BUILD/Tivolan/App/tivolan.desktop" \
+  >"$WORK/home/.local/share/applications/tivolan.desktop"
+printf '[Default Applications]\nx-scheme-handler/zelvo=tivolan.desktop\n' >"$WORK/home/.config/mimeapps.list"
+
 say "fake service $SERVICE, test node $NODE (exit address 127.0.0.2), web page on 127.0.0.1:$WEB_PORT"
 say "sign in with user@example.com / correct horse, then press connect"
-say "once connected: curl -x socks5h://127.0.0.1:1080 http://127.0.0.1:$WEB_PORT/   (the core's port is shown in the log)"
-say "the app's proxy switch goes to $PROXY_FILE, not to this machine's settings; close the demo with Ctrl+C"
+say "the app's proxy switch goes to $PROXY_FILE, not to this machine's settings; logs in $WORK"
+say "a return link as the service would send it: env ${APP_ENV[*]} gio open 'zelvo://pay/result?status=success'"
+say "close the demo with Ctrl+C"
 
-HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
-  XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/run" TIVOLAN_PROXY_FILE="$PROXY_FILE" \
-  QT_LOGGING_RULES="tivolan.*.info=true" "$BIN/Tivolan" >"$WORK/app.log" 2>&1 &
+env "${APP_ENV[@]}" QT_LOGGING_RULES="tivolan.*.info=true" "$BIN/Tivolan" >"$WORK/app.log" 2>&1 &
 APP=$!
 pids+=("$APP")
+
+# Once connected the proxy file names the core's SOCKS5 port: say how to fetch through it.
+python3 - "$PROXY_FILE" "$WEB_PORT" <<'PY' &
+import json, sys, time
+path, web = sys.argv[1:]
+while True:
+    try:
+        with open(path) as f:
+            service = json.load(f)["services"][0]
+        if service.get("enabled") and service.get("port"):
+            print(f"== connected: curl -x socks5h://127.0.0.1:{service['port']} http://127.0.0.1:{web}/", flush=True)
+            break
+    except (OSError, ValueError, KeyError, IndexError):
+        pass
+    time.sleep(0.5)
+PY
+pids+=($!)
 
 if [ -n "${DEMO_SCREENSHOT:-}" ]; then
   sleep "${DEMO_SCREENSHOT_AFTER:-8}"

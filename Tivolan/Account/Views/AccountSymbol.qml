@@ -43,6 +43,8 @@ Shape {
                 case "share": return "M12,15 L12,3 M7,8 L12,3 L17,8 M5,12 L5,21 L19,21 L19,12"
                 case "website": return "M3,11 L12,3 L21,11 M6,9 L6,21 L18,21 L18,9 M10,21 L10,15 L14,15 L14,21"
                 case "about": return "M12,2 A10,10 0 1 1 11.99,2 M12,11 L12,17 M12,7 L12,7.5"
+                case "eye": return "M2,12 C5,6 19,6 22,12 C19,18 5,18 2,12 Z M12,9 A3,3 0 1 1 11.99,9"
+                case "eye.slash": return "M2,12 C5,6 19,6 22,12 C19,18 5,18 2,12 Z M12,9 A3,3 0 1 1 11.99,9 M4,4 L20,20"
                 default: return "M6,6 L18,18 M18,6 L6,18"
                 }
             }

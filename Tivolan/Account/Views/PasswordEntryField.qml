@@ -34,12 +34,13 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 28; implicitHeight: 28
-        contentItem: Text {
-            text: field.revealed ? "◉" : "◎"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 16
-            color: AppColors.labelSecondary
+        contentItem: Item {
+            AccountSymbol {
+                anchors.centerIn: parent
+                name: field.revealed ? "eye" : "eye.slash"
+                size: 18
+                color: AppColors.labelSecondary
+            }
         }
         onClicked: field.revealed = !field.revealed
     }

@@ -201,6 +201,7 @@ TestCase {
     }
     function test_render(data) {
         makeHome(data.loggedIn, data.state)
+        home.language = renderLanguage  // the text logo of the run's language
         if (data.state === 1) {
             membership.timerLabelText = qsTrId("member.activePrefix")
             membership.memberExpiryText = "2025/03/01"

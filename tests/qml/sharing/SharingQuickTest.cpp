@@ -52,7 +52,7 @@ class Setup : public QObject {
     QDir().mkpath(directory);
     engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
 
-    const QString lang = qEnvironmentVariable("SHARING_LANG", QStringLiteral("en"));
+    const QString lang = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
     const AppLanguage language = lang == u"zh-Hans"   ? AppLanguage(AppLanguage::simplifiedChinese)
                                  : lang == u"zh-Hant" ? AppLanguage(AppLanguage::traditionalChinese)
                                                       : AppLanguage(AppLanguage::english);

@@ -102,17 +102,28 @@ TestCase {
             { tag: "toast-success", kind: "toast", type: 2, text: qsTrId("payReturn.success") },
             { tag: "toast-error", kind: "toast", type: 1, text: qsTrId("payReturn.failed") },
             { tag: "toast-warning", kind: "toast", type: 3, text: qsTrId("authVM.sessionExpired") },
+            { tag: "toast-info", kind: "toast", type: 0, text: qsTrId("network.restored") },
+            { tag: "toast-network-lost", kind: "toast", type: 3, text: qsTrId("network.lost") },
+            { tag: "profile-toast-copied", kind: "profileToast", toast: 0 },
+            { tag: "profile-toast-invite-unavailable", kind: "profileToast", toast: 3 },
             { tag: "loading", kind: "loading" },
         ]
     }
 
     function test_render(data) {
         const backdrop = createTemporaryObject(backdropComponent, testCase)
-        const view = data.kind === "toast"
-            ? createTemporaryObject(toastComponent, testCase, { "message": { "text": data.text, "type": data.type } })
-            : createTemporaryObject(loadingComponent, testCase)
+        let view
         if (data.kind === "toast")
+            view = createTemporaryObject(toastComponent, testCase, { "message": { "text": data.text, "type": data.type } })
+        else if (data.kind === "profileToast")
+            view = createTemporaryObject(profileToastComponent, testCase, { "toast": data.toast })
+        else
+            view = createTemporaryObject(loadingComponent, testCase)
+        if (data.kind !== "loading") {
             tryCompare(findChild(view, "toastCard"), "opacity", 1)
+            verify(!textOf(view).text.startsWith("network.") && !textOf(view).text.startsWith("profile."),
+                   "a translated text, not its id")
+        }
         waitForRendering(view)
         grabImage(testCase).save(pngDirectory + "/shell-" + data.tag + ".png")
     }

@@ -6,7 +6,7 @@ app=$1
 out=$2
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$out"
-for screen in splash consent connect; do
+for screen in splash consent connect profile; do
   for lang in zh-Hans zh-Hant en; do
     png="$out/window-$screen-$lang.png"
     rm -f "$png"

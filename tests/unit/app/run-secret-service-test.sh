@@ -19,25 +19,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 exec dbus-run-session -- bash -c '
   set -euo pipefail
-  # A password on stdin creates and unlocks the login keyring (an empty one creates none); it is
-  # random per run and the keyring is deleted with the scratch home.
-  head -c 16 /dev/urandom | od -An -tx1 | tr -d " \n" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$HOME/keyring.log" 2>&1 &
-  keyring=$!
-  trap "kill $keyring 2>/dev/null || true" EXIT
-  deadline=$((SECONDS + 20))
-  # Ready once our daemon owns the name (asking the service itself earlier would start a second one
-  # by D-Bus activation) and the default collection, the login keyring, exists.
-  ready() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" &&
-    dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
-      org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q "collection/login"
-  }
-  until ready; do
-    if ! kill -0 $keyring 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-      echo "gnome-keyring did not come up:"; cat "$HOME/keyring.log"; exit 1
-    fi
-    sleep 0.1
-  done
-  "$0"
-' "$test_binary"
+  source "$1"
+  start_private_keyring "$HOME/keyring.log"
+  trap "kill $PRIVATE_KEYRING_PID 2>/dev/null || true" EXIT
+  "$2"
+' bash "$(dirname "$0")/../../fixtures/keyring/private-keyring.sh" "$test_binary"

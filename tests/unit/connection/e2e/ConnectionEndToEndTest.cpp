@@ -5,8 +5,6 @@
 #include "Connection/VPNManager.h"
 #include "Connection/VeskProcessManager.h"
 #include "Platform/Clock.h"
-#include "Platform/PlatformFactory.h"
-#include "Platform/ProcessCommandRunner.h"
 #include "Platform/file/FileSystemProxy.h"
 
 #include "support/ConnectionFakes.h"
@@ -16,9 +14,7 @@
 
 #include "NodeProcess.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "support/QtPrinters.h"
@@ -35,19 +31,10 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
 
   QTemporaryDir dir;
   const QString proxyPath = dir.filePath("proxy.json");
-  {
-    QFile file(proxyPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "3128"},
-                                        {.service = "Ethernet"}}));
-  }
+  ASSERT_TRUE(writeStartingProxyFile(proxyPath));
   const QByteArray before = readAll(proxyPath);
 
-  // Echo services: the foreign one (and the baseline) answers the caller's address; the mainland
-  // one answers an address of its own, as a mainland service reached through the tunnel would.
-  LoopbackServer foreign(LoopbackServer::httpReply(""));
-  LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"198.51.100.20\"};"));
-  LoopbackServer trace(LoopbackServer::httpReply("ip=198.51.100.20\ncolo=TST\n"));
+  LoopbackEchoServices echo;
   // Sends 100 kB and holds the connection until the client closes it, so the transfer is still
   // there when the once-a-second sample looks.
   LoopbackServer bulk([](int fd, const std::string&) {
@@ -55,18 +42,7 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
     LoopbackServer::readExactly(fd, 1);
   });
 
-  VeskProcessManager::Dependencies deps;
-  deps.runner = std::make_unique<ProcessCommandRunner>();
-  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
-  deps.proxy = std::make_unique<FileSystemProxy>(proxyPath);
-  deps.counters = PlatformFactory::makeTrafficCounters(*deps.runner);
-  deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", mainland.port()}},
-                        .foreign = {{"f", "127.0.0.1", "/", foreign.port()}},
-                        .literal = {"", "127.0.0.1", "/cdn-cgi/trace", trace.port()}};
-  deps.journalPath = dir.filePath("state/proxy-journal.json");
-  deps.programDirectory = QStringLiteral(VESK_CLIENT_DIR);
-  deps.machine = QSysInfo::currentCpuArchitecture();
-  VeskProcessManager vesk(std::move(deps));
+  VeskProcessManager vesk(loopbackVeskDependencies(QStringLiteral(VESK_CLIENT_DIR), proxyPath, dir.path(), echo));
   QStringList log;
   vesk.setOnLog([&](const QString& line) { log << line; });
 

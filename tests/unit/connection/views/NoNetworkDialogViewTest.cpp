@@ -1,5 +1,6 @@
 // The no-network dialog rendered headless: the backdrop swallows taps, the button lowers the view
 // model's flag, and the picture is written under the build tree for review.
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -65,7 +66,10 @@ TEST_F(NoNetworkDialogTest, BackdropKeepsItOpenAndTheButtonClosesIt) {
   ASSERT_TRUE(image);
   ASSERT_TRUE(waitUntil([&] { return image->property("drawn").toBool(); }, std::chrono::seconds(5)));
   const QImage picture = view.grabWindow();
-  EXPECT_TRUE(picture.save(QStringLiteral(VIEW_OUTPUT_DIR "/NoNetworkDialog.png")));
+  // A run per language names its own folder and translation (VIEW_PNG_DIR, VIEW_QM).
+  const QString directory = qEnvironmentVariable("VIEW_PNG_DIR", QStringLiteral(VIEW_OUTPUT_DIR));
+  ASSERT_TRUE(QDir().mkpath(directory));
+  EXPECT_TRUE(picture.save(directory + QStringLiteral("/NoNetworkDialog.png")));
 
   clickOn("noNetwork.backdrop", QPointF(-200, -300));  // the top-left corner, outside the card
   EXPECT_TRUE(vm()->property("showNoNetworkDialog").toBool());
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QTranslator texts;
-  if (texts.load(QStringLiteral(VIEW_TRANSLATION))) QCoreApplication::installTranslator(&texts);
+  if (texts.load(qEnvironmentVariable("VIEW_QM", QStringLiteral(VIEW_TRANSLATION)))) QCoreApplication::installTranslator(&texts);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -15,10 +15,7 @@
 #include "Home/VPNViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
-#include "Platform/PlatformFactory.h"
-#include "Platform/ProcessCommandRunner.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
-#include "Platform/file/FileSystemProxy.h"
 
 #include "AwaitTask.h"
 #include "FakeService.h"
@@ -28,9 +25,7 @@
 #include "support/LoopbackServer.h"
 #include "support/WaitUntil.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,16 +61,9 @@ TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
 
   QTemporaryDir dir;
   const QString proxyPath = dir.filePath("proxy.json");
-  {
-    QFile file(proxyPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "3128"},
-                                        {.service = "Ethernet"}}));
-  }
+  ASSERT_TRUE(writeStartingProxyFile(proxyPath));
   const QByteArray before = readAll(proxyPath);
-  LoopbackServer foreign(LoopbackServer::httpReply(""));
-  LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"198.51.100.20\"};"));
-  LoopbackServer trace(LoopbackServer::httpReply("ip=198.51.100.20\ncolo=TST\n"));
+  LoopbackEchoServices echo;
   // Streams until the client closes, so every once-a-second sample sees bytes coming down.
   std::atomic<bool> streaming{true};
   LoopbackServer bulk([&](int fd, const std::string&) {
@@ -86,18 +74,7 @@ TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
     }
   });
 
-  VeskProcessManager::Dependencies deps;
-  deps.runner = std::make_unique<ProcessCommandRunner>();
-  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
-  deps.proxy = std::make_unique<FileSystemProxy>(proxyPath);
-  deps.counters = PlatformFactory::makeTrafficCounters(*deps.runner);
-  deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", mainland.port()}},
-                        .foreign = {{"f", "127.0.0.1", "/", foreign.port()}},
-                        .literal = {"", "127.0.0.1", "/cdn-cgi/trace", trace.port()}};
-  deps.journalPath = dir.filePath("state/proxy-journal.json");
-  deps.programDirectory = QStringLiteral(VESK_CLIENT_DIR);
-  deps.machine = QSysInfo::currentCpuArchitecture();
-  VeskProcessManager vesk(std::move(deps));
+  VeskProcessManager vesk(loopbackVeskDependencies(QStringLiteral(VESK_CLIENT_DIR), proxyPath, dir.path(), echo));
 
   FakeKeychain keychain;
   keychain.sessionID = session.sessionID;
