@@ -73,7 +73,7 @@ class Setup : public QObject {
     PosterFont::registerFonts();
     LaunchOptions options;
     options.renderPng = QStringLiteral("unused.png");
-    options.language = qEnvironmentVariable("APP_LANG", QStringLiteral("en"));
+    options.language = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
     m_app = std::make_unique<TivolanApp>(options);
     m_harness = std::make_unique<Harness>(*m_app);
 
