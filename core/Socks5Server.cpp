@@ -23,8 +23,8 @@ struct SessionCount {
   ~SessionCount() { --gActiveSessions; }
 };
 
-// Chunks one direction relays in a row before letting the other tasks of its loop run.
-constexpr int kChunksBeforeYield = 16;
+// Writes one direction relays in a row before letting the other tasks of its loop run.
+constexpr int kChunksBeforeYield = 8;
 
 std::string endpointText(const tcp::endpoint& ep) {
   return JoinHostPort(ep.address().to_string(), ep.port());
@@ -69,21 +69,30 @@ awaitable<std::error_code> pipe(Stream& from, Stream& to) {
     if (auto ec = co_await from.waitReadable()) co_return fail(ec);
     RelayBuffer buffer;
     for (int chunks = 1;; ++chunks) {
-      auto [readEc, n] = from.tryRead(buffer.buffer());
-      if (readEc == asio::error::would_block) break;
-      // A read that did not fill the buffer took all there was: wait again rather than ask the
-      // socket once more (waiting re-checks readiness, so nothing that arrives is missed).
-      const bool drained = !readEc && n < RelayBuffer::kSize;
-      if (n > 0) {
-        if (auto writeEc = co_await to.writeAll(buffer.buffer(n))) co_return fail(writeEc);
+      // Reads of kReadSize each while they come back full, up to the buffer's room, then one
+      // write of all of them: a stream that keeps coming costs the next hop one wake-up and this
+      // loop one send per few reads. A read that did not fill its slot took all there was.
+      std::size_t filled = 0;
+      std::error_code readEc;
+      bool drained = false;
+      while (filled < RelayBuffer::kSize) {
+        auto [ec, n] = from.tryRead(buffer.buffer(filled, RelayBuffer::kReadSize));
+        filled += n;
+        readEc = ec;
+        drained = !ec && n < RelayBuffer::kReadSize;
+        if (ec || drained) break;
+      }
+      if (filled > 0) {
+        if (auto writeEc = co_await to.writeAll(buffer.buffer(0, filled))) co_return fail(writeEc);
       }
       if (readEc == asio::error::eof) {
         to.closeWrite();
         co_return std::error_code{};
       }
+      if (readEc == asio::error::would_block || drained) break;
       if (readEc) co_return fail(readEc);
-      if (drained) break;
-      // A source that never runs dry would otherwise keep the loop from its other connections.
+      // Waiting re-checks readiness, so nothing that arrives meanwhile is missed. A source that
+      // never runs dry would otherwise keep the loop from its other connections.
       if (chunks % kChunksBeforeYield == 0) co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
     }
   }

@@ -1,9 +1,12 @@
 // The SOCKS5 front end's relay between two TCP connections: bytes arrive intact both ways under
 // back pressure, an end of stream becomes a half-close, and a connection that has gone quiet
-// holds no relay buffer, even after data crossed it.
+// holds no relay buffer, even after data crossed it. Reads never ask for more than 32 KiB, while
+// data that is already there goes on in fewer, larger writes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -123,6 +126,60 @@ TEST_F(RelayTest, ResetOnOneSideEndsBothDirections) {
   std::error_code ec;
   appB.read_some(asio::buffer(got), ec);
   EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+}
+
+// A stream whose bytes have all arrived and end with the end of stream; records the size of each
+// read asked of it and of each write given to it.
+class ArrivedStream : public Stream {
+ public:
+  explicit ArrivedStream(std::vector<std::uint8_t> incoming) : incoming_(std::move(incoming)) {}
+  awaitable<std::error_code> waitReadable() override { co_return std::error_code{}; }
+  std::pair<std::error_code, std::size_t> tryRead(asio::mutable_buffer buffer) override {
+    readSizes.push_back(buffer.size());
+    const std::size_t n = std::min(buffer.size(), incoming_.size() - at_);
+    if (n == 0) return {asio::error::eof, 0};
+    std::memcpy(buffer.data(), incoming_.data() + at_, n);
+    at_ += n;
+    return {{}, n};
+  }
+  awaitable<std::error_code> writeAll(asio::mutable_buffer buffer) override {
+    writeSizes.push_back(buffer.size());
+    const auto* p = static_cast<const std::uint8_t*>(buffer.data());
+    written.insert(written.end(), p, p + buffer.size());
+    co_return std::error_code{};
+  }
+  void closeWrite() override { writeClosed = true; }
+  void close() override {}
+  tcp::endpoint localEndpoint() const override { return {}; }
+
+  std::vector<std::size_t> readSizes, writeSizes;
+  std::vector<std::uint8_t> written;
+  bool writeClosed = false;
+
+ private:
+  std::vector<std::uint8_t> incoming_;
+  std::size_t at_ = 0;
+};
+
+TEST(RelayChunks, ReadsAtMost32KiBAndWritesWhatArrivedTogether) {
+  std::vector<std::uint8_t> up(300 * 1024 + 17);
+  std::iota(up.begin(), up.end(), std::uint8_t{3});
+  ArrivedStream a(up), b({'o', 'k'});
+  asio::io_context io;
+  std::error_code result = asio::error::in_progress;
+  asio::co_spawn(io, relay(a, b), [&](std::exception_ptr failure, std::error_code ec) {
+    result = failure ? asio::error::fault : ec;
+  });
+  io.run();
+  EXPECT_FALSE(result) << result.message();
+  EXPECT_TRUE(b.written == up);
+  EXPECT_EQ(a.written, (std::vector<std::uint8_t>{'o', 'k'}));
+  EXPECT_TRUE(a.writeClosed && b.writeClosed);
+  EXPECT_LE(*std::max_element(a.readSizes.begin(), a.readSizes.end()), 32u * 1024);
+  // Ten reads' worth arrived at once: gathered into a few writes, not one per read.
+  EXPECT_GT(*std::max_element(b.writeSizes.begin(), b.writeSizes.end()), 32u * 1024);
+  EXPECT_LE(b.writeSizes.size(), a.readSizes.size() / 2);
+  EXPECT_EQ(RelayBuffer::inUse(), 0u);
 }
 
 }  // namespace
