@@ -280,6 +280,35 @@ TEST_P(CoreHalfCloseTest, RepliesFlowAfterClientHalfClose) {
   EXPECT_EQ(node_->waitForLine("tcp record", tunnel ? 3s : 0s).has_value(), tunnel);
 }
 
+// A client that does not wait for the replies: greeting, request and payload in one write, more
+// payload than the front end reads with its handshake. All of it arrives, in order, and counts as
+// payload in the close line.
+TEST_P(CoreHalfCloseTest, PayloadSentWithTheRequestArrivesInOrder) {
+  const bool tunnel = GetParam();
+  EofEchoServer server;
+  startPath(tunnel);
+  ASSERT_TRUE(core_);
+  auto socket = TestSocket::connectTcp("127.0.0.1", core_->port());
+  ASSERT_TRUE(socket) << socket.error().message();
+  const Bytes data = randomBytes(5000, 11);
+  Bytes all = socks5ConnectRequest("127.0.0.1", server.port());
+  all.insert(all.end(), data.begin(), data.end());
+  ASSERT_FALSE(socket->sendAll(all));
+  ASSERT_FALSE(socket->shutdownWrite());
+  auto replies = socket->recvExact(2 + 10, 5s);
+  ASSERT_TRUE(replies) << replies.error().message() << "\ncore:\n" << core_->log();
+  EXPECT_EQ((*replies)[1], 0);
+  EXPECT_EQ((*replies)[3], 0) << "CONNECT reply code";
+  auto echoed = socket->recvUntilEof(10s);
+  ASSERT_TRUE(echoed) << echoed.error().message();
+  EXPECT_TRUE(*echoed == data) << echoed->size() << " bytes came back";
+  if (tunnel) {
+    auto close = core_->waitForLog("vesk TCP close: " + clientText(*socket), 5s);
+    ASSERT_TRUE(close) << core_->log();
+    EXPECT_NE(close->find(" bytes_in=5000 bytes_out=5000 "), std::string::npos) << *close;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, CoreHalfCloseTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Tunnel" : "Direct"; });
 
