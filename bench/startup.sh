@@ -21,7 +21,7 @@ idle="${BENCH_IDLE_SECONDS:-2}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
-cmake --build "$build" -j"$(nproc)" --target Tivolan >&2
+cmake --build "$build" -j3 --target Tivolan >&2
 floor="$build/bench/startup-floor"
 mkdir -p "$build/bench"
 # shellcheck disable=SC2046

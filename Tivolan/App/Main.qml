@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tivolan.Design
 import Tivolan.Shell
 import Tivolan.Home
@@ -10,7 +9,8 @@ import Tivolan.App
 // The one window: 402 wide, at least 780 high. Its content layers the root view, the privacy consent
 // card (until agreed) and the splash (once per process). Closing the window hides it and drops its
 // content; the app keeps running, and showing it again builds the content anew.
-ApplicationWindow {
+// A plain Window: the controls module is then first needed by the layers loaded behind the splash.
+Window {
     id: window
 
     required property SettingsViewModel settings
@@ -54,7 +54,10 @@ ApplicationWindow {
 
     Loader {
         id: content
-        anchors.fill: parent
+        // The window's own size: its content item is sized only when the resize reaches it, after
+        // a picture may already have been taken.
+        width: window.width
+        height: window.height
         sourceComponent: mainContent
     }
 
@@ -62,20 +65,26 @@ ApplicationWindow {
         id: mainContent
 
         Item {
-            ContentView {
+            // Behind the splash the root view loads and is built off the way of the first frame,
+            // so the splash is on screen at once; a still picture or a reopened window builds it
+            // at once.
+            Loader {
                 anchors.fill: parent
                 z: 0
-                settings: window.settings
-                vpn: window.vpn
-                auth: window.auth
-                profile: window.profile
-                membership: window.membership
-                invite: window.invite
-                menu: window.menu
-                accountScreens: window.accountScreens
-                screens: window.screens
-                initialTab: window.initialTab
-                Component.onCompleted: window.contentAppeared()
+                asynchronous: window.showSplash && !window.stillPicture
+                Component.onCompleted: setSource("ContentView.qml", {
+                    "settings": window.settings,
+                    "vpn": window.vpn,
+                    "auth": window.auth,
+                    "profile": window.profile,
+                    "membership": window.membership,
+                    "invite": window.invite,
+                    "menu": window.menu,
+                    "accountScreens": window.accountScreens,
+                    "screens": window.screens,
+                    "initialTab": window.initialTab
+                })
+                onLoaded: window.contentAppeared()
             }
 
             FadingLayer {
@@ -83,7 +92,9 @@ ApplicationWindow {
                 z: 50
                 shown: !window.consent.hasAgreed
                 duration: 300
-                sourceComponent: PrivacyConsentView { consent: window.consent }
+                asynchronous: window.showSplash && !window.stillPicture
+                // By its place among the app's QML modules, so its type loads only when it shows.
+                Component.onCompleted: setSource("../Shell/PrivacyConsentView.qml", { "consent": window.consent })
             }
 
             FadingLayer {

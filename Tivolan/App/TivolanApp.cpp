@@ -34,6 +34,7 @@
 #include "App/Shell/TintedImageProvider.h"
 #include "App/SingleInstanceChannel.h"
 #include "App/StartupCoordinator.h"
+#include "App/StartupTiming.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -100,11 +101,15 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   DesktopLinks::install(m_desktopUrls.get());
 
   buildServices();
+  StartupTiming::mark("services built");
   buildConnection();
+  StartupTiming::mark("connection built");
   buildViewModels();
+  StartupTiming::mark("view models built");
   wireCallbacks();
   buildStartup();
   buildScreens();
+  StartupTiming::mark("screens built");
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
   // Where the app's QML modules keep their qmldir files.
@@ -117,6 +122,7 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
     m_membershipViewModel->retranslate();
     m_vpnViewModel->retranslate();
   });
+  StartupTiming::mark("engine and translations ready");
 }
 
 TivolanApp::~TivolanApp() = default;
@@ -401,6 +407,7 @@ int TivolanApp::run() {
 
   m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
+  StartupTiming::mark("window loaded");
   auto* shown = window();
   if (!shown) {
     qCCritical(lcApp) << "the main window did not load";

@@ -1,6 +1,7 @@
 #include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/SingleInstanceChannel.h"
+#include "App/StartupTiming.h"
 #include "App/TivolanApp.h"
 #include "Connection/ProxyRecovery.h"
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 int main(int argc, char* argv[]) {
+  StartupTiming::mark("main entered");
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
@@ -19,6 +21,7 @@ int main(int argc, char* argv[]) {
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication app(argc, argv);
+  StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window.
   QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -38,6 +41,7 @@ int main(int argc, char* argv[]) {
     // killed run puts the user's settings back now.
     ProxyRecovery::atStartUp(app);
   }
+  StartupTiming::mark("single instance claimed");
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);
   return tivolan.run();

@@ -249,10 +249,12 @@ Item {
         }
     }
 
-    ConnectionErrorAlert {
+    // Built only while shown: its shadow compiles a shader, which the first frame need not wait for.
+    Loader {
         objectName: "home.connectionError"
         anchors.fill: parent
-        vpn: home.vpn
+        active: visible
+        Component.onCompleted: setSource("ConnectionErrorAlert.qml", { "vpn": home.vpn })
         visible: opacity > 0
         opacity: home.vpn.hasConnectionError ? 1 : 0
         scale: home.vpn.hasConnectionError ? 1 : 0.95
