@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Start-up cost of Tivolan next to the floor of a minimal Qt Quick window, both headless
 # (QT_QPA_PLATFORM=offscreen), in the same run on the same machine:
-#   - time from process start to the first rendered frame of the window (median of N runs);
+#   - time from process start to the first rendered frame of the window (median of N runs): for
+#     Tivolan the splash, drawn above the root view;
+#   - time from process start to the first frame that shows the built root view (it loads behind
+#     the splash); the floor has one view, so its first frame stands for both;
 #   - resident memory (VmRSS) once idle, a moment after the first frame;
-#   - whether Qt WebEngine was loaded (it must not be until a web page is shown).
-# Each process gets a fresh home, settings and runtime directory, so Tivolan starts as on a first
-# launch (splash, consent card) and finds no stored session.
+#   - which libraries the first screens do not need were loaded anyway (Qt WebEngine must not be
+#     until a web page is shown).
+# Each process gets a fresh home, settings, cache and runtime directory, so Tivolan starts as on a
+# first launch (splash, consent card), finds no stored session and no QML or shader cache.
 #
 #   bench/startup.sh
 #
@@ -35,7 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# measure NAME COMMAND...: prints "<ms to first frame> <rss kB> <webengine loaded: yes/no>"
+# measure NAME COMMAND...: prints "<ms to first frame> <ms to root view frame> <rss kB> <late libraries>"
 measure() {
   local name=$1; shift
   local home="$work/$name-$RANDOM"
@@ -50,51 +54,60 @@ measure() {
     XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tivolan.app.startup.info=true" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" "$@" >/dev/null 2>"$log" &
   pid=$!
+  # The floor has no root view behind a splash: its first frame is its root view's.
+  local root_line="root view frame at"
+  [[ $name == floor ]] && root_line="first frame at"
   local deadline=$((SECONDS + 30))
-  until grep -q "first frame at" "$log" 2>/dev/null; do
+  until grep -q "first frame at" "$log" 2>/dev/null && grep -q "$root_line" "$log" 2>/dev/null; do
     if [[ $SECONDS -ge $deadline ]] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "bench: $name showed no first frame" >&2; cat "$log" >&2; exit 1
+      echo "bench: $name showed no first frame or no root view" >&2; cat "$log" >&2; exit 1
     fi
     sleep 0.01
   done
-  local frame
+  local frame root
   frame=$(sed -n 's/.*first frame at \([0-9]*\).*/\1/p' "$log" | head -n1)
+  root=$(sed -n "s/.*$root_line \\([0-9]*\\).*/\\1/p" "$log" | head -n1)
   sleep "$idle"
-  local rss webengine=no
+  local rss late="" lib
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-  grep -q "libQt6WebEngineCore" "/proc/$pid/maps" && webengine=yes
+  for lib in libQt6WebEngineCore libQt6ShaderTools libzbar; do
+    grep -q "/$lib" "/proc/$pid/maps" && late+="${late:+,}$lib"
+  done
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
   rm -rf "$run"
-  echo "$((frame - start)) $rss $webengine"
+  echo "$((frame - start)) $((root - start)) $rss ${late:-none}"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2] + a[NR/2+1]) / 2)}'; }
 
-declare -A frames rsses engines
+declare -A frames roots rsses lates
 for name in floor tivolan; do
-  frames[$name]=""; rsses[$name]=""; engines[$name]=no
+  frames[$name]=""; roots[$name]=""; rsses[$name]=""; lates[$name]=none
 done
 # Taken in turns, so a slow moment of the machine weighs on both.
 for ((i = 1; i <= runs; i++)); do
   for name in floor tivolan; do
     if [[ $name == floor ]]; then out=$(measure floor "$floor"); else out=$(measure tivolan "$build/bin/Tivolan"); fi
-    read -r ms rss web <<<"$out"
-    frames[$name]+="$ms"$'\n'; rsses[$name]+="$rss"$'\n'
-    [[ $web == yes ]] && engines[$name]=yes
+    read -r ms root rss late <<<"$out"
+    frames[$name]+="$ms"$'\n'; roots[$name]+="$root"$'\n'; rsses[$name]+="$rss"$'\n'
+    [[ $late == none ]] || lates[$name]=$late
   done
 done
 
+ratio() { awk -v a="$1" -v f="$2" 'BEGIN {printf "%.2f", a / f}'; }
+verdict() { awk -v a="$1" -v f="$2" 'BEGIN {print (a <= 1.5 * f) ? "within 1.5x" : "ABOVE 1.5x"}'; }
+
 floor_ms=$(printf '%s' "${frames[floor]}" | median)
 app_ms=$(printf '%s' "${frames[tivolan]}" | median)
+app_root_ms=$(printf '%s' "${roots[tivolan]}" | median)
 floor_rss=$(printf '%s' "${rsses[floor]}" | median)
 app_rss=$(printf '%s' "${rsses[tivolan]}" | median)
-ratio=$(awk -v a="$app_ms" -v f="$floor_ms" 'BEGIN {printf "%.2f", a / f}')
-verdict=$(awk -v a="$app_ms" -v f="$floor_ms" 'BEGIN {print (a <= 1.5 * f) ? "within 1.5x" : "ABOVE 1.5x"}')
 
-echo "== start-up, headless (offscreen), median of $runs runs taken in turns, $(nproc) CPUs"
-printf '%-22s %14s %14s %12s\n' "" "first frame" "RSS idle" "WebEngine"
-printf '%-22s %11s ms %11s kB %12s\n' "minimal Qt Quick" "$floor_ms" "$floor_rss" "${engines[floor]}"
-printf '%-22s %11s ms %11s kB %12s\n' "Tivolan" "$app_ms" "$app_rss" "${engines[tivolan]}"
-echo "first frame: Tivolan / floor = $ratio ($verdict; aim: within 1.5x)"
-echo "memory: Tivolan / floor = $(awk -v a="$app_rss" -v f="$floor_rss" 'BEGIN {printf "%.2f", a / f}')"
-[[ ${engines[tivolan]} == no ]] || { echo "Qt WebEngine was loaded at start-up"; exit 1; }
+echo "== start-up, headless (offscreen), median of $runs runs taken in turns, $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg)"
+printf '%-18s %13s %17s %13s  %s\n' "" "first frame" "root view frame" "RSS idle" "loaded though not needed"
+printf '%-18s %10s ms %14s ms %10s kB  %s\n' "minimal Qt Quick" "$floor_ms" "$floor_ms" "$floor_rss" "${lates[floor]}"
+printf '%-18s %10s ms %14s ms %10s kB  %s\n' "Tivolan" "$app_ms" "$app_root_ms" "$app_rss" "${lates[tivolan]}"
+echo "first frame (splash): Tivolan / floor = $(ratio "$app_ms" "$floor_ms") ($(verdict "$app_ms" "$floor_ms"); aim: within 1.5x)"
+echo "root view on screen:  Tivolan / floor = $(ratio "$app_root_ms" "$floor_ms") ($(verdict "$app_root_ms" "$floor_ms"))"
+echo "memory once idle:     Tivolan / floor = $(ratio "$app_rss" "$floor_rss")"
+[[ ${lates[tivolan]} != *WebEngine* ]] || { echo "Qt WebEngine was loaded at start-up"; exit 1; }

@@ -415,6 +415,7 @@ int TivolanApp::run() {
   }
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
+  connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
 }
@@ -426,6 +427,15 @@ void TivolanApp::reportFirstFrame() {
   // Launching has finished once the window is up; what follows is not needed for the first frame
   // (font files and the crash marker's disk writes would only delay it).
   QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
+}
+
+void TivolanApp::reportRootViewFrame() {
+  auto* shown = window();
+  if (!shown || m_rootViewFrameAwaited) return;
+  m_rootViewFrameAwaited = true;
+  connect(shown, &QQuickWindow::frameSwapped, this, [this] {
+    qCInfo(lcStartup).noquote() << "root view frame at" << QDateTime::currentMSecsSinceEpoch();
+  }, Qt::SingleShotConnection);
 }
 
 void TivolanApp::didFinishLaunching() {

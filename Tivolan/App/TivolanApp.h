@@ -116,6 +116,8 @@ class TivolanApp : public QObject {
   void quit();
   void showWindow();
   void reportFirstFrame();
+  // The first frame that shows the built root view (it loads behind the splash).
+  Q_SLOT void reportRootViewFrame();
   // The poster fonts, then analytics and crash reports.
   void didFinishLaunching();
   QQuickWindow* window() const;
@@ -177,4 +179,5 @@ class TivolanApp : public QObject {
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   AppTranslator m_translator;
   bool m_firstFrameReported = false;
+  bool m_rootViewFrameAwaited = false;
 };
