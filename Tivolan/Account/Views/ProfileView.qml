@@ -92,8 +92,11 @@ Rectangle {
 
                     Row {
                         id: identity
+                        objectName: "profile_identity"
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.horizontalCenter: page.signedIn ? undefined : parent.horizontalCenter
+                        // Not an anchor switched off on sign-in: that would leave the row where the
+                        // centring put it, over the copy and edit buttons.
+                        x: page.signedIn ? 0 : (parent.width - width) / 2
                         spacing: 12
 
                         Rectangle {

@@ -23,8 +23,11 @@
 #include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
@@ -159,6 +162,32 @@ TEST_F(AccountRenders, PhoneBindScreen) {
   failed->setCode(QStringLiteral("123456"));
   await(failed->submit());
   render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(failed.get())}}, "phone-bind-error");
+}
+
+// Signing in on a page that is already on screen, as after the sign-in sheet: the identity row moves
+// from the centre to the left edge and a long account ID ends before the copy button.
+TEST_F(AccountRenders, ProfilePageSignedInWhileShown) {
+  QQuickView view(&engine, nullptr);
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.setInitialProperties({{"profile", object(&profile)}, {"menu", object(&menu)}});
+  view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tivolan/Account/ProfileView.qml")));
+  ASSERT_EQ(view.status(), QQuickView::Ready);
+  view.resize(kWindow);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  auto* identity = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("profile_identity"));
+  ASSERT_TRUE(identity);
+  EXPECT_GT(identity->x(), 100) << "signed out, the row is centred";
+
+  users.me = [] { return UserResponse{.uid = "u_6186042444a6"}; };
+  signIn(true);
+  QTest::qWait(0);
+  auto* copy = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("profile_copy"));
+  ASSERT_TRUE(copy && copy->isVisible());
+  EXPECT_EQ(identity->x(), 0);
+  const qreal identityRight = identity->mapToScene(QPointF(identity->width(), 0)).x();
+  EXPECT_LT(identityRight, copy->mapToScene(QPointF(0, 0)).x());
+  EXPECT_TRUE(view.grabWindow().save(outDir() + QStringLiteral("/profile-signed-in-while-shown.png")));
 }
 
 // All pictures of the run side by side at half size, for looking them over at once.
