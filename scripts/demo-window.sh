@@ -10,13 +10,14 @@
 #   scripts/demo-window.sh            (scripts/demo.sh runs it when a display is present)
 # env: WINDOW_BUILD_DIR (default build-window), DEMO_JOBS (build jobs, default all CPUs), DEMO_SCREENSHOT=FILE (take a picture of the window
 #      after DEMO_SCREENSHOT_AFTER seconds, default 8, then end the demo; for checks), DEMO_EGRESS_PORT
-#      (first of three fixed echo ports, default 38471)
+#      (first of three fixed echo ports, default 28471: below the ephemeral range, where a passing
+#      client connection can hold a port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 BUILD=${WINDOW_BUILD_DIR:-build-window}
-EGRESS=${DEMO_EGRESS_PORT:-38471}
+EGRESS=${DEMO_EGRESS_PORT:-28471}
 MAINLAND_PORT=$EGRESS FOREIGN_PORT=$((EGRESS + 1)) TRACE_PORT=$((EGRESS + 2))
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS_FOR_DEMO:-}" ]; then
@@ -30,24 +31,11 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS_FOR_DEMO:-}" ]; then
 fi
 
 BIN=$(cd "$BUILD/bin" && pwd)
-WORK=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
+source tests/fixtures/demo/demo-steps.sh
+port_free() {  # free to listen on: binding tells, a connection attempt would miss a client's port
+  "${PYTHON3:-python3}" -c 'import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1", int(sys.argv[1])))' "$1" 2>/dev/null
 }
-trap cleanup EXIT
-say() { printf '== %s\n' "$*"; }
-die() { printf '== FAILED: %s\n' "$*" >&2; for f in "$WORK"/*.log; do [ -s "$f" ] && { echo "-- $f" >&2; tail -n 20 "$f" >&2; }; done; exit 1; }
-wait_for() {  # wait_for FILE PATTERN (15 s at most)
-  local deadline=$((SECONDS + 15))
-  until grep -q "$2" "$1" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || die "timed out waiting for '$2' in $(basename "$1")"
-    sleep 0.05
-  done
-}
-port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 for p in "$MAINLAND_PORT" "$FOREIGN_PORT" "$TRACE_PORT"; do port_free "$p" || die "port $p is taken; set DEMO_EGRESS_PORT"; done
 
 # The app's scratch home, and a keyring for its session items that is private to this D-Bus session
@@ -96,7 +84,7 @@ pids+=($!)
 wait_for "$WORK/echo.log" "echo ready"
 mkdir -p "$WORK/www"
 echo "<h1>Fetched through vesk-client and the test node</h1>" >"$WORK/www/index.html"
-WEB_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+WEB_PORT=$(free_port)
 python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WORK/www" >"$WORK/web.log" 2>&1 &
 pids+=($!)
 
