@@ -1,9 +1,6 @@
 import QtQuick
 import Tivolan.Design
 import Tivolan.Shell
-import Tivolan.Home
-import Tivolan.Account
-import Tivolan.Sharing
 import Tivolan.App
 
 // The one window: 402 wide, at least 780 high. Its content layers the root view, the privacy consent
@@ -16,14 +13,15 @@ Window {
     required property SettingsViewModel settings
     required property PrivacyConsent consent
     required property int defaultHeight
-    // The view models of the root view, built by the composition root.
-    required property VPNViewModel vpn
+    // The view models of the root view, built by the composition root. Only handed down: the root
+    // view declares their types, so their modules load behind the splash, not before the first frame.
+    required property QtObject vpn
     required property AuthViewModel auth
-    required property ProfileViewModel profile
-    required property MembershipViewModel membership
-    required property InviteViewModel invite
-    required property ProfileMenuViewModel menu
-    required property AccountScreens accountScreens
+    required property QtObject profile
+    required property QtObject membership
+    required property QtObject invite
+    required property QtObject menu
+    required property QtObject accountScreens
     required property ShellScreens screens
     // Cleared by the splash; not stored, so the splash shows once per process.
     property bool showSplash: true

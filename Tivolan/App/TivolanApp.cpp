@@ -33,6 +33,7 @@
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "App/SingleInstanceChannel.h"
+#include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
 #include "App/ViewRenderer.h"
@@ -44,6 +45,7 @@
 #include "Home/VPNViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
+#include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/RedirectReceiver.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
@@ -112,6 +114,8 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   StartupTiming::mark("screens built");
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
+  m_incubation = std::make_unique<SlicedIncubationController>();
+  m_engine->setIncubationController(m_incubation.get());
   // Where the app's QML modules keep their qmldir files.
   m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   TintedImageProvider::install(*m_engine);
@@ -164,6 +168,8 @@ void TivolanApp::buildConnection() {
   m_shareReportComposer = std::make_shared<ShareReportComposer>(
       m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
       languageProvider());
+  auto networkPath = std::make_unique<DeferredNetworkPathMonitor>(PlatformFactory::makeNetworkPathMonitor());
+  m_networkPath = networkPath.get();
   m_vpnViewModel = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
       .manager = *m_vpnManager,
       .nodeService = m_nodeService,
@@ -172,7 +178,7 @@ void TivolanApp::buildConnection() {
       .latencyStore = nullptr,
       .defaults = *m_settings,
       .clock = *m_clock,
-      .networkPath = PlatformFactory::makeNetworkPathMonitor(),
+      .networkPath = std::move(networkPath),
       .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
   m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
@@ -427,6 +433,7 @@ void TivolanApp::reportFirstFrame() {
   // Launching has finished once the window is up; what follows is not needed for the first frame
   // (font files and the crash marker's disk writes would only delay it).
   QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
 }
 
 void TivolanApp::reportRootViewFrame() {

@@ -34,6 +34,7 @@ class AuthService;
 class Clock;
 class CommandRunner;
 class CrashReporter;
+class DeferredNetworkPathMonitor;
 class DesktopUrlOpening;
 class DeviceIdentity;
 class InviteService;
@@ -52,6 +53,7 @@ class QQuickWindow;
 class SettingsViewModel;
 class ShareReportComposer;
 class SingleInstanceChannel;
+class SlicedIncubationController;
 class StartupCoordinator;
 class UserService;
 class VPNViewModel;
@@ -176,8 +178,12 @@ class TivolanApp : public QObject {
   AppDelegate m_delegate{m_notifications};
   AppActivity* m_activity = nullptr;
   std::unique_ptr<StartupCoordinator> m_startup;
+  // Before the engine, so it is gone after the engine that uses it.
+  std::unique_ptr<SlicedIncubationController> m_incubation;
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   AppTranslator m_translator;
   bool m_firstFrameReported = false;
+  // Owned by the connection view model; started once the first frame is up.
+  DeferredNetworkPathMonitor* m_networkPath = nullptr;
   bool m_rootViewFrameAwaited = false;
 };

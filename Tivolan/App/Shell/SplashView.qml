@@ -54,6 +54,8 @@ Item {
             Layout.preferredWidth: implicitHeight > 0 ? 30 * implicitWidth / implicitHeight : 0
             sourceSize.height: 60
             fillMode: Image.PreserveAspectFit
+            // Transparent until it slides in, so it is decoded off the GUI thread meanwhile.
+            asynchronous: !root.still
             source: root.logoSource
             opacity: root.logoOpacity
             transform: Translate { x: root.logoOffsetX }
