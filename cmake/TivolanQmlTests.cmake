@@ -29,14 +29,16 @@ function(tivolan_add_language_renders prefix)
   endforeach()
 endfunction()
 
-# An area's Qt Quick test program `target` from SOURCES (a main of TIVOLAN_QUICK_TEST_MAIN) and the
-# tst_*.qml files of this folder, with the quick-test libraries, LIBRARIES and the shared setup of
-# tests/fixtures/qt. Review pictures go to png/ under this build folder (the PNG_DIR definition) or
-# where a run's PNG_DIR variable says. Its plain run is a qml-labelled test of the same name,
-# offscreen with the Basic style.
-#   tivolan_add_quick_test(<target> SOURCES <file>... LIBRARIES <library>...)
+# An area's Qt Quick test program `target` from SOURCES (a main of TIVOLAN_QUICK_TEST_MAIN, or one
+# with a setup of its own) and the tst_*.qml files of this folder, with the quick-test libraries,
+# LIBRARIES and the shared setup of tests/fixtures/qt. Review pictures go to png/ under this build
+# folder (the PNG_DIR definition) or where a run's PNG_DIR variable says. Its plain run is a
+# qml-labelled test of the same name with RUN_ARGS, offscreen with the Basic style and ENVIRONMENT,
+# unless NO_PLAIN_RUN (the per-language runs cover it).
+#   tivolan_add_quick_test(<target> SOURCES <file>... LIBRARIES <library>... [RUN_ARGS <arg>...]
+#                          [ENVIRONMENT <VAR=value>...] [TIMEOUT <s>] [NO_PLAIN_RUN])
 function(tivolan_add_quick_test target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_PLAIN_RUN" "TIMEOUT" "SOURCES;LIBRARIES;RUN_ARGS;ENVIRONMENT")
   add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fixtures/qt/PngDirectorySetup.h)
   target_link_libraries(${target} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml ${ARG_LIBRARIES})
   target_compile_definitions(${target} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -44,7 +46,13 @@ function(tivolan_add_quick_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures/qt)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   tivolan_target_defaults(${target})
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES LABELS qml
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Basic")
+  if(ARG_NO_PLAIN_RUN)
+    return()
+  endif()
+  add_test(NAME ${target} COMMAND ${target} ${ARG_RUN_ARGS})
+  set(environment "QT_QPA_PLATFORM=offscreen" "QT_QUICK_CONTROLS_STYLE=Basic" ${ARG_ENVIRONMENT})
+  set_tests_properties(${target} PROPERTIES LABELS qml ENVIRONMENT "${environment}")
+  if(ARG_TIMEOUT)
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()

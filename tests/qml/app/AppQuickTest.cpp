@@ -62,7 +62,7 @@ class Setup : public QObject {
     if (!m_app) build();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     TintedImageProvider::install(*engine);
-    const QString directory = qEnvironmentVariable("APP_PNG_DIR", QStringLiteral(APP_PNG_DIR));
+    const QString directory = qEnvironmentVariable("PNG_DIR", QStringLiteral(PNG_DIR));
     QDir().mkpath(directory);
     engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), m_harness.get());

@@ -48,7 +48,7 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     PosterFont::registerFonts();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const QString directory = qEnvironmentVariable("SHARING_PNG_DIR", QStringLiteral(SHARING_PNG_DIR));
+    const QString directory = qEnvironmentVariable("PNG_DIR", QStringLiteral(PNG_DIR));
     QDir().mkpath(directory);
     engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
 

@@ -50,8 +50,8 @@ class Setup : public QObject {
                                                  QStringLiteral("https://tivolan.com/terms?lang=en"));
     DesktopLinks::install(&m_opener);
     m_links = std::make_unique<OpenedLinks>(m_opener);
-    const QString fromEnv = qEnvironmentVariable("SHELL_PNG_DIR");
-    const QString directory = fromEnv.isEmpty() ? QStringLiteral(SHELL_PNG_DIR) : fromEnv;
+    const QString fromEnv = qEnvironmentVariable("PNG_DIR");
+    const QString directory = fromEnv.isEmpty() ? QStringLiteral(PNG_DIR) : fromEnv;
     QDir().mkpath(directory);
     engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
     engine->rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
