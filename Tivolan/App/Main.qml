@@ -13,16 +13,10 @@ Window {
     required property SettingsViewModel settings
     required property PrivacyConsent consent
     required property int defaultHeight
-    // The view models of the root view, built by the composition root. Only handed down: the root
-    // view declares their types, so their modules load behind the splash, not before the first frame.
-    required property QtObject vpn
-    required property AuthViewModel auth
-    required property QtObject profile
-    required property QtObject membership
-    required property QtObject invite
-    required property QtObject menu
-    required property QtObject accountScreens
-    required property ShellScreens screens
+    // The root view's required properties (its view models, built by the composition root), handed
+    // on as they are: only the root view declares their types, so their modules load behind the
+    // splash, not before the first frame.
+    required property var rootView
     // Cleared by the splash; not stored, so the splash shows once per process.
     property bool showSplash: true
     // Pictures: the splash at rest, and the tab shown first (0 connect, 1 profile).
@@ -70,18 +64,8 @@ Window {
                 anchors.fill: parent
                 z: 0
                 asynchronous: window.showSplash && !window.stillPicture
-                Component.onCompleted: setSource("ContentView.qml", {
-                    "settings": window.settings,
-                    "vpn": window.vpn,
-                    "auth": window.auth,
-                    "profile": window.profile,
-                    "membership": window.membership,
-                    "invite": window.invite,
-                    "menu": window.menu,
-                    "accountScreens": window.accountScreens,
-                    "screens": window.screens,
-                    "initialTab": window.initialTab
-                })
+                Component.onCompleted: setSource("ContentView.qml",
+                                                 Object.assign({ "initialTab": window.initialTab }, window.rootView))
                 onLoaded: window.contentAppeared()
             }
 

@@ -390,9 +390,12 @@ QVariantMap TivolanApp::windowProperties() {
   const bool rendering = m_options.renderPng.has_value();
   const int height = defaultWindowHeight(!rendering && screen ? std::optional(screen->availableGeometry().height())
                                                               : std::nullopt);
-  QVariantMap properties = rootViewProperties();
-  properties.insert(QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get()));
-  properties.insert(QStringLiteral("defaultHeight"), height);
+  // The root view's properties travel as one map: the window loads the root view behind the splash
+  // and hands it exactly these.
+  QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
+                         {QStringLiteral("rootView"), rootViewProperties()},
+                         {QStringLiteral("consent"), QVariant::fromValue(m_privacyConsent.get())},
+                         {QStringLiteral("defaultHeight"), height}};
   if (rendering) {
     // A still picture of one state: the splash at rest, the consent card, or a tab.
     const QString screen = m_options.screen.isEmpty() ? QStringLiteral("splash") : m_options.screen;

@@ -104,6 +104,8 @@ class TivolanApp : public QObject {
   TicketViewModel& ticketViewModel();
   // What the root view takes (ContentView's required properties), by name.
   QVariantMap rootViewProperties();
+  // What the window takes (Main.qml's required properties, and in picture mode its state), by name.
+  QVariantMap windowProperties();
 
  private:
   void buildServices();
@@ -113,7 +115,6 @@ class TivolanApp : public QObject {
   void buildStartup();
   void buildScreens();
   std::function<AppLanguage()> languageProvider();
-  QVariantMap windowProperties();
   int renderOnly();
   void quit();
   void showWindow();

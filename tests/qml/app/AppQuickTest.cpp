@@ -35,12 +35,14 @@ constexpr auto kCachedCode = "TIVO2026";
 class Harness : public QObject {
   Q_OBJECT
   Q_PROPERTY(QVariantMap rootProperties READ rootProperties CONSTANT)
+  Q_PROPERTY(QVariantMap windowProperties READ windowProperties CONSTANT)
   Q_PROPERTY(QString cachedCode READ cachedCode CONSTANT)
 
  public:
   explicit Harness(TivolanApp& app) : m_app(app) {}
 
   QVariantMap rootProperties() { return m_app.rootViewProperties(); }
+  QVariantMap windowProperties() { return m_app.windowProperties(); }
   static QString cachedCode() { return QString::fromLatin1(kCachedCode); }
 
   // A finished long session's report, as the connection view model publishes it.
