@@ -66,7 +66,9 @@ Window {
                 asynchronous: window.showSplash && !window.stillPicture
                 Component.onCompleted: setSource("ContentView.qml",
                                                  Object.assign({ "initialTab": window.initialTab }, window.rootView))
-                onLoaded: window.contentAppeared()
+                // From the event loop, never inside the engine's load(): the composition root
+                // connects to the signal once load() has returned.
+                onLoaded: Qt.callLater(() => window.contentAppeared())
             }
 
             FadingLayer {
