@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Tivolan.Design
 import Tivolan.Animation
 
@@ -30,17 +29,18 @@ Item {
         color: AppColors.pageBackground
     }
 
-    ColumnLayout {
-        anchors.fill: parent
+    // Mascot over logo, centred as a pair. A plain column: the layouts module would be loaded before
+    // the first frame for this alone.
+    Column {
+        anchors.centerIn: parent
         spacing: 26
 
-        Item { Layout.fillHeight: true }
         PagAnimationView {
             id: mascot
             objectName: "splashMascot"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 178
-            Layout.preferredHeight: 179
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 178
+            height: 179
             pagFileName: "marlow_cold_start"
             repeatCount: 1
             autoPlay: !root.still
@@ -49,9 +49,9 @@ Item {
         Image {
             id: logo
             objectName: "splashLogo"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredHeight: 30
-            Layout.preferredWidth: implicitHeight > 0 ? 30 * implicitWidth / implicitHeight : 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 30
+            width: implicitHeight > 0 ? 30 * implicitWidth / implicitHeight : 0
             sourceSize.height: 60
             fillMode: Image.PreserveAspectFit
             // Transparent until it slides in, so it is decoded off the GUI thread meanwhile.
@@ -68,7 +68,6 @@ Item {
                 }
             }
         }
-        Item { Layout.fillHeight: true }
     }
 
     SequentialAnimation {
