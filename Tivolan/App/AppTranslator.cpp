@@ -1,5 +1,7 @@
 #include "App/AppTranslator.h"
 
+#include "Design/HanFont.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -13,6 +15,7 @@ Q_LOGGING_CATEGORY(lcTranslator, "tivolan.i18n")
 bool AppTranslator::apply(AppLanguage language) {
   const auto path = language.bundle();
   if (path.isEmpty()) qCWarning(lcTranslator) << "no translation for" << language.resourceDirectory();
+  HanFont::apply(language == AppLanguage::traditionalChinese);
   return applyFile(path);
 }
 

@@ -9,8 +9,9 @@
 
 class QQmlEngine;
 
-// Installs the translation of the chosen language and re-translates the QML views. A key with no
-// translation shows the key itself (qtTrId's behaviour).
+// Installs the translation of the chosen language, with the Han glyph forms of that language
+// (HanFont), and re-translates the QML views. A key with no translation shows the key itself
+// (qtTrId's behaviour).
 class AppTranslator {
  public:
   explicit AppTranslator(QQmlEngine* engine = nullptr) : m_engine(engine) {}

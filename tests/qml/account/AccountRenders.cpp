@@ -11,6 +11,7 @@
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "App/ViewRenderer.h"
+#include "Design/HanFont.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   QTranslator translator;
   const QString qm = qEnvironmentVariable("ACCOUNT_QM");
   if (!qm.isEmpty() && translator.load(qm)) QCoreApplication::installTranslator(&translator);
+  HanFont::apply(languageOfRun() == AppLanguage::traditionalChinese);  // as the app's translator does
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
   writeContactSheet();

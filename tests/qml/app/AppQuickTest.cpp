@@ -15,6 +15,7 @@
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/SharePosterPickerViewModel.h"
+#include "PngDirectorySetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,17 +57,17 @@ class Harness : public QObject {
   TivolanApp& m_app;
 };
 
-class Setup : public QObject {
+class Setup : public PngDirectorySetup {
   Q_OBJECT
+
+ public:
+  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     if (!m_app) build();
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    PngDirectorySetup::qmlEngineAvailable(engine);
     TintedImageProvider::install(*engine);
-    const QString directory = qEnvironmentVariable("PNG_DIR", QStringLiteral(PNG_DIR));
-    QDir().mkpath(directory);
-    engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
     engine->rootContext()->setContextProperty(QStringLiteral("harness"), m_harness.get());
   }
 

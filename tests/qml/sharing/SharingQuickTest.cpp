@@ -11,6 +11,7 @@
 #include "Sharing/SharePresenter.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
+#include "PngDirectorySetup.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -40,17 +41,17 @@ class DrawnPosterService final : public PosterServiceProtocol {
 };
 
 // A report view model over fakes (Telegram and WhatsApp "installed"), in the language of the run
-// (SHARING_LANG: zh-Hans, zh-Hant or en), and the folder for the review pictures.
-class Setup : public QObject {
+// (TIVOLAN_RENDER_LANG: zh-Hans, zh-Hant or en), and the folder for the review pictures.
+class Setup : public PngDirectorySetup {
   Q_OBJECT
+
+ public:
+  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     PosterFont::registerFonts();
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const QString directory = qEnvironmentVariable("PNG_DIR", QStringLiteral(PNG_DIR));
-    QDir().mkpath(directory);
-    engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
+    PngDirectorySetup::qmlEngineAvailable(engine);
 
     const QString lang = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
     const AppLanguage language = lang == u"zh-Hans"   ? AppLanguage(AppLanguage::simplifiedChinese)

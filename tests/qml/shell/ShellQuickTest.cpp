@@ -3,6 +3,7 @@
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "PngDirectorySetup.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -38,22 +39,21 @@ class OpenedLinks : public QObject {
 
 // Hands the tests a consent object on a throw-away settings file, the recorded desktop links and the
 // folder of the review pictures.
-class Setup : public QObject {
+class Setup : public PngDirectorySetup {
   Q_OBJECT
+
+ public:
+  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    PngDirectorySetup::qmlEngineAvailable(engine);
     TintedImageProvider::install(*engine);
     m_settings = std::make_unique<AppSettings>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_consent = std::make_unique<PrivacyConsent>(*m_settings, QStringLiteral("https://tivolan.com/privacy?lang=en"),
                                                  QStringLiteral("https://tivolan.com/terms?lang=en"));
     DesktopLinks::install(&m_opener);
     m_links = std::make_unique<OpenedLinks>(m_opener);
-    const QString fromEnv = qEnvironmentVariable("PNG_DIR");
-    const QString directory = fromEnv.isEmpty() ? QStringLiteral(PNG_DIR) : fromEnv;
-    QDir().mkpath(directory);
-    engine->rootContext()->setContextProperty(QStringLiteral("pngDirectory"), directory);
     engine->rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
     engine->rootContext()->setContextProperty(QStringLiteral("openedLinks"), m_links.get());
     engine->rootContext()->setContextProperty(QStringLiteral("testPagesDir"),

@@ -1,5 +1,6 @@
 #include "API/AppLanguage.h"
 #include "App/AppTranslator.h"
+#include "Design/HanFont.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,15 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 namespace {
 
@@ -283,6 +289,49 @@ QtObject { property string title: qsTrId("settings.language.title"); property st
   translator.apply(AppLanguage::simplifiedChinese);
   EXPECT_EQ(object->property("title").toString(), QStringLiteral("语言"));
   EXPECT_EQ(object->property("missing").toString(), QStringLiteral("missing.key"));
+}
+
+// The face that draws `text` with the application font at `pixelSize`.
+QString faceOf(const QString& text, int pixelSize) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(pixelSize);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const auto runs = layout.glyphRuns();
+  return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
+
+// Under a non-Chinese system locale (as in this test) fontconfig's first CJK face is the Japanese
+// one. Each row draws at a size of its own: Qt keeps the fallback faces of a size once used.
+TEST(TranslationTest, HanTextTakesTheGlyphFormsOfTheLanguageAndLatinTextKeepsItsFace) {
+  const QStringList installed = QFontDatabase::families();
+  if (!installed.contains(QString::fromLatin1(HanFont::simplifiedFamily)) ||
+      !installed.contains(QString::fromLatin1(HanFont::traditionalFamily))) {
+    GTEST_SKIP() << "the Chinese Noto CJK faces are not installed";
+  }
+  const QFont before = QGuiApplication::font();
+  const std::string latinFace = faceOf(QStringLiteral("Ag"), 13).toStdString();
+  struct Row {
+    const char* name;
+    AppLanguage::Value language;
+    const char* face;
+  };
+  const Row rows[] = {
+      {"traditional", AppLanguage::traditionalChinese, HanFont::traditionalFamily},
+      {"simplified", AppLanguage::simplifiedChinese, HanFont::simplifiedFamily},
+      {"english: place names are Simplified", AppLanguage::english, HanFont::simplifiedFamily},
+  };
+  AppTranslator translator;
+  int pixelSize = 31;
+  for (const Row& row : rows) {
+    translator.apply(row.language);
+    ++pixelSize;
+    EXPECT_EQ(faceOf(QStringLiteral("直"), pixelSize).toStdString(), row.face) << row.name;
+    EXPECT_EQ(faceOf(QStringLiteral("Ag"), pixelSize).toStdString(), latinFace) << row.name;
+  }
+  QGuiApplication::setFont(before);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Design/HanFont.h"
+
 #include "support/WaitUntil.h"
 
 Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QTranslator texts;
-  if (texts.load(qEnvironmentVariable("VIEW_QM", QStringLiteral(VIEW_TRANSLATION)))) QCoreApplication::installTranslator(&texts);
+  const QString qm = qEnvironmentVariable("VIEW_QM", QStringLiteral(VIEW_TRANSLATION));
+  if (texts.load(qm)) QCoreApplication::installTranslator(&texts);
+  HanFont::apply(qm.contains(QStringLiteral("zh_Hant")));  // as the app's translator does
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
