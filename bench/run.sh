@@ -2,7 +2,8 @@
 # vesk-client (all-tunnel, through vesk-test-node) against ss-local + ss-server with aes-256-gcm
 # (the peer's faster method) and aes-256-ctr, and a two-hop splice relay without cryptography as
 # the yardstick of what a client + node chain can move on this machine. All in one run, taken in
-# turns, everything on loopback; prints one table of figures and ratios against the targets.
+# turns, everything on loopback; prints one table of figures and ratios against the targets, and
+# for bulk the busiest thread of each hop, which shows the hop that limits the chain.
 #
 #   bench/run.sh
 #
@@ -162,8 +163,10 @@ declare -A V last  # V: space-separated samples per figure
 for ((round = 1; round <= bulk_rounds; round++)); do
   for name in vesk ss-gcm ss-ctr splice; do
     for dir in up down; do
-      line=$("$tool" bulk "${PORT[$name]}" "$sink_port" "$dir" "$bytes" "${PID[$name]}")
+      line=$("$tool" bulk "${PORT[$name]}" "$sink_port" "$dir" "$bytes" "${PID[$name]}" "${FAR[$name]}")
       echo "== bulk $dir $name round $round: $line" >&2
+      V[$name.busy.$dir]+="$(field busy "$line") "
+      V[$name.farbusy.$dir]+="$(field far_busy "$line") "
       V[$name.$dir]+="$(awk -v b="$bytes" -v s="$(field seconds "$line")" 'BEGIN { printf "%.1f", b / s / 1048576 }') "
       V[$name.cpu]+="$(awk -v c="$(field cpu "$line")" -v b="$bytes" 'BEGIN { printf "%.4f", c * 1073741824 / b }') "
     done
@@ -248,6 +251,10 @@ row "  vesk / ss-gcm, up" "" "" "" "" "${V[vs-gcm.up]}" ">=" 2.5
 row "  vesk / ss-gcm, down" "" "" "" "" "${V[vs-gcm.down]}" ">=" 2.5
 row "  vesk / two-hop splice, up" "" "" "" "" "${V[vs-splice.up]}" ">=" 0.60
 row "  vesk / two-hop splice, down" "" "" "" "" "${V[vs-splice.down]}" ">=" 0.60
+# The busiest thread of each hop as a share of the transfer's time: a hop near 1.00 limits the chain.
+updown() { printf '%s/%s' "$(med "$1.up")" "$(med "$1.down")"; }
+row "  proxy's busiest thread, up/down" "$(updown vesk.busy)" "$(updown ss-gcm.busy)" "$(updown ss-ctr.busy)" "$(updown splice.busy)" "" "" ""
+row "  far end's busiest thread, up/down" "$(updown vesk.farbusy)" "$(updown ss-gcm.farbusy)" "$(updown ss-ctr.farbusy)" "$(updown splice.farbusy)" "" "" ""
 row "client CPU s per GiB" "$(median "${V[vesk.cpug]}")" "$(median "${V[ss-gcm.cpug]}")" "$(median "${V[ss-ctr.cpug]}")" "$(median "${V[splice.cpug]}")" "${V[vs-gcm.cpu]}" "<=" 0.45
 for clients in $rate_clients; do
   row "$clients clients: connections/s" "$(med vesk.rate.$clients)" "$(med ss-gcm.rate.$clients)" "$(med ss-ctr.rate.$clients)" "" "" "" ""

@@ -1,7 +1,8 @@
 // vesk-bench: the loopback end points of the proxy benchmarks, one tool for both proxies.
 //
 //   vesk-bench sink                         serve bench connections on 127.0.0.1 (ready line on stdout)
-//   vesk-bench bulk  SOCKS DEST up|down BYTES PID
+//   vesk-bench bulk  SOCKS DEST up|down BYTES PID [FARPID]   (CPU seconds of PID; the busiest
+//                                           thread's share of the time, of PID and of FARPID)
 //   vesk-bench rate  SOCKS DEST CLIENTS SECONDS [PID...]   (CPU seconds of each PID during the run,
 //                                           median time of one connection cycle)
 //   vesk-bench idle  SOCKS DEST COUNT[,COUNT...] PID   RSS per connection held idle after the
@@ -45,7 +46,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -214,6 +217,43 @@ double cpuSeconds(int pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of each thread of pid, by thread id.
+std::map<int, double> threadCpuSeconds(int pid) {
+  std::map<int, double> out;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stoull(field);
+      if (i == 15) stime = std::stoull(field);
+    }
+    out[std::stoi(entry.path().filename().string())] =
+        static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return out;
+}
+
+// The largest CPU time one thread of a process spent between two samples; a thread that started
+// in between counts from zero. Threads that ended in between (a relay thread per direction ends
+// with its stream) are only in the process's total: what they spent together counts as one.
+double busiestThread(const std::map<int, double>& before, const std::map<int, double>& after, double processCpu) {
+  double most = 0, live = 0;
+  for (const auto& [tid, seconds] : after) {
+    auto was = before.find(tid);
+    const double spent = seconds - (was == before.end() ? 0.0 : was->second);
+    most = std::max(most, spent);
+    live += spent;
+  }
+  return std::max(most, processCpu - live);
+}
+
 long statusKb(int pid, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -347,10 +387,13 @@ int runHopFront(std::uint16_t next) {
 }
 
 
-int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std::uint64_t bytes, int pid) {
+int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std::uint64_t bytes, int pid, int farPid) {
   int fd = socksConnect(socks, dest);
   if (fd < 0) die("CONNECT through the proxy failed");
   std::vector<char> buf(kChunk, 'v');
+  const auto threads0 = threadCpuSeconds(pid);
+  const auto farThreads0 = farPid > 0 ? threadCpuSeconds(farPid) : std::map<int, double>{};
+  const double farCpu0 = farPid > 0 ? cpuSeconds(farPid) : 0.0;
   const double cpu0 = cpuSeconds(pid);
   const auto start = Clock::now();
   if (dir == "up") {
@@ -375,8 +418,13 @@ int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std
   }
   const double seconds = secondsSince(start);
   const double cpu = cpuSeconds(pid) - cpu0;
+  // Which hop limits the chain: a hop whose busiest thread is near 1 is the bottleneck.
+  const double busy = busiestThread(threads0, threadCpuSeconds(pid), cpu) / seconds;
+  const double farBusy =
+      farPid > 0 ? busiestThread(farThreads0, threadCpuSeconds(farPid), cpuSeconds(farPid) - farCpu0) / seconds : 0.0;
   close(fd);
-  std::printf("seconds=%.4f cpu=%.4f bytes=%llu\n", seconds, cpu, static_cast<unsigned long long>(bytes));
+  std::printf("seconds=%.4f cpu=%.4f bytes=%llu busy=%.2f far_busy=%.2f\n", seconds, cpu,
+              static_cast<unsigned long long>(bytes), busy, farBusy);
   return 0;
 }
 
@@ -494,7 +542,10 @@ int main(int argc, char** argv) {
     if (cmd == "sink") return runSink();
     if (cmd == "hop-back") return runHopBack();
     if (cmd == "hop-front" && argc == 3) return runHopFront(portArg(argv[2]));
-    if (cmd == "bulk" && argc == 7) return runBulk(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoull(argv[5]), std::stoi(argv[6]));
+    if (cmd == "bulk" && (argc == 7 || argc == 8)) {
+      return runBulk(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoull(argv[5]), std::stoi(argv[6]),
+                     argc == 8 ? std::stoi(argv[7]) : 0);
+    }
     if (cmd == "rate" && argc >= 6) {
       std::vector<int> pids;
       for (int i = 6; i < argc; ++i) pids.push_back(std::stoi(argv[i]));
