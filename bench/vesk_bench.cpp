@@ -54,6 +54,7 @@
 #include <thread>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -201,11 +202,13 @@ bool sendHeader(int fd, char mode, std::uint64_t count) {
   return sendAll(fd, head, sizeof head);
 }
 
-double cpuSeconds(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// User plus system CPU seconds from a /proc stat file, a process's or one thread's; nothing when
+// it cannot be read (a thread that just ended).
+std::optional<double> statCpuSeconds(const std::string& path) {
+  std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   auto close = text.rfind(')');
-  if (close == std::string::npos) die("cannot read /proc/" + std::to_string(pid) + "/stat");
+  if (close == std::string::npos) return std::nullopt;
   std::istringstream rest(text.substr(close + 2));
   std::string field;
   unsigned long long utime = 0, stime = 0;
@@ -217,25 +220,19 @@ double cpuSeconds(int pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double cpuSeconds(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  auto seconds = statCpuSeconds(path);
+  if (!seconds) die("cannot read " + path);
+  return *seconds;
+}
+
 // CPU seconds of each thread of pid, by thread id.
 std::map<int, double> threadCpuSeconds(int pid) {
   std::map<int, double> out;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
-    std::ifstream in(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-      if (i == 14) utime = std::stoull(field);
-      if (i == 15) stime = std::stoull(field);
-    }
-    out[std::stoi(entry.path().filename().string())] =
-        static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    if (auto seconds = statCpuSeconds(entry.path() / "stat")) out[std::stoi(entry.path().filename().string())] = *seconds;
   }
   return out;
 }
