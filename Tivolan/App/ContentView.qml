@@ -3,9 +3,7 @@ import QtQuick.Controls.Basic
 import Tivolan.Design
 import Tivolan.Shell
 import Tivolan.Connection
-import Tivolan.Nodes
 import Tivolan.Home
-import Tivolan.SignIn
 import Tivolan.Account
 import Tivolan.Sharing
 import Tivolan.App
@@ -13,7 +11,9 @@ import Tivolan.App
 // The root view: the connection and profile tabs under a floating tab bar, and the full-window
 // layers above them (node picker, poster picker, sign-in and account sheets, no-network dialog,
 // toasts, usage report, loading covers). It owns the flags that link these layers; HomeView reads
-// and writes them through `sheets`.
+// and writes them through `sheets`. The profile tab and the layers load their views by URL when
+// first shown: a type named here would load its modules (dialogs, shapes, controls) with this file,
+// behind the splash at start.
 Item {
     id: root
 
@@ -35,12 +35,23 @@ Item {
     property bool pendingNodeSelection: false
 
     readonly property int language: settings.currentLanguage
+    readonly property string localeIdentifier: ["zh-Hans", "zh-Hant", "en"][language]
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1
 
+    onSelectedTabChanged: if (selectedTab === 1) buildProfileTab()
+
     Component.onCompleted: {
+        if (selectedTab === 1)
+            buildProfileTab()
         screens.rootAppeared()
         posterPickerLayer.follow()
         reportLayer.follow()
+    }
+
+    function buildProfileTab() {
+        if (profileNav.depth === 0)
+            profileNav.push(Qt.resolvedUrl("ProfileTab.qml"), { "rootView": root, "navStack": profileNav },
+                            StackView.Immediate)
     }
 
     // Closing drops the picker (and this handler's own delegate): the once-only retry is reset first.
@@ -91,52 +102,7 @@ Item {
         opacity: enabled ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-        initialItem: ProfileView {
-            profile: root.profile
-            menu: root.menu
-            screens: root.accountScreens
-            navStack: profileNav
-            aboutPage: aboutPage
-            languagePage: languagePage
-            webPage: webPage
-            onAuthSheetRequested: root.showAuthSheet = true
-        }
-    }
-
-    Component {
-        id: aboutPage
-        AboutView {
-            appDisplayName: root.settings.appDisplayName
-            appVersion: root.settings.appVersion
-            signedIn: root.profile.isLoggedIn
-            inviteCode: root.invite.myCode
-            isFetchingInviteCode: root.invite.isFetchingMyCode
-            privacyURL: root.screens.legalPageURL("privacy", root.language)
-            termsURL: root.screens.legalPageURL("terms", root.language)
-            onDismiss: profileNav.pop()
-            onFetchInviteCode: root.invite.fetchOrCreateMyCode(true)
-            onInviteCodeCopied: root.screens.inviteCodeCopied()
-        }
-    }
-    Component {
-        id: languagePage
-        LanguageSelectionView {
-            languages: root.settings.supportedLanguages
-            currentLanguage: root.settings.currentLanguage
-            nameOf: (language) => root.settings.rawValue(language)
-            onLanguagePicked: (language) => root.settings.currentLanguage = language
-            onDismiss: profileNav.pop()
-        }
-    }
-    Component {
-        id: webPage
-        InAppWebView {
-            property string source
-            url: source
-            showsHeader: true
-            onBack: profileNav.pop()
-            onClose: profileNav.pop()
-        }
+        // Its first page comes when the tab is first shown.
     }
 
     TabBarView {
@@ -159,16 +125,18 @@ Item {
 
     // Node picker, above the tab bar.
     SlidingLayer {
+        id: nodeSheetLayer
         objectName: "nodeSheetLayer"
         anchors.fill: parent
         z: 10
         shown: root.showNodeSheet
-        sourceComponent: NodeSelectionSheet {
-            vpn: root.vpn
-            auth: root.auth
-            localeIdentifier: ["zh-Hans", "zh-Hant", "en"][root.language]
-            onDismissRequested: root.showNodeSheet = false
-            onConnectRequested: {
+        Component.onCompleted: setSource("../Nodes/NodeSelectionSheet.qml", {
+            "vpn": root.vpn, "auth": root.auth, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
+        })
+        Connections {
+            target: nodeSheetLayer.item
+            function onDismissRequested() { root.showNodeSheet = false }
+            function onConnectRequested() {
                 if (!root.auth.isLoggedIn)
                     root.showAuthSheet = true
                 else
@@ -199,12 +167,16 @@ Item {
         Repeater {
             id: posterPickers
             model: posterPickerLayer.viewModels
-            delegate: SharePosterPicker {
+            delegate: Loader {
+                id: posterPicker
                 required property var modelData
                 width: posterPickerLayer.width
                 height: posterPickerLayer.height
-                viewModel: modelData
-                onCloseRequested: root.closePosterPicker()
+                Component.onCompleted: setSource("../Sharing/SharePosterPicker.qml", { "viewModel": modelData })
+                Connections {
+                    target: posterPicker.item
+                    function onCloseRequested() { root.closePosterPicker() }
+                }
             }
         }
     }
@@ -216,32 +188,36 @@ Item {
 
     // Sign-in sheet: it rises by itself when it comes, and fades when it goes.
     FadingLayer {
+        id: authSheetLayer
         objectName: "authSheetLayer"
         anchors.fill: parent
         z: 100
         shown: root.showAuthSheet
         duration: 300
-        sourceComponent: AuthSheetView {
-            auth: root.auth
-            onDismissRequested: {
+        Component.onCompleted: setSource("../SignIn/AuthSheetView.qml", { "auth": root.auth })
+        Connections {
+            target: authSheetLayer.item
+            function onDismissRequested() {
                 root.showAuthSheet = false
                 // A node picker asked for while signed out is forgotten when the user gives up.
                 if (!root.auth.isLoggedIn)
                     root.pendingNodeSelection = false
             }
-            onLinkActivated: (url) => DesktopLinks.open(url)
+            function onLinkActivated(url) { DesktopLinks.open(url) }
         }
     }
 
     // Account card of the profile page: log out and account deletion.
     SlidingLayer {
+        id: accountEditLayer
         objectName: "accountEditLayer"
         anchors.fill: parent
         z: 150
         shown: root.profile.showAccountEdit
-        sourceComponent: AccountEditSheet {
-            profile: root.profile
-            onDismissRequested: root.profile.showAccountEdit = false
+        Component.onCompleted: setSource("../Account/AccountEditSheet.qml", { "profile": root.profile })
+        Connections {
+            target: accountEditLayer.item
+            function onDismissRequested() { root.profile.showAccountEdit = false }
         }
     }
 
@@ -295,9 +271,11 @@ Item {
             }
         }
         onActiveChanged: if (!active) reportViewModel = null
-        sourceComponent: ShareReportView {
-            viewModel: reportLayer.reportViewModel
-            onDismissRequested: root.vpn.shareReport = undefined
+        Component.onCompleted: setSource("../Sharing/ShareReportView.qml",
+                                         { "viewModel": Qt.binding(() => reportLayer.reportViewModel) })
+        Connections {
+            target: reportLayer.item
+            function onDismissRequested() { root.vpn.shareReport = undefined }
         }
     }
 
