@@ -81,6 +81,39 @@ TestCase {
         compare(root.selectedTab, 0)
     }
 
+    // The profile page is built when its tab is first shown (or at once when the view starts on it),
+    // once: going back and forth keeps the same page.
+    function test_profile_page_is_built_when_its_tab_first_shows() {
+        const profileNav = layerNamed("profileNav")
+        compare(profileNav.depth, 0)
+        verify(findChild(root, "profile_view") === null)
+
+        root.selectedTab = 1
+        compare(profileNav.depth, 1)
+        const page = findChild(root, "profile_view")
+        verify(page !== null)
+        compare(profileNav.currentItem, page)
+        // Its pages go onto the tab's own stack.
+        compare(page.navStack, profileNav)
+        page.push("about")
+        compare(profileNav.depth, 2)
+        compare(profileNav.currentItem.appVersion, p.settings.appVersion)
+        profileNav.pop()
+
+        root.selectedTab = 0
+        root.selectedTab = 1
+        compare(profileNav.depth, 1)
+        compare(profileNav.currentItem, page)
+
+        const startedOnProfile = createTemporaryObject(contentComponent, testCase,
+                                                       Object.assign({ "initialTab": 1 }, p))
+        verify(startedOnProfile !== null)
+        const startedNav = findChild(startedOnProfile, "profileNav")
+        compare(startedNav.depth, 1)
+        compare(startedNav.currentItem.objectName, "profile_view")
+        verify(startedNav.visible)
+    }
+
     function test_layer_shows_with_its_flag_and_goes_on_dismissal_data() {
         return [
             { tag: "node picker", layer: "nodeSheetLayer",
