@@ -37,6 +37,11 @@ std::optional<QString> defaultDirectory() {
   return std::nullopt;
 }
 
+QUrl defaultFolderURL() {
+  const auto folder = defaultDirectory();
+  return folder ? QUrl::fromLocalFile(*folder) : QUrl();
+}
+
 QString suggestedFileName(const std::optional<QString>& inviteCode, const QDateTime& date) {
   const QString code = inviteCode.value_or(QString()).trimmed().remove(u'/');
   const QString stamp = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd"));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ enum class SaveError { cancelled, writeFailed };
 std::optional<SaveError> save(const QImage& image, const QString& filePath);
 // Downloads, Pictures or Desktop: the first that exists and is writable.
 std::optional<QString> defaultDirectory();
+// The same as a file dialog's starting folder; empty when there is none.
+QUrl defaultFolderURL();
 // "Tivolan-Report-<code>-yyyyMMdd.png" (the code trimmed, slashes dropped), or without code part.
 QString suggestedFileName(const std::optional<QString>& inviteCode, const QDateTime& date);
 // The first non-empty "invite" query item of a link.

@@ -52,3 +52,9 @@ const ShareChannel& ShareChannel::more() {
   static const ShareChannel channel{QStringLiteral("more"), QStringLiteral("More"), {}, {}, QStringLiteral("share.more")};
   return channel;
 }
+
+QVariantList ShareChannel::toVariantList(const QList<ShareChannel>& channels) {
+  QVariantList list;
+  for (const auto& channel : channels) list << QVariant::fromValue(channel);
+  return list;
+}

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <optional>
 
@@ -27,6 +28,8 @@ struct ShareChannel {
 
   static const QList<ShareChannel>& all();  // Telegram, X, WhatsApp
   static const ShareChannel& more();
+  // A drawer's channels as QML reads them.
+  static QVariantList toVariantList(const QList<ShareChannel>& channels);
 
   bool operator==(const ShareChannel& other) const { return id == other.id; }
 };

@@ -256,9 +256,7 @@ void SharePosterPickerViewModel::setShareServices(std::optional<ShareServices> s
 }
 
 QVariantList SharePosterPickerViewModel::channels() const {
-  QVariantList list;
-  for (const auto& channel : m_channels) list << QVariant::fromValue(channel);
-  return list;
+  return ShareChannel::toVariantList(m_channels);
 }
 
 void SharePosterPickerViewModel::errorToast(const QString& text) {
@@ -343,8 +341,7 @@ QString SharePosterPickerViewModel::suggestedFileName() const {
 }
 
 QUrl SharePosterPickerViewModel::defaultFolder() const {
-  const auto folder = ImageSaver::defaultDirectory();
-  return folder ? QUrl::fromLocalFile(*folder) : QUrl();
+  return ImageSaver::defaultFolderURL();
 }
 
 void SharePosterPickerViewModel::saveTo(const QUrl& file) {

@@ -29,9 +29,7 @@ ShareReportViewModel::ShareReportViewModel(SharePosterModel model, AppLanguage l
 ShareReportViewModel::~ShareReportViewModel() = default;
 
 QVariantList ShareReportViewModel::channels() const {
-  QVariantList list;
-  for (const auto& channel : m_channels) list << QVariant::fromValue(channel);
-  return list;
+  return ShareChannel::toVariantList(m_channels);
 }
 
 void ShareReportViewModel::appear() {
@@ -113,8 +111,7 @@ QString ShareReportViewModel::suggestedFileName() const {
 }
 
 QUrl ShareReportViewModel::defaultFolder() const {
-  const auto folder = ImageSaver::defaultDirectory();
-  return folder ? QUrl::fromLocalFile(*folder) : QUrl();
+  return ImageSaver::defaultFolderURL();
 }
 
 void ShareReportViewModel::saveTo(const QUrl& file) {
