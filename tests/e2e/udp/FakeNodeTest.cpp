@@ -6,6 +6,8 @@
 #include <poll.h>
 
 #include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "DnsPlane.h"
@@ -256,12 +258,33 @@ TEST_F(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   EXPECT_EQ(route->bytesOut.load(), 4);
 }
 
+// Keeps a loop busy until it goes out of scope, so connections accepted meanwhile go to other loops.
+class LoopHold {
+ public:
+  explicit LoopHold(const asio::any_io_executor& loop) {
+    auto held = std::make_shared<std::promise<void>>();
+    std::future<void> started = held->get_future();
+    asio::post(loop, [held, released = release_.get_future().share()] {
+      held->set_value();
+      released.wait();
+    });
+    started.wait();
+  }
+  LoopHold(const LoopHold&) = delete;
+  LoopHold& operator=(const LoopHold&) = delete;
+  ~LoopHold() { release_.set_value(); }
+
+ private:
+  std::promise<void> release_;
+};
+
 // Route ids are shared by all associations, so a reply may arrive at one association's socket
 // for a route of another. It leaves through the route's own socket, on that socket's own loop.
 TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
   ASSERT_TRUE(startCore(std::chrono::seconds(30), true));
 
-  // Associations land on whichever loop accepted them: open them until two loops are in use.
+  // Associations land on whichever loop accepted them, and an idle machine may hand them all to
+  // one: the first one's loop is held busy while the next is opened, so another loop accepts it.
   struct Opened {
     Socks5UdpClient client;
     std::uint16_t srcId;
@@ -270,6 +293,8 @@ TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociations
   };
   std::vector<Opened> opened;
   for (int i = 0; i < 16; ++i) {
+    std::optional<LoopHold> hold;
+    if (!opened.empty()) hold.emplace(opened.front().loop);
     auto client = Socks5UdpClient::associate(core_->port());
     ASSERT_TRUE(client) << client.error().message();
     ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("hi")));
