@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "DirectRouter.h"
@@ -246,17 +247,11 @@ TEST_F(DirectRouterTest, DatagramFromAnotherLoopIsSentOnTheFlowsOwnLoop) {
   forward(clientEndpoint(), toDestination(), bytesOf("opens the flow"), own);
   ASSERT_TRUE(destination_.receive(kWait));
 
-  std::promise<void> release;
-  std::promise<void> blocked;
-  asio::post(own, [&] {
-    blocked.set_value();
-    release.get_future().wait();
-  });
-  blocked.get_future().wait();
+  std::optional<LoopHold> busy(std::in_place, own);
   forward(clientEndpoint(), toDestination(), bytesOf("from the other loop"), other);
   settle(other);
   EXPECT_FALSE(destination_.receive(kQuiet)) << "sent while the flow's own loop was busy";
-  release.set_value();
+  busy.reset();
   auto got = destination_.receive(kWait);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->first, bytesOf("from the other loop"));

@@ -258,26 +258,6 @@ TEST_F(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   EXPECT_EQ(route->bytesOut.load(), 4);
 }
 
-// Keeps a loop busy until it goes out of scope, so connections accepted meanwhile go to other loops.
-class LoopHold {
- public:
-  explicit LoopHold(const asio::any_io_executor& loop) {
-    auto held = std::make_shared<std::promise<void>>();
-    std::future<void> started = held->get_future();
-    asio::post(loop, [held, released = release_.get_future().share()] {
-      held->set_value();
-      released.wait();
-    });
-    started.wait();
-  }
-  LoopHold(const LoopHold&) = delete;
-  LoopHold& operator=(const LoopHold&) = delete;
-  ~LoopHold() { release_.set_value(); }
-
- private:
-  std::promise<void> release_;
-};
-
 // Route ids are shared by all associations, so a reply may arrive at one association's socket
 // for a route of another. It leaves through the route's own socket, on that socket's own loop.
 TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
@@ -311,12 +291,7 @@ TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociations
   Opened& a = opened.front();
   Opened& b = opened.back();
 
-  std::promise<void> release, blocked;
-  asio::post(b.loop, [&] {
-    blocked.set_value();
-    release.get_future().wait();
-  });
-  blocked.get_future().wait();
+  std::optional<LoopHold> busy(std::in_place, b.loop);
   protocol::Nonce nonce{};
   ASSERT_FALSE(crypto::RandomBytes(nonce));
   protocol::Addr record{b.srcId, protocol::AddrTypeIPv4, "127.0.0.1", 9};
@@ -324,7 +299,7 @@ TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociations
   fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, nonce, record, bytesOf("for b"))), a.socket, 0, ec);
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_FALSE(b.client.receive(kQuiet)) << "sent through b's socket while b's loop was busy";
-  release.set_value();
+  busy.reset();
   auto reply = b.client.receive(kWait);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->data, bytesOf("for b"));

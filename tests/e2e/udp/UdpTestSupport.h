@@ -2,6 +2,8 @@
 // The pieces the UDP end-to-end tests share: the core composed in-process on its own runtime with
 // shortened route lifetimes, and a small SOCKS5 UDP ASSOCIATE client with time limits.
 
+#include <asio/any_io_executor.hpp>
+#include <asio/post.hpp>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -78,5 +80,26 @@ std::uint16_t dnsId(ByteView message);
 
 // Lines of `lines` that contain needle.
 std::size_t countLines(const std::vector<std::string>& lines, const std::string& needle);
+
+// Keeps a loop busy until it goes out of scope (also when an assertion leaves the test early), so
+// work posted to it meanwhile waits and connections go to the other loops.
+class LoopHold {
+ public:
+  explicit LoopHold(const asio::any_io_executor& loop) {
+    auto held = std::make_shared<std::promise<void>>();
+    std::future<void> started = held->get_future();
+    asio::post(loop, [held, released = release_.get_future().share()] {
+      held->set_value();
+      released.wait();
+    });
+    started.wait();
+  }
+  LoopHold(const LoopHold&) = delete;
+  LoopHold& operator=(const LoopHold&) = delete;
+  ~LoopHold() { release_.set_value(); }
+
+ private:
+  std::promise<void> release_;
+};
 
 }  // namespace vesk::testing
