@@ -2,6 +2,7 @@
 
 #include "Animation/LottieFile.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
@@ -39,6 +40,7 @@ PagAnimationView::PagAnimationView(QQuickItem* parent) : QQuickPaintedItem(paren
 PagAnimationView::~PagAnimationView() {
   // Dismantle: stop the player before the item goes.
   m_player->stop();
+  watchWindow(nullptr);
 }
 
 QString PagAnimationView::resourcePath(const QString& name) {
@@ -92,6 +94,65 @@ void PagAnimationView::setProgress(qreal progress) {
 
 bool PagAnimationView::isPlaying() const { return m_player->state() == QAbstractAnimation::Running; }
 
+// The player is only ever paused here, so a paused player is one resting out of sight.
+bool PagAnimationView::isResting() const { return m_player->state() == QAbstractAnimation::Paused; }
+
+void PagAnimationView::setCovered(bool covered) {
+  if (covered == m_covered) return;
+  m_covered = covered;
+  emit coveredChanged();
+  followVisibility();
+}
+
+bool PagAnimationView::canBeSeen() const {
+  if (m_covered || !isVisible()) return false;
+  const QQuickWindow* shownIn = window();
+  // Outside a window nothing tells whether it is seen: it plays as it was asked to.
+  if (!shownIn) return true;
+  const QWindow::Visibility visibility = shownIn->visibility();
+  return visibility != QWindow::Hidden && visibility != QWindow::Minimized && shownIn->isExposed();
+}
+
+void PagAnimationView::followVisibility() {
+  if (m_player->state() == QAbstractAnimation::Running && !canBeSeen()) {
+    m_player->pause();
+  } else if (m_player->state() == QAbstractAnimation::Paused && canBeSeen()) {
+    m_player->resume();
+  }
+}
+
+void PagAnimationView::watchWindow(QQuickWindow* window) {
+  if (m_watchedWindow == window) return;
+  if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+  m_watchedWindow = window;
+  if (window) window->installEventFilter(this);
+}
+
+void PagAnimationView::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemSceneChange) {
+    watchWindow(value.window);
+    followVisibility();
+  } else if (change == ItemVisibleHasChanged) {
+    followVisibility();
+  }
+}
+
+bool PagAnimationView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      // Looked at once the window has taken in the change.
+      QMetaObject::invokeMethod(this, &PagAnimationView::followVisibility, Qt::QueuedConnection);
+      break;
+    default:
+      break;
+  }
+  return QQuickPaintedItem::eventFilter(watched, event);
+}
+
 int PagAnimationView::currentFrame() const {
   if (!m_file) return 0;
   return std::clamp(static_cast<int>(std::floor(m_progress * m_file->totalFrames())), 0, m_file->totalFrames() - 1);
@@ -142,6 +203,7 @@ void PagAnimationView::play() {
   if (!m_file) return;
   m_player->stop();
   m_player->start();
+  followVisibility();
 }
 
 void PagAnimationView::stop() { m_player->stop(); }

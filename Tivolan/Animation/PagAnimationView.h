@@ -9,6 +9,7 @@
 #include <memory>
 
 class LottieFile;
+class QQuickWindow;
 class QVariantAnimation;
 
 // The mascot player: plays a named animation shipped under ":/animations/<name>.json" (Lottie,
@@ -16,6 +17,11 @@ class QVariantAnimation;
 // view keeps the PAG view's contract: the repeat count is taken once when the view is made, a
 // change of name or auto-play afterwards re-sets the composition and plays or stops, a missing
 // file leaves the view empty, and loaded files are shared process-wide.
+//
+// A playing view rests, keeping its place, while it cannot be seen: when it or an ancestor is
+// hidden, when its window is hidden or minimised, or while its creator says an opaque layer lies
+// over it (`covered`); it goes on from that place when it can be seen again. An idle window then
+// draws no frames.
 //
 // Any area can ship its own animations by adding JSON files under the ":/animations/" prefix.
 class PagAnimationView : public QQuickPaintedItem {
@@ -30,6 +36,10 @@ class PagAnimationView : public QQuickPaintedItem {
   Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
   Q_PROPERTY(bool hasComposition READ hasComposition NOTIFY compositionChanged)
   Q_PROPERTY(int currentFrame READ currentFrame NOTIFY progressChanged)
+  // Set by the creator while an opaque layer lies over the whole view.
+  Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
+  // Started but resting because it cannot be seen.
+  Q_PROPERTY(bool resting READ isResting NOTIFY playingChanged)
 
  public:
   explicit PagAnimationView(QQuickItem* parent = nullptr);
@@ -51,6 +61,9 @@ class PagAnimationView : public QQuickPaintedItem {
   qreal progress() const { return m_progress; }
   void setProgress(qreal progress);
   bool isPlaying() const;
+  bool covered() const { return m_covered; }
+  void setCovered(bool covered);
+  bool isResting() const;
   bool hasComposition() const { return m_file != nullptr; }
   int currentFrame() const;
   // The loops the player runs: -1 for without end.
@@ -68,6 +81,7 @@ class PagAnimationView : public QQuickPaintedItem {
   void progressChanged();
   void playingChanged();
   void compositionChanged();
+  void coveredChanged();
   // A finite play-through ended (repeat count reached).
   void finished();
 
@@ -75,21 +89,29 @@ class PagAnimationView : public QQuickPaintedItem {
   void componentComplete() override;
   void updatePolish() override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void make();
   void refresh();
   void setComposition(std::shared_ptr<LottieFile> file);
   void setProgressInternal(qreal progress);
+  bool canBeSeen() const;
+  // Pauses a running player that cannot be seen and resumes a paused one that can.
+  void followVisibility();
+  void watchWindow(QQuickWindow* window);
 
   QString m_pagFileName;
   int m_repeatCount = 0;
   int m_playerRepeatCount = 0;  // taken once, when the view is made
   bool m_autoPlay = false;
   bool m_made = false;
+  bool m_covered = false;
   qreal m_progress = 0;
   std::shared_ptr<LottieFile> m_file;
   QVariantAnimation* m_player = nullptr;
+  QPointer<QQuickWindow> m_watchedWindow;
   QImage m_frameImage;
   int m_renderedFrame = -1;
   QSize m_renderedSize;

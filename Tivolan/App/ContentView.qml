@@ -27,6 +27,8 @@ Item {
     required property AccountScreens accountScreens
     required property ShellScreens screens
     property int initialTab: 0
+    // Opaque areas that the window lays over this view (splash, consent card), in window coordinates.
+    property var coverRects: []
 
     // Tabs: connect 0, profile 1.
     property int selectedTab: initialTab
@@ -36,6 +38,21 @@ Item {
 
     readonly property int language: settings.currentLanguage
     readonly property string localeIdentifier: ["zh-Hans", "zh-Hant", "en"][language]
+    // What hides the home tab: the window's covers and the sheets' panels once they are in place.
+    // Its mascot rests while it lies wholly beneath one of them.
+    readonly property var homeCoverRects: {
+        const rects = coverRects.slice()
+        const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRect !== undefined
+        const add = (item) => {
+            const r = item.opaqueRect
+            rects.push(item.mapToItem(null, r.x, r.y, r.width, r.height))
+        }
+        if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1))
+            add(nodeSheetLayer.item)
+        if (inPlace(authSheetLayer, authSheetLayer.opacity === 1))
+            add(authSheetLayer.item)
+        return rects
+    }
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1
 
     onSelectedTabChanged: if (selectedTab === 1) buildProfileTab()
@@ -91,6 +108,7 @@ Item {
             membership: root.membership
             sheets: root
             language: root.language
+            coverRects: root.homeCoverRects
         }
     }
     StackView {

@@ -57,6 +57,20 @@ Window {
         id: mainContent
 
         Item {
+            id: layers
+            // Opaque areas over the root view, in window coordinates: the splash once it has faded
+            // in, the consent card once it has. The root view rests its animations beneath them.
+            readonly property var coverRects: {
+                const rects = []
+                if (splashLayer.opacity === 1)
+                    rects.push(Qt.rect(0, 0, width, height))
+                if (consentLayer.opacity === 1 && consentLayer.item) {
+                    const card = consentLayer.item.opaqueRect
+                    rects.push(consentLayer.item.mapToItem(null, card.x, card.y, card.width, card.height))
+                }
+                return rects
+            }
+
             // Behind the splash the root view loads and is built off the way of the first frame,
             // so the splash is on screen at once; a still picture or a reopened window builds it
             // at once.
@@ -65,13 +79,16 @@ Window {
                 z: 0
                 asynchronous: window.showSplash && !window.stillPicture
                 Component.onCompleted: setSource("ContentView.qml",
-                                                 Object.assign({ "initialTab": window.initialTab }, window.rootView))
+                                                 Object.assign({ "initialTab": window.initialTab,
+                                                                 "coverRects": Qt.binding(() => layers.coverRects) },
+                                                               window.rootView))
                 // From the event loop, never inside the engine's load(): the composition root
                 // connects to the signal once load() has returned.
                 onLoaded: Qt.callLater(() => window.contentAppeared())
             }
 
             FadingLayer {
+                id: consentLayer
                 anchors.fill: parent
                 z: 50
                 shown: !window.consent.hasAgreed
@@ -82,6 +99,7 @@ Window {
             }
 
             FadingLayer {
+                id: splashLayer
                 anchors.fill: parent
                 z: 100
                 shown: window.showSplash

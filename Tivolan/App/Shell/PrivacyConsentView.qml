@@ -10,6 +10,9 @@ Item {
     id: root
 
     required property PrivacyConsent consent
+    // Where the card hides what lies beneath, in this view's coordinates (the rounded ends left out).
+    readonly property rect opaqueRect: Qt.rect(card.x, card.y + card.radius, card.width,
+                                               Math.max(0, card.height - 2 * card.radius))
 
     // The backdrop takes no clicks on purpose.
     Rectangle {

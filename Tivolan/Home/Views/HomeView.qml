@@ -18,6 +18,8 @@ Item {
     required property QtObject sheets
     // AppLanguage: 0 Simplified Chinese, 1 Traditional Chinese, 2 English; chooses the text logo.
     property int language: 0
+    // Opaque areas laid over this screen (cards, sheet panels), in window coordinates.
+    property var coverRects: []
 
     readonly property int status: vpn.status
     readonly property bool activeLook: status === VPNStatus.Connected || status === VPNStatus.Disconnecting
@@ -108,6 +110,7 @@ Item {
 
         Flickable {
             id: scroller
+            objectName: "home.scroller"
             width: parent.width
             height: parent.height - 44
             contentHeight: content.height
@@ -132,10 +135,12 @@ Item {
 
                 Item { width: 1; height: 40 }
                 Item {
+                    id: mascotAndSpeed
                     objectName: "home.mascotAndSpeed"
                     width: parent.width
                     height: 215
                     PagAnimationView {
+                        id: mascot
                         objectName: "home.mascot"
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 15
@@ -144,6 +149,13 @@ Item {
                         pagFileName: home.activeLook ? "marlow_connected" : "marlow_idle"
                         repeatCount: 0
                         autoPlay: true
+                        // It rests while wholly hidden; the place where it sits moves with the scroll.
+                        covered: {
+                            scroller.contentY; mascotAndSpeed.y; home.width; home.height
+                            const r = mapToItem(null, 0, 0, width, height)
+                            return home.coverRects.some(c => c.x <= r.x && c.y <= r.y && c.x + c.width >= r.x + r.width
+                                                             && c.y + c.height >= r.y + r.height)
+                        }
                     }
                     Column {
                         objectName: "home.speeds"

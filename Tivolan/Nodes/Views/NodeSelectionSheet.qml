@@ -27,6 +27,9 @@ Item {
     signal dismissRequested()
     signal connectRequested()
 
+    // Where the drawer hides what lies beneath (its rounded top left out).
+    readonly property rect opaqueRect: Qt.rect(0, panel.y + 24, width, Math.max(0, panel.height - 24))
+
     property real dragOffset: 0
     property real measuredContentHeight: 0
     readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"

@@ -23,6 +23,8 @@ Item {
     signal linkActivated(string url)
 
     readonly property real maxSheetHeight: Math.max(0, windowHeight - 24)
+    // Where the panel hides what lies beneath (its rounded top left out), following its rise.
+    readonly property rect opaqueRect: Qt.rect(0, panel.y + rise.y + 48, width, Math.max(0, panel.height - 48))
 
     Connections {
         target: sheet.auth

@@ -42,6 +42,23 @@ TestCase {
         verify(named("splashMascot").visible)
     }
 
+    // The home mascot rests while the splash and then the consent card hide it, and plays once the
+    // card goes. Agreeing is kept for the rest of the run; no later test looks at the card.
+    function test_with_the_window_covered_the_home_mascot_rests() {
+        makeWindow({ "showSplash": true, "stillPicture": false })
+        verify(!window.consent.hasAgreed)
+        appeared.wait(10000)
+        const mascot = named("home.mascot")
+        verify(mascot !== null)
+        tryVerify(() => mascot.resting, 5000, "under the splash")
+        window.showSplash = false
+        tryVerify(() => named("splashMascot") === null)
+        verify(named("agreeButton").visible)
+        verify(mascot.resting, "under the consent card")
+        mouseClick(named("agreeButton"))
+        tryVerify(() => mascot.playing, 5000, "the card is fading out")
+    }
+
     function test_without_the_splash_the_root_view_is_there_at_once_data() {
         return [
             { tag: "still picture", state: { "showSplash": true, "stillPicture": true } },

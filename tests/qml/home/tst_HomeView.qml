@@ -169,6 +169,44 @@ TestCase {
         compare(named("home.mascot").pagFileName, "marlow_idle")
     }
 
+    // The mascot rests only while a cover hides all of it, and plays again when the cover goes or
+    // the screen scrolls it out from under one.
+    function test_mascotRestsWhileWhollyCovered_data() {
+        return [
+            { tag: "nothing over it", cover: () => null, resting: false },
+            { tag: "a card over all of it", cover: (r) => Qt.rect(r.x - 10, r.y - 10, r.width + 20, r.height + 20), resting: true },
+            { tag: "a card over its lower half", cover: (r) => Qt.rect(0, r.y + r.height / 2, testCase.width, testCase.height),
+              resting: false },
+            { tag: "a card exactly its size", cover: (r) => Qt.rect(r.x, r.y, r.width, r.height), resting: true }
+        ]
+    }
+    function test_mascotRestsWhileWhollyCovered(data) {
+        makeHome(true, 1)
+        const mascot = named("home.mascot")
+        tryVerify(() => mascot.playing)
+        const place = mascot.mapToItem(null, 0, 0, mascot.width, mascot.height)
+        const cover = data.cover(place)
+        home.coverRects = cover === null ? [] : [cover]
+        compare(mascot.resting, data.resting)
+        compare(mascot.playing, !data.resting)
+        home.coverRects = []
+        verify(mascot.playing)
+        verify(!mascot.resting)
+    }
+
+    function test_mascotPlaysAgainWhenScrolledOutFromUnderACover() {
+        makeHome(true, 1)
+        const mascot = named("home.mascot")
+        const place = mascot.mapToItem(null, 0, 0, mascot.width, mascot.height)
+        home.coverRects = [Qt.rect(0, place.y, testCase.width, place.height)]
+        verify(mascot.resting)
+        home.height = 300  // short enough to scroll
+        const scroller = findChild(home, "home.scroller")
+        verify(scroller !== null)
+        scroller.contentY = 40
+        verify(mascot.playing, "part of it shows above the cover once it scrolled")
+    }
+
     function test_networkNoticeWhileOffline() {
         makeHome(true, 1)
         verify(!shown("home.networkNotice"))

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -190,4 +191,67 @@ TEST(PagAnimationViewPlayer, DrawsTheCurrentFrameInAWindow) {
   const QColor centre = grab.pixelColor(100, 110);
   EXPECT_GT(centre.red(), 200);
   EXPECT_GT(centre.red(), centre.blue() + 100);
+}
+
+// A playing view rests while nothing of it can be seen, and goes on from where it rested.
+TEST(PagAnimationViewPlayer, RestsWhileItCannotBeSeenAndGoesOnFromThere) {
+  struct Row {
+    const char* name;
+    std::function<void(QQuickWindow&, QQuickItem& parent, PagAnimationView&)> hide;
+    std::function<void(QQuickWindow&, QQuickItem& parent, PagAnimationView&)> show;
+  };
+  const Row rows[] = {
+      {"the view hidden", [](auto&, auto&, auto& view) { view.setVisible(false); },
+       [](auto&, auto&, auto& view) { view.setVisible(true); }},
+      {"an ancestor hidden", [](auto&, auto& parent, auto&) { parent.setVisible(false); },
+       [](auto&, auto& parent, auto&) { parent.setVisible(true); }},
+      {"covered by an opaque layer", [](auto&, auto&, auto& view) { view.setCovered(true); },
+       [](auto&, auto&, auto& view) { view.setCovered(false); }},
+      {"window minimised", [](auto& window, auto&, auto&) { window.showMinimized(); },
+       [](auto& window, auto&, auto&) { window.showNormal(); }},
+      {"window hidden", [](auto& window, auto&, auto&) { window.hide(); },
+       [](auto& window, auto&, auto&) { window.show(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QQuickWindow window;
+    window.resize(200, 200);
+    QQuickItem parent(window.contentItem());
+    auto view = makeView(QStringLiteral("marlow_idle"), 0, true);
+    view->setParentItem(&parent);
+    view->setSize(QSizeF(200, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isPlaying(); }));
+
+    row.hide(window, parent, *view);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isResting(); }));
+    EXPECT_FALSE(view->isPlaying());
+    // Its place is kept while it rests: it goes on from the middle, not from the start.
+    view->setProgress(0.5);
+    const int restingFrame = view->currentFrame();
+    ASSERT_GT(restingFrame, 0);
+
+    row.show(window, parent, *view);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isPlaying(); }));
+    EXPECT_FALSE(view->isResting());
+    EXPECT_GE(view->currentFrame(), restingFrame);
+    view->setParentItem(nullptr);
+  }
+}
+
+TEST(PagAnimationViewPlayer, StartedOutOfSightItRestsUntilSeenAndAStoppedOneStaysStopped) {
+  // Outside a window: only the creator's cover hides it.
+  auto view = makeView(QStringLiteral("marlow_idle"), 0, false);
+  view->setCovered(true);
+  view->setAutoPlay(true);  // as a switch of file does, while a card lies over the mascot
+  EXPECT_TRUE(view->isResting());
+  EXPECT_FALSE(view->isPlaying());
+  view->setCovered(false);
+  EXPECT_TRUE(view->isPlaying());
+  view->stop();
+  view->setCovered(true);
+  EXPECT_FALSE(view->isResting());
+  view->setCovered(false);
+  EXPECT_FALSE(view->isPlaying());
 }
