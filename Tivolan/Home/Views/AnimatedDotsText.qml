@@ -21,7 +21,7 @@ Text {
     Timer {
         interval: Math.max(1, dots.interval * 1000)
         repeat: true
-        running: dots.visible
+        running: dots.visible && dots.Window.visibility !== Window.Minimized
         onTriggered: dots.refresh()
     }
 }

@@ -74,7 +74,7 @@ Item {
     Timer {
         interval: 1600
         repeat: true
-        running: sheet.visible && sheet.wobbleTimerRunning
+        running: sheet.visible && sheet.wobbleTimerRunning && sheet.Window.visibility !== Window.Minimized
         onTriggered: sheet.wobbleTick = NodeRules.wobbleTick(Date.now())
     }
 

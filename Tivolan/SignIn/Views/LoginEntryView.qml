@@ -42,6 +42,7 @@ Item {
                 height: 200
                 anchors.horizontalCenter: parent.horizontalCenter
                 property real bounce: 0
+                readonly property bool bouncing: bounceAnimation.running
                 transform: Translate { y: mascot.bounce }
                 Canvas {
                     // The glow: a soft orange disc fading out over the blur radius.
@@ -68,7 +69,9 @@ Item {
                     fillMode: Image.PreserveAspectFit
                 }
                 SequentialAnimation on bounce {
-                    running: page.animated && page.visible
+                    id: bounceAnimation
+                    // Not in a minimised window: nobody sees it there.
+                    running: page.animated && page.visible && page.Window.visibility !== Window.Minimized
                     loops: Animation.Infinite
                     NumberAnimation { to: -12; duration: 900; easing.type: Easing.InOutQuad }
                     NumberAnimation { to: 0; duration: 900; easing.type: Easing.InOutQuad }

@@ -84,6 +84,22 @@ TestCase {
         compare(auth.step, "emailRegister")
     }
 
+    // The floating mascot stops while the window is minimised and floats again when it is back.
+    function test_the_entry_mascot_rests_in_a_minimised_window() {
+        auth = authComponent.createObject(testCase, {})
+        sheet = createTemporaryObject(sheetComponent, testCase, { "auth": auth, "animated": true })
+        verify(sheet)
+        const mascot = findChild(sheet, "auth.mascot")
+        verify(mascot !== null)
+        tryVerify(() => mascot.bouncing)
+        const window = testCase.Window.window
+        window.showMinimized()
+        tryVerify(() => !mascot.bouncing)
+        window.showNormal()
+        tryVerify(() => mascot.bouncing)
+        waitForRendering(sheet)
+    }
+
     function test_close_and_backdrop_dismiss_with_the_toast_cleared() {
         makeSheet({ "isGoogleLoading": true })
         mouseClick(find("auth.close"))  // never disabled, not even while a sign-in runs
