@@ -182,6 +182,21 @@ TestCase {
 
     // Signed out (for example the session was cleared while the picker was open), the picker's
     // connect action opens the sign-in sheet and starts no connection.
+    // The window's covers reach the home mascot; on the profile tab it rests whatever covers it.
+    function test_home_mascot_rests_under_the_window_covers_and_on_the_other_tab() {
+        const mascot = findChild(root, "home.mascot")
+        verify(mascot !== null)
+        tryVerify(() => mascot.playing)
+        root.coverRects = [Qt.rect(0, 0, root.width, root.height)]
+        verify(mascot.resting)
+        root.coverRects = []
+        verify(mascot.playing)
+        root.selectedTab = 1
+        tryVerify(() => mascot.resting)
+        root.selectedTab = 0
+        tryVerify(() => mascot.playing)
+    }
+
     function test_node_picker_connect_while_signed_out_asks_to_sign_in() {
         compare(p.auth.isLoggedIn, false)
         root.showNodeSheet = true
