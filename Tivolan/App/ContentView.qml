@@ -42,10 +42,10 @@ Item {
     // Its mascot rests while it lies wholly beneath one of them.
     readonly property var homeCoverRects: {
         const rects = coverRects.slice()
-        const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRect !== undefined
+        const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRects !== undefined
         const add = (item) => {
-            const r = item.opaqueRect
-            rects.push(item.mapToItem(null, r.x, r.y, r.width, r.height))
+            for (const r of item.opaqueRects)
+                rects.push(item.mapToItem(null, r.x, r.y, r.width, r.height))
         }
         if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1))
             add(nodeSheetLayer.item)

@@ -65,8 +65,8 @@ Window {
                 if (splashLayer.opacity === 1)
                     rects.push(Qt.rect(0, 0, width, height))
                 if (consentLayer.opacity === 1 && consentLayer.item) {
-                    const card = consentLayer.item.opaqueRect
-                    rects.push(consentLayer.item.mapToItem(null, card.x, card.y, card.width, card.height))
+                    for (const r of consentLayer.item.opaqueRects)
+                        rects.push(consentLayer.item.mapToItem(null, r.x, r.y, r.width, r.height))
                 }
                 return rects
             }

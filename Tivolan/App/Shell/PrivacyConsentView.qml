@@ -10,9 +10,12 @@ Item {
     id: root
 
     required property PrivacyConsent consent
-    // Where the card hides what lies beneath, in this view's coordinates (the rounded ends left out).
-    readonly property rect opaqueRect: Qt.rect(card.x, card.y + card.radius, card.width,
-                                               Math.max(0, card.height - 2 * card.radius))
+    // Where the card hides what lies beneath, in this view's coordinates: the card without its
+    // rounded ends, and without its rounded sides.
+    readonly property var opaqueRects: [
+        Qt.rect(card.x, card.y + card.radius, card.width, Math.max(0, card.height - 2 * card.radius)),
+        Qt.rect(card.x + card.radius, card.y, Math.max(0, card.width - 2 * card.radius), card.height)
+    ]
 
     // The backdrop takes no clicks on purpose.
     Rectangle {

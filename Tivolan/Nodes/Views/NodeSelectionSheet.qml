@@ -27,8 +27,11 @@ Item {
     signal dismissRequested()
     signal connectRequested()
 
-    // Where the drawer hides what lies beneath (its rounded top left out).
-    readonly property rect opaqueRect: Qt.rect(0, panel.y + 24, width, Math.max(0, panel.height - 24))
+    // Where the drawer hides what lies beneath: below its rounded top, and between its rounded corners.
+    readonly property var opaqueRects: [
+        Qt.rect(0, panel.y + 24, width, Math.max(0, panel.height - 24)),
+        Qt.rect(24, panel.y, Math.max(0, width - 48), panel.height)
+    ]
 
     property real dragOffset: 0
     property real measuredContentHeight: 0

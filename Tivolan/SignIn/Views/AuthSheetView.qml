@@ -23,8 +23,12 @@ Item {
     signal linkActivated(string url)
 
     readonly property real maxSheetHeight: Math.max(0, windowHeight - 24)
-    // Where the panel hides what lies beneath (its rounded top left out), following its rise.
-    readonly property rect opaqueRect: Qt.rect(0, panel.y + rise.y + 48, width, Math.max(0, panel.height - 48))
+    // Where the panel hides what lies beneath, following its rise: below its rounded top, and
+    // between its rounded corners.
+    readonly property var opaqueRects: [
+        Qt.rect(0, panel.y + rise.y + 48, width, Math.max(0, panel.height - 48)),
+        Qt.rect(48, panel.y + rise.y, Math.max(0, width - 96), panel.height)
+    ]
 
     Connections {
         target: sheet.auth

@@ -197,6 +197,22 @@ TestCase {
         tryVerify(() => mascot.playing)
     }
 
+    // The sign-in sheet's entry page leaves the mascot's head in sight; the taller e-mail page,
+    // once in place, hides all of it.
+    function test_home_mascot_rests_only_while_the_sign_in_panel_hides_all_of_it() {
+        const mascot = findChild(root, "home.mascot")
+        verify(mascot !== null)
+        root.showAuthSheet = true
+        const layer = layerNamed("authSheetLayer")
+        tryVerify(() => layer.item !== null && layer.opacity === 1)
+        waitForRendering(layer.item)
+        verify(mascot.playing, "the entry page is lower than the mascot's top")
+        p.auth.goTo("emailLogin")
+        tryVerify(() => mascot.resting, 3000)
+        p.auth.dismiss(true)
+        tryVerify(() => mascot.playing)
+    }
+
     function test_node_picker_connect_while_signed_out_asks_to_sign_in() {
         compare(p.auth.isLoggedIn, false)
         root.showNodeSheet = true
