@@ -1,12 +1,12 @@
 #include "Animation/PagAnimationView.h"
 
-#include "Animation/FrameClock.h"
 #include "Animation/LottieFile.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,13 @@ QHash<QString, std::shared_ptr<LottieFile>>& fileCache() {
 PagAnimationView::PagAnimationView(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setImplicitSize(180, 180);
-  m_player = new FrameClock(this);
-  connect(m_player, &FrameClock::progressChanged, this, &PagAnimationView::setProgressInternal);
-  connect(m_player, &FrameClock::stateChanged, this, [this] { emit playingChanged(); });
-  connect(m_player, &FrameClock::finished, this, [this] {
+  m_player = new QVariantAnimation(this);
+  m_player->setStartValue(0.0);
+  m_player->setEndValue(1.0);
+  connect(m_player, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { setProgressInternal(value.toReal()); });
+  connect(m_player, &QAbstractAnimation::stateChanged, this, [this] { emit playingChanged(); });
+  connect(m_player, &QAbstractAnimation::finished, this, [this] {
     setProgressInternal(1.0);
     emit finished();
   });
@@ -82,14 +85,17 @@ void PagAnimationView::setAutoPlay(bool autoPlay) {
 
 void PagAnimationView::setProgress(qreal progress) {
   progress = std::clamp(progress, 0.0, 1.0);
-  if (m_player->state() != FrameClock::State::stopped) m_player->seek(progress);
+  if (m_player->state() != QAbstractAnimation::Stopped && m_player->duration() > 0) {
+    m_player->setCurrentTime(m_player->currentLoop() * m_player->duration() +
+                             static_cast<int>(std::lround(progress * m_player->duration())));
+  }
   setProgressInternal(progress);
 }
 
-bool PagAnimationView::isPlaying() const { return m_player->state() == FrameClock::State::running; }
+bool PagAnimationView::isPlaying() const { return m_player->state() == QAbstractAnimation::Running; }
 
 // The player is only ever paused here, so a paused player is one resting out of sight.
-bool PagAnimationView::isResting() const { return m_player->state() == FrameClock::State::paused; }
+bool PagAnimationView::isResting() const { return m_player->state() == QAbstractAnimation::Paused; }
 
 void PagAnimationView::setCovered(bool covered) {
   if (covered == m_covered) return;
@@ -108,9 +114,9 @@ bool PagAnimationView::canBeSeen() const {
 }
 
 void PagAnimationView::followVisibility() {
-  if (m_player->state() == FrameClock::State::running && !canBeSeen()) {
+  if (m_player->state() == QAbstractAnimation::Running && !canBeSeen()) {
     m_player->pause();
-  } else if (m_player->state() == FrameClock::State::paused && canBeSeen()) {
+  } else if (m_player->state() == QAbstractAnimation::Paused && canBeSeen()) {
     m_player->resume();
   }
 }
@@ -187,7 +193,6 @@ void PagAnimationView::setComposition(std::shared_ptr<LottieFile> file) {
   m_file = std::move(file);
   m_player->stop();
   m_player->setDuration(m_file->durationMs());
-  m_player->setFrameInterval(static_cast<int>(1000.0 / std::max(1.0, m_file->frameRate())));
   m_renderedFrame = -1;
   setProgressInternal(0);
   if (changed) emit compositionChanged();
@@ -210,7 +215,7 @@ void PagAnimationView::setProgressInternal(qreal progress) {
   if (moved) emit progressChanged();
   if (currentFrame() == before && m_renderedFrame >= 0) return;
   // A frame drawn while the window polishes asks for a second window frame that shows nothing new:
-  // a shown view draws its new frame at once, between window frames.
+  // a shown view draws its new frame at once, as the player steps, before the window polishes.
   if (window() && isVisible()) {
     drawCurrentFrame();
   } else {
