@@ -13,7 +13,7 @@ namespace vesk {
 class RelayBuffer {
  public:
   static constexpr std::size_t kReadSize = 32 * 1024;
-  static constexpr std::size_t kSize = 4 * kReadSize;
+  static constexpr std::size_t kSize = 8 * kReadSize;
 
   // Takes a buffer from this thread's spares or allocates one (may throw std::bad_alloc).
   RelayBuffer();
