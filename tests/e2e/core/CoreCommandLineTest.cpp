@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,11 +166,26 @@ const StartCase kStartCases[] = {
 INSTANTIATE_TEST_SUITE_P(KeyLines, CoreStartTest, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Listening sockets of /proc/net/tcp{,6} on a port: their local addresses as the kernel prints
-// them (hex, network order as stored).
-std::vector<std::string> listenersOn(std::uint16_t port) {
+// Socket inodes among a process's open descriptors.
+std::set<std::string> socketInodesOf(pid_t pid) {
+  std::set<std::string> inodes;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code linkError;
+    const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
+    if (!linkError && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// The listening sockets of one process on a port, from /proc/net/tcp{,6}: their local addresses
+// as the kernel prints them (hex, network order as stored). Other processes' sockets on the same
+// port (a parallel test's listener on ::1, say) are not counted.
+std::vector<std::string> listenersOf(pid_t pid, std::uint16_t port) {
   char portHex[8];
   std::snprintf(portHex, sizeof portHex, "%04X", port);
+  const std::set<std::string> owned = socketInodesOf(pid);
   std::vector<std::string> out;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     std::ifstream in(table);
@@ -176,9 +193,11 @@ std::vector<std::string> listenersOn(std::uint16_t port) {
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
       std::istringstream fields(line);
-      std::string slot, local, remote, state;
-      fields >> slot >> local >> remote >> state;
-      if (state == "0A" && local.substr(local.find(':') + 1) == portHex) out.push_back(local.substr(0, local.find(':')));
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeouts, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeouts >> inode;
+      if (state == "0A" && local.substr(local.find(':') + 1) == portHex && owned.count(inode) > 0) {
+        out.push_back(local.substr(0, local.find(':')));
+      }
     }
   }
   return out;
@@ -186,15 +205,15 @@ std::vector<std::string> listenersOn(std::uint16_t port) {
 
 TEST(CoreListenTest, LoopbackAddressesOnly) {
   const std::vector<std::string> bothLoopbacks{"00000000000000000000000001000000", "0100007F"};
-  // [::1] is best effort for the core, and a parallel test's outgoing connection can take the
-  // picked port on ::1 before the core binds it: a core serving IPv4 alone gets another port.
-  // A core that never listens on ::1 still fails every attempt.
+  // [::1] is best effort for the core, and a parallel test can hold the picked port on ::1 (an
+  // outgoing connection, or a listener of its own) before the core binds it: a core serving IPv4
+  // alone gets another port. A core that never listens on ::1 still fails every attempt.
   std::vector<std::string> listeners;
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto core = CoreProcess::start("127.0.0.1:9");
     ASSERT_TRUE(core) << core.error().message();
     const std::uint16_t port = (*core)->port();
-    listeners = listenersOn(port);
+    listeners = listenersOf((*core)->process().pid(), port);
     std::sort(listeners.begin(), listeners.end());
     if (listeners == std::vector<std::string>{"0100007F"}) continue;
     EXPECT_TRUE(TestSocket::connectTcp("127.0.0.1", port));
