@@ -43,14 +43,10 @@ Item {
     readonly property var homeCoverRects: {
         const rects = coverRects.slice()
         const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRects !== undefined
-        const add = (item) => {
-            for (const r of item.opaqueRects)
-                rects.push(item.mapToItem(null, r.x, r.y, r.width, r.height))
-        }
         if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1))
-            add(nodeSheetLayer.item)
+            rects.push(...Covers.inWindow(nodeSheetLayer.item))
         if (inPlace(authSheetLayer, authSheetLayer.opacity === 1))
-            add(authSheetLayer.item)
+            rects.push(...Covers.inWindow(authSheetLayer.item))
         return rects
     }
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1

@@ -64,10 +64,8 @@ Window {
                 const rects = []
                 if (splashLayer.opacity === 1)
                     rects.push(Qt.rect(0, 0, width, height))
-                if (consentLayer.opacity === 1 && consentLayer.item) {
-                    for (const r of consentLayer.item.opaqueRects)
-                        rects.push(consentLayer.item.mapToItem(null, r.x, r.y, r.width, r.height))
-                }
+                if (consentLayer.opacity === 1 && consentLayer.item)
+                    rects.push(...Covers.inWindow(consentLayer.item))
                 return rects
             }
 

@@ -10,12 +10,8 @@ Item {
     id: root
 
     required property PrivacyConsent consent
-    // Where the card hides what lies beneath, in this view's coordinates: the card without its
-    // rounded ends, and without its rounded sides.
-    readonly property var opaqueRects: [
-        Qt.rect(card.x, card.y + card.radius, card.width, Math.max(0, card.height - 2 * card.radius)),
-        Qt.rect(card.x + card.radius, card.y, Math.max(0, card.width - 2 * card.radius), card.height)
-    ]
+    // Where the card hides what lies beneath, in this view's coordinates.
+    readonly property var opaqueRects: Covers.roundedCard(card.x, card.y, card.width, card.height, card.radius)
 
     // The backdrop takes no clicks on purpose.
     Rectangle {

@@ -28,10 +28,7 @@ Item {
     signal connectRequested()
 
     // Where the drawer hides what lies beneath: below its rounded top, and between its rounded corners.
-    readonly property var opaqueRects: [
-        Qt.rect(0, panel.y + 24, width, Math.max(0, panel.height - 24)),
-        Qt.rect(24, panel.y, Math.max(0, width - 48), panel.height)
-    ]
+    readonly property var opaqueRects: Covers.roundedTop(0, panel.y, width, panel.height, 24)
 
     property real dragOffset: 0
     property real measuredContentHeight: 0

@@ -25,10 +25,7 @@ Item {
     readonly property real maxSheetHeight: Math.max(0, windowHeight - 24)
     // Where the panel hides what lies beneath, following its rise: below its rounded top, and
     // between its rounded corners.
-    readonly property var opaqueRects: [
-        Qt.rect(0, panel.y + rise.y + 48, width, Math.max(0, panel.height - 48)),
-        Qt.rect(48, panel.y + rise.y, Math.max(0, width - 96), panel.height)
-    ]
+    readonly property var opaqueRects: Covers.roundedTop(0, panel.y + rise.y, width, panel.height, 48)
 
     Connections {
         target: sheet.auth
