@@ -1,5 +1,6 @@
 #include "crypto/Ctr.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstring>
@@ -11,6 +12,23 @@ namespace vesk::crypto {
 void CtrStream::CtxFree::operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 
 void CtrStream::XORKeyStream(const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
+  if (rounds_) {
+    for (; n > 0 && padUsed_ < pad_.size(); --n) *out++ = *in++ ^ pad_[padUsed_++];
+    if (const std::size_t blocks = n / 16; blocks > 0) {
+      vector::xorBlocks(*rounds_, counter_.data(), in, out, blocks);
+      in += blocks * 16;
+      out += blocks * 16;
+      n -= blocks * 16;
+    }
+    if (n > 0) {
+      // A call ending inside a block: keep that block's key stream for the next call.
+      pad_.fill(0);
+      vector::xorBlocks(*rounds_, counter_.data(), pad_.data(), pad_.data(), 1);
+      padUsed_ = 0;
+      for (; n > 0; --n) *out++ = *in++ ^ pad_[padUsed_++];
+    }
+    return;
+  }
   while (n > 0) {
     int chunk = n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)
                     ? std::numeric_limits<int>::max() / 2
@@ -24,7 +42,7 @@ void CtrStream::XORKeyStream(const std::uint8_t* in, std::uint8_t* out, std::siz
   }
 }
 
-Result<AesBlock> AesBlock::New(ByteView key) {
+Result<AesBlock> AesBlock::New(ByteView key, CtrEngine engine) {
   AesBlock b;
   const char* name = nullptr;
   switch (key.size()) {
@@ -36,6 +54,15 @@ Result<AesBlock> AesBlock::New(ByteView key) {
   b.cipher_.reset(EVP_CIPHER_fetch(nullptr, name, nullptr), EVP_CIPHER_free);
   if (!b.cipher_) return Error("aes: cipher unavailable");
   std::memcpy(b.key_.data(), key.data(), key.size());
+  static const bool vectorAes = vector::available();
+  if (engine == CtrEngine::Fastest && key.size() == 32 && vectorAes) {
+    // Wiped when the last stream of the key is gone, as OpenSSL wipes its contexts.
+    b.rounds_ = std::shared_ptr<const vector::RoundKeys>(new vector::RoundKeys(vector::expandKey(key.data())),
+                                                         [](const vector::RoundKeys* keys) {
+                                                           OPENSSL_cleanse(const_cast<vector::RoundKeys*>(keys), sizeof *keys);
+                                                           delete keys;
+                                                         });
+  }
   return b;
 }
 
@@ -44,6 +71,11 @@ Result<CtrStream> AesBlock::NewCTR(ByteView iv) const {
     return Error("iv must be 16 bytes, got " + std::to_string(iv.size()));
   }
   CtrStream s;
+  if (rounds_) {
+    s.rounds_ = rounds_;
+    std::memcpy(s.counter_.data(), iv.data(), 16);
+    return s;
+  }
   s.ctx_.reset(EVP_CIPHER_CTX_new());
   if (!s.ctx_ || EVP_EncryptInit_ex(s.ctx_.get(), cipher_.get(), nullptr, key_.data(), iv.data()) != 1) {
     return Error("aes: cipher initialisation failed");
@@ -51,9 +83,9 @@ Result<CtrStream> AesBlock::NewCTR(ByteView iv) const {
   return s;
 }
 
-Result<CtrStream> NewCTRWithIV(ByteView key, ByteView iv) {
+Result<CtrStream> NewCTRWithIV(ByteView key, ByteView iv, CtrEngine engine) {
   if (iv.size() != 16) return Error("iv must be 16 bytes, got " + std::to_string(iv.size()));
-  auto block = AesBlock::New(key);
+  auto block = AesBlock::New(key, engine);
   if (!block) return block.error();
   return block->NewCTR(iv);
 }

@@ -1,14 +1,17 @@
-// AES-256-CTR streams: the published known-answer vector, the counter as the whole 128-bit IV
-// (checked against the openssl tool), and a stream that does not depend on how data is chunked.
+// AES-256-CTR streams, on both engines (vector AES where the CPU has it, and OpenSSL): the
+// published known-answer vector, the counter as the whole 128-bit IV (checked against the openssl
+// tool), and a stream that does not depend on how data is chunked.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "crypto/Ctr.h"
 #include "crypto/Ed25519.h"
+#include "crypto/VectorCtr.h"
 
 namespace vesk::crypto {
 namespace {
@@ -34,6 +37,10 @@ Bytes opensslCtr(const Bytes& key, const Bytes& iv, const Bytes& data) {
   return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
+constexpr CtrEngine kEngines[] = {CtrEngine::Fastest, CtrEngine::OpenSsl};
+
+const char* engineName(CtrEngine e) { return e == CtrEngine::OpenSsl ? "OpenSSL" : "fastest"; }
+
 Bytes keyBytes() {
   Bytes k(32);
   for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<std::uint8_t>(i * 3 + 1);
@@ -55,11 +62,14 @@ TEST(CtrTest, CounterWrapsAsOne128BitNumberLikeOpenssl) {
     SCOPED_TRACE(c.name);
     Bytes expected = opensslCtr(keyBytes(), c.iv, data);
     ASSERT_EQ(expected.size(), data.size()) << "openssl enc failed";
-    auto stream = NewCTRWithIV(keyBytes(), c.iv);
-    ASSERT_TRUE(stream);
-    Bytes mine = data;
-    stream->XORKeyStream(mine.data(), mine.size());
-    EXPECT_EQ(mine, expected);
+    for (CtrEngine engine : kEngines) {
+      SCOPED_TRACE(engineName(engine));
+      auto stream = NewCTRWithIV(keyBytes(), c.iv, engine);
+      ASSERT_TRUE(stream);
+      Bytes mine = data;
+      stream->XORKeyStream(mine.data(), mine.size());
+      EXPECT_EQ(mine, expected);
+    }
   }
 }
 
@@ -86,11 +96,48 @@ TEST(CtrTest, MatchesThePublishedAes256CtrVector) {
       "f443e3ca4d62b59aca84e990cacaf5c5"
       "2b0930daa23de94ce87017ba2d84988d"
       "dfc9c58db67aada613c2dd08457941a6");
-  auto stream = NewCTRWithIV(key, counter);
-  ASSERT_TRUE(stream) << stream.error().message();
-  Bytes data = plain;
-  stream->XORKeyStream(data.data(), data.size());
-  EXPECT_EQ(hex(data), hex(cipher));
+  for (CtrEngine engine : kEngines) {
+    SCOPED_TRACE(engineName(engine));
+    auto stream = NewCTRWithIV(key, counter, engine);
+    ASSERT_TRUE(stream) << stream.error().message();
+    Bytes data = plain;
+    stream->XORKeyStream(data.data(), data.size());
+    EXPECT_EQ(hex(data), hex(cipher));
+  }
+}
+
+// The vector engine against OpenSSL over long streams cut at random points, out of place and in
+// place, from counters whose low word wraps inside a vector batch, at a batch's edge or never.
+TEST(CtrTest, VectorEngineMatchesOpenSslAcrossChunksAndCounterCarries) {
+  if (!vector::available()) GTEST_SKIP() << "this CPU has no vector AES; both engines are OpenSSL";
+  const Bytes nearCarry = {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF9};
+  const Bytes atBatchEdge = {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0};
+  const Bytes ordinary = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0, 0, 0, 0, 0, 0, 0x12, 0x34};
+  std::mt19937 random(15);
+  Bytes key(32);
+  for (auto& b : key) b = static_cast<std::uint8_t>(random());
+  Bytes data(70000);
+  for (auto& b : data) b = static_cast<std::uint8_t>(random());
+  for (const Bytes& iv : {nearCarry, atBatchEdge, ordinary, Bytes(16, 0xFF)}) {
+    SCOPED_TRACE(hex(iv));
+    auto reference = NewCTRWithIV(key, iv, CtrEngine::OpenSsl);
+    auto vectorOut = NewCTRWithIV(key, iv, CtrEngine::Fastest);
+    auto vectorIn = NewCTRWithIV(key, iv, CtrEngine::Fastest);
+    ASSERT_TRUE(reference && vectorOut && vectorIn);
+    Bytes expected = data;
+    reference->XORKeyStream(expected.data(), expected.size());
+    Bytes outOfPlace(data.size()), inPlace = data;
+    for (std::size_t at = 0; at < data.size();) {
+      // Mostly short pieces that start and end inside blocks, now and then a long one.
+      std::size_t step = random() % 8 == 0 ? random() % 9000 : random() % 40;
+      step = std::min(step, data.size() - at);
+      vectorOut->XORKeyStream(data.data() + at, outOfPlace.data() + at, step);
+      vectorIn->XORKeyStream(inPlace.data() + at, step);
+      at += step;
+    }
+    EXPECT_EQ(outOfPlace, expected);
+    EXPECT_EQ(inPlace, expected);
+  }
 }
 
 TEST(CtrTest, ChunkingDoesNotChangeTheStream) {
