@@ -48,8 +48,8 @@ if [[ -z ${BENCH_IN_NETNS:-} ]]; then
     >"$build/bench-configure.log" 2>&1 || { cat "$build/bench-configure.log" >&2; exit 1; }
   cmake --build "$build" -j"${BENCH_JOBS:-3}" --target vesk-client vesk-test-node >&2
   mkdir -p "$build/bench"
-  g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED \
-    -o "$tool" "$root/bench/vesk_bench.cpp" -lcrypto -pthread
+  g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -DASIO_STANDALONE -DASIO_NO_DEPRECATED -I "$root/server" \
+    -o "$tool" "$root/bench/vesk_bench.cpp" "$root/server/crypto/VectorCtr.cpp" -lcrypto -pthread
 
   # ---- measure in a network namespace of our own where we may make one: only its loopback
   # exists, no TIME_WAIT sockets of earlier runs or tests weigh on it, and its ephemeral port range
@@ -224,13 +224,17 @@ kill -0 "$vesk_pid" 2>/dev/null && vesk_state="running"
 normal='^[0-9/]+ [0-9:]+ (vesk TCP (split|connect|close): |vesk-client: SOCKS5 )'
 error_lines=$(( $(grep -Evc "$normal" "$logs/vesk-client.err" || true) + $(tail -n +"$((out_start + 1))" "$logs/vesk-client.out" | grep -c . || true) ))
 
-echo "== AES-256-CTR, one core, 32 KiB chunks (best of 3)" >&2
-aes_best=""
-for _ in 1 2 3; do
-  aes_seconds=$(field seconds "$("$tool" aes "$bytes")")
-  aes_best=$(awk -v a="$aes_seconds" -v b="$aes_best" 'BEGIN { print (b == "" || a < b) ? a : b }')
-done
-aes_mib=$(awk -v b="$bytes" -v s="$aes_best" 'BEGIN { printf "%.0f", b / s / 1048576 }')
+echo "== AES-256-CTR, one core, 32 KiB chunks (best of 3): OpenSSL and the core's vector AES" >&2
+aes_rate() {  # aes_rate openssl|vector -> MiB/s, or "n/a" where the CPU has no vector AES
+  local best="" seconds
+  for _ in 1 2 3; do
+    seconds=$(field seconds "$("$tool" aes "$bytes" "$1")")
+    best=$(awk -v a="$seconds" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  awk -v b="$bytes" -v s="$best" 'BEGIN { if (s > 0) printf "%.0f", b / s / 1048576; else printf "n/a" }'
+}
+aes_mib=$(aes_rate openssl)
+aes_vector_mib=$(aes_rate vector)
 
 verdict() {  # verdict <value> <op> <target>
   awk -v v="$1" -v t="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? v >= t : v <= t; print ok ? "met" : "MISSED" }'
@@ -275,7 +279,7 @@ if [[ $error_lines -gt 0 ]]; then
   { grep -Ev "$normal" "$logs/vesk-client.err" || true; } | head -n 5
   tail -n +"$((out_start + 1))" "$logs/vesk-client.out" | head -n 5
 fi
-echo "AES-256-CTR, one core: $aes_mib MiB/s; cores: $(nproc); $(uname -r); load before: $load_before; $netns_note"
+echo "AES-256-CTR, one core: OpenSSL $aes_mib MiB/s, the core's vector AES $aes_vector_mib MiB/s; cores: $(nproc); $(uname -r); load before: $load_before; $netns_note"
 echo "ratios: vesk against ss-local with aes-256-gcm and -ctr (idle memory: against -ctr) and against a two-hop"
 echo "splice relay without cryptography; each ratio taken within one round, proxies in turns."
 if [[ $vesk_state == running && $error_lines -eq 0 ]]; then gzip -f "$logs/vesk-client.err"; fi

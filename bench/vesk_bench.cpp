@@ -7,7 +7,7 @@
 //                                           median time of one connection cycle)
 //   vesk-bench idle  SOCKS DEST COUNT[,COUNT...] PID   RSS per connection held idle after the
 //                                           target sent one byte on each, at each count
-//   vesk-bench aes   BYTES                  AES-256-CTR in place over 32 KiB chunks, one core
+//   vesk-bench aes   BYTES [openssl|vector] AES-256-CTR in place over 32 KiB chunks, one core
 //   vesk-bench hop-back                     second hop of a relay chain without cryptography: reads
 //                                           a 24-byte header and an IPv4 destination, answers one status byte, then
 //                                           moves bytes with splice (ready line on stdout)
@@ -56,6 +56,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "crypto/VectorCtr.h"
 
 namespace {
 
@@ -492,15 +494,26 @@ int runIdle(std::uint16_t socks, std::uint16_t dest, const std::string& countLis
   return 0;
 }
 
-int runAes(std::uint64_t bytes) {
+// engine: "openssl" (EVP) or "vector" (the core's own AES-256-CTR on VAES, where the CPU has it).
+int runAes(std::uint64_t bytes, const std::string& engine) {
   unsigned char key[32] = {1}, iv[16] = {2};
+  std::vector<unsigned char> buf(32 * 1024, 0x5a);
+  if (engine == "vector" && !vesk::crypto::vector::available()) {
+    std::printf("seconds=0 unavailable=1\n");
+    return 0;
+  }
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   if (EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, key, iv) != 1) die("EVP init");
-  std::vector<unsigned char> buf(32 * 1024, 0x5a);
+  vesk::crypto::vector::RoundKeys rounds{};
+  if (engine == "vector") rounds = vesk::crypto::vector::expandKey(key);
   const auto start = Clock::now();
   for (std::uint64_t done = 0; done < bytes; done += buf.size()) {
-    int outLen = 0;
-    EVP_EncryptUpdate(ctx, buf.data(), &outLen, buf.data(), static_cast<int>(buf.size()));
+    if (engine == "vector") {
+      vesk::crypto::vector::xorBlocks(rounds, iv, buf.data(), buf.data(), buf.size() / 16);
+    } else {
+      int outLen = 0;
+      EVP_EncryptUpdate(ctx, buf.data(), &outLen, buf.data(), static_cast<int>(buf.size()));
+    }
   }
   const double seconds = secondsSince(start);
   EVP_CIPHER_CTX_free(ctx);
@@ -549,7 +562,7 @@ int main(int argc, char** argv) {
       return runRate(portArg(argv[2]), portArg(argv[3]), std::stoi(argv[4]), std::stod(argv[5]), pids);
     }
     if (cmd == "idle" && argc == 6) return runIdle(portArg(argv[2]), portArg(argv[3]), argv[4], std::stoi(argv[5]));
-    if (cmd == "aes" && argc == 3) return runAes(std::stoull(argv[2]));
+    if (cmd == "aes" && (argc == 3 || argc == 4)) return runAes(std::stoull(argv[2]), argc == 4 ? argv[3] : "openssl");
     if (cmd == "wait-port" && argc == 4) return waitPort(portArg(argv[2]), std::stoi(argv[3]));
     if (cmd == "free-port") return freePort();
   } catch (const std::exception& e) {
