@@ -1,7 +1,5 @@
 #include "crypto/VectorCtr.h"
 
-#include <cstring>
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VESK_VECTOR_AES 1
