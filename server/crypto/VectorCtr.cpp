@@ -1,6 +1,7 @@
 #include "crypto/VectorCtr.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define VESK_VECTOR_AES 1
 #endif
@@ -12,8 +13,17 @@ namespace vesk::crypto::vector {
 #define VESK_AES_TARGET __attribute__((target("aes,avx2,vaes")))
 
 bool available() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("aes") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vaes");
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool aesNi = (c >> 25) & 1, osSavesState = (c >> 27) & 1, avx = (c >> 28) & 1;
+  if (!aesNi || !osSavesState || !avx) return false;
+  // The OS must save the 256-bit registers across context switches (XCR0: SSE and AVX state).
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  if ((xcr0 & 6u) != 6u) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  const bool avx2 = (b >> 5) & 1, vaes = (c >> 9) & 1;
+  return avx2 && vaes;
 }
 
 namespace {
