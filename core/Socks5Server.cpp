@@ -26,6 +26,11 @@ struct SessionCount {
 // Writes one direction relays in a row before letting the other tasks of its loop run.
 constexpr int kChunksBeforeYield = 8;
 
+// Sessions at once from which every loop listens, and how long the server must stay below that
+// before the first loop listens alone again.
+constexpr int kSpreadAt = 3;
+constexpr auto kQuietBeforeParking = std::chrono::seconds(1);
+
 std::string endpointText(const tcp::endpoint& ep) {
   return JoinHostPort(ep.address().to_string(), ep.port());
 }
@@ -146,7 +151,26 @@ Socks5Server::Socks5Server(asio::io_context& io, ConnectDialer dialer, Associate
                            std::vector<asio::any_io_executor> loops)
     : io_(io), dialer_(std::move(dialer)), associate_(std::move(associate)), loops_(std::move(loops)) {}
 
-Socks5Server::~Socks5Server() = default;
+struct Socks5Server::ServeState {
+  explicit ServeState(const asio::any_io_executor& ex) : done(ex) {}
+  // Loops may fail at once; the first failure is the one reported.
+  void fail(Error err) {
+    if (err && !reported.exchange(true)) {
+      failure = std::move(err);
+      done.set();
+    }
+  }
+  AsyncEvent done;
+  Error failure;
+  std::atomic<bool> reported{false};
+  std::atomic<int> primariesLeft{0};
+};
+
+Socks5Server::~Socks5Server() {
+  for (auto& l : listeners_) {
+    if (l->parked >= 0) ::close(l->parked);
+  }
+}
 
 Error Socks5Server::listen(const std::string& socks5Addr) {
   auto listenError = [&](const std::string& why, std::error_code ec = {}) {
@@ -157,35 +181,35 @@ Error Socks5Server::listen(const std::string& socks5Addr) {
   auto port = ParseDecimal(split->port);
   if (!port || *port < 0 || *port > 65535) return listenError("address " + split->port + ": invalid port");
 
-  // With several loops every loop waits on the listening socket itself (a duplicate of its
-  // descriptor in each loop's reactor) and keeps the connections it accepts: none is handed
-  // between threads, and the port stays one exclusive socket, so a port that is taken still
-  // fails the bind. Whichever idle loop wakes first takes a new connection.
-  const std::vector<asio::any_io_executor> listeners =
+  // The port is one exclusive socket, so a port that is taken still fails the bind. Its
+  // duplicates for the other loops start parked (see Listener).
+  const std::vector<asio::any_io_executor> loops =
       loops_.size() > 1 ? loops_ : std::vector<asio::any_io_executor>{io_.get_executor()};
   auto open = [&](const asio::ip::address& address, std::uint16_t p) -> std::error_code {
-    auto acceptor = std::make_unique<tcp::acceptor>(listeners.front());
+    auto primary = std::make_unique<Listener>();
+    primary->acceptor = std::make_unique<tcp::acceptor>(loops.front());
     tcp::endpoint ep(address, p);
+    primary->protocol = ep.protocol();
+    tcp::acceptor& acceptor = *primary->acceptor;
     std::error_code ec;
-    acceptor->open(ep.protocol(), ec);
-    if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec && address.is_v6()) acceptor->set_option(asio::ip::v6_only(true), ec);
-    if (!ec) acceptor->bind(ep, ec);
-    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    acceptor.open(ep.protocol(), ec);
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec && address.is_v6()) acceptor.set_option(asio::ip::v6_only(true), ec);
+    if (!ec) acceptor.bind(ep, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return ec;
-    port_ = acceptor->local_endpoint().port();
-    const int fd = acceptor->native_handle();
-    acceptors_.push_back(std::move(acceptor));
-    for (std::size_t i = 1; i < listeners.size(); ++i) {
+    port_ = acceptor.local_endpoint().port();
+    const int fd = acceptor.native_handle();
+    listeners_.push_back(std::move(primary));
+    for (std::size_t i = 1; i < loops.size(); ++i) {
       const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
       if (copy < 0) break;  // the loops that have the socket serve it
-      auto shared = std::make_unique<tcp::acceptor>(listeners[i]);
-      shared->assign(ep.protocol(), copy, ec);
-      if (ec) {
-        ::close(copy);
-        break;
-      }
-      acceptors_.push_back(std::move(shared));
+      auto spare = std::make_unique<Listener>();
+      spare->acceptor = std::make_unique<tcp::acceptor>(loops[i]);
+      spare->protocol = ep.protocol();
+      spare->parked = copy;
+      spare->primary = false;
+      listeners_.push_back(std::move(spare));
     }
     return {};
   };
@@ -201,19 +225,24 @@ std::string Socks5Server::listenAddress() const { return "127.0.0.1:" + std::to_
 
 void Socks5Server::close() {
   closing_ = true;
-  for (auto& a : acceptors_) {
-    if (runningOn(a->get_executor())) {
-      std::error_code ignored;
-      a->close(ignored);
+  auto shut = [self = shared_from_this()](Listener& l) {
+    std::error_code ignored;
+    l.acceptor->close(ignored);
+    if (l.parked >= 0) ::close(l.parked);
+    l.parked = -1;
+    if (l.primary && self->quietTick_) self->quietTick_->cancel();
+  };
+  for (auto& l : listeners_) {
+    if (runningOn(l->acceptor->get_executor())) {
+      shut(*l);
       continue;
     }
-    // Closed on the acceptor's own loop so it never races a pending accept; the caller waits,
+    // Closed on the listener's own loop so it never races a pending accept; the caller waits,
     // so the port is free again when close() returns (a host may restart at once).
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> closed = done->get_future();
-    asio::post(a->get_executor(), [self = shared_from_this(), acc = a.get(), done] {
-      std::error_code ignored;
-      acc->close(ignored);
+    asio::post(l->acceptor->get_executor(), [shut, listener = l.get(), done] {
+      shut(*listener);
       done->set_value();
     });
     closed.wait_for(std::chrono::seconds(2));
@@ -221,29 +250,74 @@ void Socks5Server::close() {
 }
 
 awaitable<Error> Socks5Server::serve() {
-  auto failed = std::make_shared<AsyncEvent>(co_await asio::this_coro::executor);
-  auto failure = std::make_shared<Error>();
-  auto reported = std::make_shared<std::atomic<bool>>(false);
-  auto remaining = std::make_shared<std::atomic<int>>(static_cast<int>(acceptors_.size()));
-  for (auto& acceptor : acceptors_) {
-    asio::co_spawn(acceptor->get_executor(),
-                   [self = shared_from_this(), acc = acceptor.get(), failed, failure, reported,
-                    remaining]() -> awaitable<void> {
-                     Error err = co_await self->acceptLoop(*acc);
-                     // Loops may fail at once; the first failure is the one reported.
-                     if (err && !reported->exchange(true)) {
-                       *failure = std::move(err);
-                       failed->set();
-                     }
-                     if (--*remaining == 0) failed->set();
-                   },
-                   asio::detached);
+  auto state = std::make_shared<ServeState>(co_await asio::this_coro::executor);
+  serveState_ = state;
+  for (auto& l : listeners_) {
+    if (l->primary) ++state->primariesLeft;
   }
-  co_await failed->wait();
-  co_return reported->load() ? *failure : Error{};
+  for (auto& l : listeners_) {
+    if (l->primary) startAccepting(*l);
+  }
+  co_await state->done.wait();
+  co_return state->reported.load() ? state->failure : Error{};
 }
 
-awaitable<Error> Socks5Server::acceptLoop(tcp::acceptor& acceptor) {
+void Socks5Server::startAccepting(Listener& listener) {
+  asio::co_spawn(listener.acceptor->get_executor(),
+                 [self = shared_from_this(), l = &listener, state = serveState_]() -> awaitable<void> {
+                   state->fail(co_await self->acceptLoop(*l));
+                   // Serving ends with the last of the first loop's listeners.
+                   if (l->primary && --state->primariesLeft == 0) state->done.set();
+                 },
+                 asio::detached);
+}
+
+void Socks5Server::noteLoad() {
+  const int now = sessions_.load(std::memory_order_relaxed);
+  for (int peak = peak_.load(std::memory_order_relaxed);
+       now > peak && !peak_.compare_exchange_weak(peak, now, std::memory_order_relaxed);) {
+  }
+  if (spread_ || now < kSpreadAt || closing_) return;
+  spread_ = true;
+  for (auto& l : listeners_) {
+    if (l->primary) continue;
+    asio::post(l->acceptor->get_executor(), [self = shared_from_this(), listener = l.get()] {
+      if (self->closing_ || listener->parked < 0) return;
+      std::error_code ec;
+      listener->acceptor->assign(listener->protocol, listener->parked, ec);
+      if (ec) return;  // stays parked; the other loops serve
+      listener->parked = -1;
+      self->startAccepting(*listener);
+    });
+  }
+  asio::co_spawn(listeners_.front()->acceptor->get_executor(), watchLoad(), asio::detached);
+}
+
+awaitable<void> Socks5Server::watchLoad() {
+  auto self = shared_from_this();
+  quietTick_ = std::make_unique<asio::steady_timer>(co_await asio::this_coro::executor);
+  for (;;) {
+    peak_.store(sessions_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    quietTick_->expires_after(kQuietBeforeParking);
+    auto [ec] = co_await quietTick_->async_wait(useTuple);
+    if (ec || closing_) co_return;
+    if (peak_.load(std::memory_order_relaxed) < kSpreadAt) break;
+  }
+  spread_ = false;
+  for (auto& l : listeners_) {
+    if (l->primary) continue;
+    asio::post(l->acceptor->get_executor(), [self, listener = l.get()] {
+      if (self->closing_ || !listener->acceptor->is_open()) return;
+      // Out of the reactor, descriptor kept: its pending accept ends as aborted.
+      std::error_code ec;
+      const int fd = listener->acceptor->release(ec);
+      if (!ec) listener->parked = fd;
+    });
+  }
+}
+
+awaitable<Error> Socks5Server::acceptLoop(Listener& listener) {
+  tcp::acceptor& acceptor = *listener.acceptor;
   const bool perLoop = loops_.size() > 1;
   for (;;) {
     // Each loop keeps the sessions it accepts; a lone listener gives each session a strand.
@@ -253,9 +327,11 @@ awaitable<Error> Socks5Server::acceptLoop(tcp::acceptor& acceptor) {
     auto [ec, socket] = co_await acceptor.async_accept(sessionEx, peer, useTuple);
     if (!ec) {
       auto ex = socket.get_executor();
-      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket), peer]() mutable -> awaitable<void> {
-        co_await self->session(std::move(s), peer);
+      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket), peer,
+                          share = SessionShare(sessions_)]() mutable -> awaitable<void> {
+        co_await self->session(std::move(s), peer, std::move(share));
       }, asio::detached);
+      if (perLoop && listener.primary) noteLoad();
       continue;
     }
     if (closing_ || ec == asio::error::operation_aborted) co_return Error{};
@@ -270,8 +346,9 @@ awaitable<Error> Socks5Server::acceptLoop(tcp::acceptor& acceptor) {
   }
 }
 
-awaitable<void> Socks5Server::session(tcp::socket client, tcp::endpoint peer) {
+awaitable<void> Socks5Server::session(tcp::socket client, tcp::endpoint peer, SessionShare share) {
   SessionCount count;
+  const SessionShare counted = std::move(share);  // until the session ends
   client.set_option(tcp::no_delay(true));
   Error err = co_await handleSession(client, peer);
   if (err) socksLog().print("[E]: server: " + err.message());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Async.h"
@@ -29,8 +30,9 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   // Writes its own reply on the control connection; returns when the association ends.
   using AssociateHandler = std::function<awaitable<Error>(AssociateRequest req)>;
 
-  // loops: the single-threaded event loops that serve sessions, each accepting its own share.
-  // Without (or with one) the server accepts on io and runs each session on a strand of io.
+  // loops: the single-threaded event loops that serve sessions. The first one listens; while the
+  // server is busy the others listen too, each keeping the sessions it accepts. Without (or with
+  // one) the server accepts on io and runs each session on a strand of io.
   static std::shared_ptr<Socks5Server> create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
                                               std::vector<asio::any_io_executor> loops = {});
   ~Socks5Server();
@@ -51,9 +53,39 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
  private:
   Socks5Server(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
                std::vector<asio::any_io_executor> loops);
-  // Returns when the listener is closed (no error) or fails for good.
-  awaitable<Error> acceptLoop(tcp::acceptor& acceptor);
-  awaitable<void> session(tcp::socket client, tcp::endpoint peer);
+  // A listening socket on one loop: the socket itself on the first loop, a duplicate of its
+  // descriptor on each other loop. A duplicate is in its loop's reactor only while the server is
+  // busy (spread); otherwise it is parked, so a new connection wakes one loop, not all of them.
+  // Touched only on its own loop once serving.
+  struct Listener {
+    std::unique_ptr<tcp::acceptor> acceptor;
+    tcp protocol = tcp::v4();
+    int parked = -1;  // the duplicate's descriptor while it is out of the reactor
+    bool primary = true;
+  };
+  struct ServeState;
+  // A session counted from its accept until it ends (or its task is dropped unrun).
+  class SessionShare {
+   public:
+    explicit SessionShare(std::atomic<int>& sessions) : sessions_(&sessions) { sessions_->fetch_add(1, std::memory_order_relaxed); }
+    SessionShare(SessionShare&& other) noexcept : sessions_(std::exchange(other.sessions_, nullptr)) {}
+    SessionShare& operator=(SessionShare&&) = delete;
+    ~SessionShare() {
+      if (sessions_ != nullptr) sessions_->fetch_sub(1, std::memory_order_relaxed);
+    }
+
+   private:
+    std::atomic<int>* sessions_;
+  };
+
+  void startAccepting(Listener& listener);
+  // Returns when the listener is closed or parked (no error) or fails for good.
+  awaitable<Error> acceptLoop(Listener& listener);
+  // On the first loop, after each accept: spreads listening over all loops once the server is busy.
+  void noteLoad();
+  // On the first loop while spread: parks the other loops' listeners after a quiet second.
+  awaitable<void> watchLoad();
+  awaitable<void> session(tcp::socket client, tcp::endpoint peer, SessionShare share);
   awaitable<Error> handleSession(tcp::socket& client, const tcp::endpoint& peer);
   awaitable<Error> handleConnect(tcp::socket& client, const std::string& clientAddr, socks5::Request& req);
 
@@ -61,9 +93,15 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   ConnectDialer dialer_;
   AssociateHandler associate_;
   std::vector<asio::any_io_executor> loops_;
-  std::vector<std::unique_ptr<tcp::acceptor>> acceptors_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::shared_ptr<ServeState> serveState_;
   std::uint16_t port_ = 0;
   std::atomic<bool> closing_{false};
+  // Sessions of this server, and the most at once since the last look (for spreading).
+  std::atomic<int> sessions_{0};
+  std::atomic<int> peak_{0};
+  bool spread_ = false;                          // first loop only
+  std::unique_ptr<asio::steady_timer> quietTick_;  // first loop only, while spread
 };
 
 // Reply code for a dial error, by its cause (never by its wording).

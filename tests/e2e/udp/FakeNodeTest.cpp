@@ -196,6 +196,29 @@ class FakeNodeDataPlaneTest : public ::testing::Test {
     core_ = CoreUnderTest::start(settings);
     return core_ != nullptr;
   }
+  // An association and the loop it runs on (its route's socket's loop), as the node sees it.
+  struct Opened {
+    Socks5UdpClient client;
+    std::uint16_t srcId;
+    udp::endpoint socket;  // the association's socket as the node sees it
+    asio::any_io_executor loop;
+  };
+  std::optional<Opened> openAssociation() {
+    auto client = Socks5UdpClient::associate(core_->port());
+    EXPECT_TRUE(client) << client.error().message();
+    if (!client) return std::nullopt;
+    EXPECT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("hi")));
+    auto tunnelled = receiveFrom(fakeNode_, kWait);
+    EXPECT_TRUE(tunnelled);
+    if (!tunnelled) return std::nullopt;
+    auto datagram = openDatagram(tunnelled->first);
+    EXPECT_TRUE(datagram);
+    if (!datagram) return std::nullopt;
+    auto route = core_->dialer().udpRouter().lookup(datagram->record.SrcId);
+    EXPECT_TRUE(route);
+    if (!route) return std::nullopt;
+    return Opened{std::move(*client), datagram->record.SrcId, tunnelled->second, route->conn->get_executor()};
+  }
   std::optional<Socks5UdpClient> associate() {
     auto client = Socks5UdpClient::associate(core_->port());
     EXPECT_TRUE(client) << client.error().message();
@@ -263,31 +286,21 @@ TEST_F(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
 TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociationsLoop) {
   ASSERT_TRUE(startCore(std::chrono::seconds(30), true));
 
-  // Associations land on whichever loop accepted them, and an idle machine may hand them all to
-  // one: the first one's loop is held busy while the next is opened, so another loop accepts it.
-  struct Opened {
-    Socks5UdpClient client;
-    std::uint16_t srcId;
-    udp::endpoint socket;  // the association's socket as the node sees it
-    asio::any_io_executor loop;
-  };
+  // With a few sessions open every loop listens; the first one's loop is then held busy while
+  // the next is opened, so another loop accepts it.
   std::vector<Opened> opened;
-  for (int i = 0; i < 16; ++i) {
-    std::optional<LoopHold> hold;
-    if (!opened.empty()) hold.emplace(opened.front().loop);
-    auto client = Socks5UdpClient::associate(core_->port());
-    ASSERT_TRUE(client) << client.error().message();
-    ASSERT_FALSE(client->send(ipAddress("127.0.0.1", 9), bytesOf("hi")));
-    auto tunnelled = receiveFrom(fakeNode_, kWait);
-    ASSERT_TRUE(tunnelled);
-    auto datagram = openDatagram(tunnelled->first);
-    ASSERT_TRUE(datagram) << datagram.error().message();
-    auto route = core_->dialer().udpRouter().lookup(datagram->record.SrcId);
-    ASSERT_TRUE(route);
-    opened.push_back({std::move(*client), datagram->record.SrcId, tunnelled->second, route->conn->get_executor()});
-    if (opened.back().loop != opened.front().loop) break;
+  for (int i = 0; i < 3; ++i) {
+    auto one = openAssociation();
+    ASSERT_TRUE(one);
+    opened.push_back(std::move(*one));
   }
-  ASSERT_NE(opened.back().loop, opened.front().loop) << "every association landed on one loop";
+  {
+    LoopHold hold(opened.front().loop);
+    auto other = openAssociation();
+    ASSERT_TRUE(other);
+    opened.push_back(std::move(*other));
+  }
+  ASSERT_NE(opened.back().loop, opened.front().loop) << "a held loop's share went to no other loop";
   Opened& a = opened.front();
   Opened& b = opened.back();
 
@@ -304,6 +317,42 @@ TEST_F(FakeNodeDataPlaneTest, ReplyForAnotherAssociationIsSentOnThatAssociations
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->data, bytesOf("for b"));
   EXPECT_FALSE(a.client.receive(kQuiet));
+}
+
+// A new connection wakes only the loops that listen: the first one alone while the core is
+// quiet, every loop from the third session at once on, the first alone again after a quiet
+// second. Seen from outside: while the first loop is held busy, a new association completes only
+// if another loop listens.
+TEST_F(FakeNodeDataPlaneTest, OtherLoopsListenOnlyWhileTheCoreIsBusy) {
+  ASSERT_TRUE(startCore(std::chrono::seconds(30), true));
+  constexpr Millis kHeldFor(300);
+  auto opensWhileHeld = [&](const asio::any_io_executor& first) {
+    LoopHold hold(first);
+    return static_cast<bool>(Socks5UdpClient::associate(core_->port(), kHeldFor));
+  };
+
+  auto first = openAssociation();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(opensWhileHeld(first->loop)) << "another loop listened with one session open";
+
+  std::vector<Opened> busy;
+  for (int i = 0; i < 2; ++i) {
+    auto one = openAssociation();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->loop, first->loop) << "a quiet core's sessions stay on the listening loop";
+    busy.push_back(std::move(*one));
+  }
+  EXPECT_TRUE(opensWhileHeld(first->loop)) << "three sessions open, yet only the first loop listens";
+
+  // Once every association is gone, the other loops stop listening within a quiet second or two.
+  const asio::any_io_executor firstLoop = first->loop;
+  busy.clear();
+  first.reset();
+  bool alone = false;
+  for (const auto deadline = Clock::now() + std::chrono::seconds(5); !alone && Clock::now() < deadline;) {
+    alone = !opensWhileHeld(firstLoop);
+  }
+  EXPECT_TRUE(alone) << "the other loops kept listening after the core went quiet";
 }
 
 // A name is whatever bytes a local program sends: printed raw, a line feed in it would start a
