@@ -18,11 +18,6 @@ namespace {
 
 std::atomic<std::size_t> gActiveSessions{0};
 
-struct SessionCount {
-  SessionCount() { ++gActiveSessions; }
-  ~SessionCount() { --gActiveSessions; }
-};
-
 // Writes one direction relays in a row before letting the other tasks of its loop run.
 constexpr int kChunksBeforeYield = 8;
 
@@ -141,6 +136,17 @@ awaitable<std::error_code> relay(Stream& a, Stream& b) {
 }
 
 std::size_t Socks5Server::activeSessions() { return gActiveSessions.load(); }
+
+Socks5Server::SessionShare::SessionShare(std::atomic<int>& sessions) : sessions_(&sessions) {
+  sessions_->fetch_add(1, std::memory_order_relaxed);
+  ++gActiveSessions;
+}
+
+Socks5Server::SessionShare::~SessionShare() {
+  if (sessions_ == nullptr) return;  // moved from
+  sessions_->fetch_sub(1, std::memory_order_relaxed);
+  --gActiveSessions;
+}
 
 std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
                                                    std::vector<asio::any_io_executor> loops) {
@@ -346,9 +352,8 @@ awaitable<Error> Socks5Server::acceptLoop(Listener& listener) {
   }
 }
 
-awaitable<void> Socks5Server::session(tcp::socket client, tcp::endpoint peer, SessionShare share) {
-  SessionCount count;
-  const SessionShare counted = std::move(share);  // until the session ends
+// The share lives in the coroutine's frame, so the session counts until it ends.
+awaitable<void> Socks5Server::session(tcp::socket client, tcp::endpoint peer, [[maybe_unused]] SessionShare share) {
   client.set_option(tcp::no_delay(true));
   Error err = co_await handleSession(client, peer);
   if (err) socksLog().print("[E]: server: " + err.message());

@@ -64,15 +64,14 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
     bool primary = true;
   };
   struct ServeState;
-  // A session counted from its accept until it ends (or its task is dropped unrun).
+  // A session counted, for this server and for the process, from its accept until it ends (or
+  // its task is dropped unrun).
   class SessionShare {
    public:
-    explicit SessionShare(std::atomic<int>& sessions) : sessions_(&sessions) { sessions_->fetch_add(1, std::memory_order_relaxed); }
+    explicit SessionShare(std::atomic<int>& sessions);
     SessionShare(SessionShare&& other) noexcept : sessions_(std::exchange(other.sessions_, nullptr)) {}
     SessionShare& operator=(SessionShare&&) = delete;
-    ~SessionShare() {
-      if (sessions_ != nullptr) sessions_->fetch_sub(1, std::memory_order_relaxed);
-    }
+    ~SessionShare();
 
    private:
     std::atomic<int>* sessions_;
