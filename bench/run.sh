@@ -190,11 +190,14 @@ V[vs-gcm.cpu]=$(paste -d' ' <(tr ' ' '\n' <<<"${V[vesk.cpug]}" | grep .) <(tr ' 
 
 # ---- idle: connections held after the target sent one byte on each. Before the connection
 # cycles, whose hundreds of parallel sessions would leave freed heap that new connections reuse.
+idle_retries=""
 for name in vesk ss-ctr ss-gcm; do
   line=$("$tool" idle "${PORT[$name]}" "$sink_port" "$idle" "${PID[$name]}")
   echo "== idle $name: $line" >&2
   for n in ${idle//,/ }; do V[$name.idle.$n]=$(field "per_conn_kb_$n" "$line"); done
   V[$name.hwm]=$(awk -v k="$(field hwm_kb "$line")" 'BEGIN { printf "%.1f", k / 1024 }')
+  V[$name.retried]=$(field retried "$line")
+  if [[ ${V[$name.retried]:-0} -gt 0 ]]; then idle_retries+="${idle_retries:+, }$name ${V[$name.retried]}"; fi
 done
 
 # ---- connection cycles: each client count, the proxies in turns ----
@@ -274,6 +277,7 @@ for n in ${idle//,/ }; do
   row "RSS KiB per idle conn, $n held" "${V[vesk.idle.$n]}" "${V[ss-gcm.idle.$n]}" "${V[ss-ctr.idle.$n]}" "" "$(ratio "${V[vesk.idle.$n]}" "${V[ss-ctr.idle.$n]}")" "<=" 1.0
 done
 row "peak RSS MiB after the idle rows" "${V[vesk.hwm]}" "${V[ss-gcm.hwm]}" "${V[ss-ctr.hwm]}" "" "" "" ""
+if [[ -n ${idle_retries:-} ]]; then echo "idle connections refused and tried again: $idle_retries"; fi
 echo "vesk-client at the end: $vesk_state; error lines: $error_lines (logs: $logs)"
 if [[ $error_lines -gt 0 ]]; then
   { grep -Ev "$normal" "$logs/vesk-client.err" || true; } | head -n 5
@@ -283,4 +287,5 @@ echo "AES-256-CTR, one core: OpenSSL $aes_mib MiB/s, the core's vector AES $aes_
 echo "ratios: vesk against ss-local with aes-256-gcm and -ctr (idle memory: against -ctr) and against a two-hop"
 echo "splice relay without cryptography; each ratio taken within one round, proxies in turns."
 if [[ $vesk_state == running && $error_lines -eq 0 ]]; then gzip -f "$logs/vesk-client.err"; fi
-[[ $vesk_state == running ]]
+# A connection the core refused is a failure of the run, even though a second try went through.
+[[ $vesk_state == running && ${V[vesk.retried]:-0} -eq 0 ]]

@@ -476,20 +476,33 @@ int runIdle(std::uint16_t socks, std::uint16_t dest, const std::string& countLis
   for (std::string item; std::getline(list, item, ',');) counts.push_back(std::stoi(item));
   const long rss0 = statusKb(pid, "VmRSS");
   std::vector<int> fds;
+  // ss-local with a stream cipher refuses a connection now and then once it has seen tens of
+  // thousands of IVs (false positives of its replay filter); such a refusal is retried and
+  // counted rather than ending the run.
+  constexpr int kAttempts = 3;
+  int retried = 0;
+  auto holdOne = [&]() -> int {
+    int fd = socksConnect(socks, dest);
+    char byte = 0;
+    if (fd >= 0 && sendHeader(fd, 'I', 1) && recvExact(fd, &byte, 1) && byte == 'i') return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+  };
   std::printf("rss_before_kb=%ld", rss0);
   for (int count : counts) {
     while (static_cast<int>(fds.size()) < count) {
-      int fd = socksConnect(socks, dest);
-      char byte = 0;
-      if (fd < 0 || !sendHeader(fd, 'I', 1) || !recvExact(fd, &byte, 1) || byte != 'i') {
-        die("idle connection " + std::to_string(fds.size()) + " failed");
+      int fd = -1;
+      for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
+        retried += attempt > 0 ? 1 : 0;
+        fd = holdOne();
       }
+      if (fd < 0) die("idle connection " + std::to_string(fds.size()) + " failed " + std::to_string(kAttempts) + " times");
       fds.push_back(fd);
     }
     const long rss = statusKb(pid, "VmRSS");
     std::printf(" per_conn_kb_%d=%.2f", count, static_cast<double>(rss - rss0) / count);
   }
-  std::printf(" hwm_kb=%ld\n", statusKb(pid, "VmHWM"));
+  std::printf(" hwm_kb=%ld retried=%d\n", statusKb(pid, "VmHWM"), retried);
   for (int fd : fds) close(fd);
   return 0;
 }
