@@ -491,11 +491,8 @@ int runIdle(std::uint16_t socks, std::uint16_t dest, const std::string& countLis
   std::printf("rss_before_kb=%ld", rss0);
   for (int count : counts) {
     while (static_cast<int>(fds.size()) < count) {
-      int fd = -1;
-      for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
-        retried += attempt > 0 ? 1 : 0;
-        fd = holdOne();
-      }
+      int fd = holdOne();
+      for (int attempt = 1; fd < 0 && attempt < kAttempts; ++attempt, ++retried) fd = holdOne();
       if (fd < 0) die("idle connection " + std::to_string(fds.size()) + " failed " + std::to_string(kAttempts) + " times");
       fds.push_back(fd);
     }

@@ -6,9 +6,9 @@ namespace vesk {
 
 unsigned Runtime::defaultThreads() {
   // Two loops, whatever the CPU count. One loop relays over a GiB a second, far beyond any link
-  // to a node, so more loops only buy a connection rate a desktop never asks for (two still
-  // serve over 7,000 a second), while each loop that listens is one more thread a new
-  // connection wakes: with four, a connection cost 10-20 % more CPU at 8 clients.
+  // to a node, so more loops only buy connection rate a desktop never needs (two serve several
+  // thousand a second), while each loop that listens is one more thread a new connection
+  // wakes: with four, a connection cost 10-20 % more CPU at 8 clients.
   return 2;
 }
 
