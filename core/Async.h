@@ -1,6 +1,7 @@
 #pragma once
 // Small coroutine helpers shared by the core: error-code awaiting, operations bounded by a
-// deadline, and a one-shot broadcast event for joining work in flight.
+// deadline, reads and writes tried at once, and a one-shot broadcast event for joining work in
+// flight.
 
 #include <asio.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "net/SocketDeadline.h"
+#include "net/SocketNow.h"
 
 // GCC 12 destroys class-type temporaries inside a co_await full-expression twice
 // (`co_await f(Request{...})` double-frees). Build such arguments as named locals first.
@@ -40,36 +42,6 @@ inline awaitable<std::error_code> readExactWithTimeout(tcp::socket& socket, asio
   (void)n;
   if (deadline.expired()) co_return asio::error::timed_out;
   co_return ec;
-}
-
-// Reads exactly buffer.size() bytes: at once from what has arrived, through the event loop only
-// for the rest (an operation that completes at once still costs a trip through the loop's queue
-// when started as an asynchronous one). Puts the socket in non-blocking mode.
-inline awaitable<std::error_code> readExactNow(tcp::socket& socket, asio::mutable_buffer buffer) {
-  std::error_code ec;
-  if (!socket.non_blocking()) socket.non_blocking(true, ec);
-  if (ec) co_return ec;
-  const std::size_t n = socket.read_some(buffer, ec);
-  if (!ec && n == buffer.size()) co_return ec;
-  if (ec && ec != asio::error::would_block) co_return ec;
-  auto [rest, unused] = co_await asio::async_read(socket, buffer + n, useTuple);
-  (void)unused;
-  co_return rest;
-}
-
-// Writes all of buffer: at once while the socket takes it, through the event loop for the rest.
-// Puts the socket in non-blocking mode.
-inline awaitable<std::error_code> writeAllNow(tcp::socket& socket, asio::const_buffer buffer,
-                                              asio::socket_base::message_flags flags = 0) {
-  std::error_code ec;
-  if (!socket.non_blocking()) socket.non_blocking(true, ec);
-  if (ec) co_return ec;
-  const std::size_t n = socket.send(buffer, flags, ec);
-  if (!ec && n == buffer.size()) co_return ec;
-  if (ec && ec != asio::error::would_block) co_return ec;
-  auto [rest, unused] = co_await asio::async_write(socket, buffer + n, useTuple);
-  (void)unused;
-  co_return rest;
 }
 
 // One-shot event: every waiter, earlier or later, resumes once set() was called.
