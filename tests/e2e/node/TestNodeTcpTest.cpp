@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
@@ -43,6 +46,36 @@ TEST(TestNodeTcp, RelaysBothWaysAndHalfClosesTowardsTheDestination) {
   EXPECT_TRUE(node->waitForLine("tcp record type=1 host=127.0.0.1 port=" + std::to_string(echo.tcpPort()), kWait));
   EXPECT_TRUE(node->waitForLine("tcp status=0", kWait));
   EXPECT_TRUE(node->waitForLine("tcp close bytes_up=" + total + " bytes_down=" + total, kWait));
+}
+
+// Sessions open at once beyond what the accepting loop keeps go to the other loops: each still
+// relays its own bytes and ends.
+TEST(TestNodeTcp, ManySessionsAtOnceEachRelayTheirOwnBytes) {
+  constexpr int kSessions = 12;
+  LoopbackEcho echo;
+  auto node = startNode();
+  ASSERT_TRUE(node);
+  std::vector<TunnelTcpClient> clients;
+  for (int i = 0; i < kSessions; ++i) {
+    auto client = TunnelTcpClient::open(node->host(), node->port(), loopbackRecord(echo.tcpPort()));
+    ASSERT_TRUE(client) << client.error().message();
+    auto status = client->readStatus(kWait);
+    ASSERT_TRUE(status) << status.error().message();
+    ASSERT_EQ(*status, protocol::StatusOK);
+    clients.push_back(std::move(*client));
+  }
+  for (int i = 0; i < kSessions; ++i) ASSERT_FALSE(clients[i].send(bytesOf("session " + std::to_string(i))));
+  for (int i = 0; i < kSessions; ++i) {
+    const Bytes want = bytesOf("session " + std::to_string(i));
+    auto got = clients[i].recvExact(want.size(), kWait);
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(*got, want);
+    ASSERT_FALSE(clients[i].socket().shutdownWrite());
+    auto rest = clients[i].recvUntilEof(kWait);
+    ASSERT_TRUE(rest) << rest.error().message();
+    EXPECT_TRUE(rest->empty());
+  }
+  EXPECT_EQ(echo.halfClosedConnections(), kSessions);
 }
 
 struct StatusCase {
