@@ -15,8 +15,7 @@ unsigned Runtime::defaultThreads() {
 Runtime::Runtime(unsigned threads) {
   threads = std::max(threads, 1u);
   for (unsigned i = 0; i < threads; ++i) {
-    // A concurrency hint of 1 lets each loop skip the locking a shared loop needs.
-    loops_.push_back(std::make_unique<asio::io_context>(1));
+    loops_.push_back(std::make_unique<Loop>());
     work_.push_back(asio::make_work_guard(*loops_.back()));
     // Creates the loop's reactor now rather than on its first session, so the process's
     // descriptor count is steady from the start.
@@ -25,7 +24,10 @@ Runtime::Runtime(unsigned threads) {
   for (auto& loop : loops_) threads_.emplace_back([l = loop.get()] { l->run(); });
 }
 
-Runtime::~Runtime() { stop(); }
+Runtime::~Runtime() {
+  stop();
+  for (auto& loop : loops_) loop->shutdown();
+}
 
 std::vector<asio::any_io_executor> Runtime::executors() const {
   std::vector<asio::any_io_executor> all;

@@ -25,7 +25,18 @@ class Runtime {
   static unsigned defaultThreads();
 
  private:
-  std::vector<std::unique_ptr<asio::io_context>> loops_;
+  // A loop whose pending tasks can be dropped before any loop is destroyed. A task on one loop
+  // may own objects of another (a server's listening sockets and timer sit on the first loop, the
+  // last reference to the server may sit in a session on any loop), so every loop must still
+  // exist while the tasks of each are dropped.
+  class Loop : public asio::io_context {
+   public:
+    // A concurrency hint of 1 lets each loop skip the locking a shared loop needs.
+    Loop() : asio::io_context(1) {}
+    using asio::io_context::shutdown;
+  };
+
+  std::vector<std::unique_ptr<Loop>> loops_;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
 };
