@@ -10,12 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,43 +162,6 @@ const StartCase kStartCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(KeyLines, CoreStartTest, ::testing::ValuesIn(kStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Socket inodes among a process's open descriptors.
-std::set<std::string> socketInodesOf(pid_t pid) {
-  std::set<std::string> inodes;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::error_code linkError;
-    const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
-    if (!linkError && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
-  }
-  return inodes;
-}
-
-// The listening sockets of one process on a port, from /proc/net/tcp{,6}: their local addresses
-// as the kernel prints them (hex, network order as stored). Other processes' sockets on the same
-// port (a parallel test's listener on ::1, say) are not counted.
-std::vector<std::string> listenersOf(pid_t pid, std::uint16_t port) {
-  char portHex[8];
-  std::snprintf(portHex, sizeof portHex, "%04X", port);
-  const std::set<std::string> owned = socketInodesOf(pid);
-  std::vector<std::string> out;
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeouts, inode;
-      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeouts >> inode;
-      if (state == "0A" && local.substr(local.find(':') + 1) == portHex && owned.count(inode) > 0) {
-        out.push_back(local.substr(0, local.find(':')));
-      }
-    }
-  }
-  return out;
-}
 
 TEST(CoreListenTest, LoopbackAddressesOnly) {
   const std::vector<std::string> bothLoopbacks{"00000000000000000000000001000000", "0100007F"};

@@ -1,11 +1,8 @@
 #include "ClientProcess.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,28 +11,36 @@
 #include <thread>
 
 #include "Hex.h"
+#include "LoopbackPorts.h"
 #include "TestSocket.h"
 #include "NodeProcess.h"
 
 namespace vesk::testing {
-namespace {
-
-std::uint16_t freeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-}  // namespace
-
 Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePort, const std::vector<std::string>& extra,
                                                            std::chrono::milliseconds readyTimeout) {
+  std::string lastError;
+  // Another process may take the port between the pick and the core's bind: try a few.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto client = spawn(nodePort, extra);
+    if (!client) return client.error();
+    ClientProcess& c = **client;
+    // Ready once the port's listener is this client's own and takes a connection: a connection
+    // alone may reach another process holding the port while this one ends on the failed bind.
+    const auto deadline = std::chrono::steady_clock::now() + readyTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!listenersOf(c.pid_, c.socksPort_).empty() && TestSocket::connectTcp("127.0.0.1", c.socksPort_, Millis(200))) {
+        return std::move(*client);
+      }
+      if (!c.alive()) break;
+      std::this_thread::sleep_for(Millis(10));
+    }
+    if (c.alive()) return Error("vesk-client did not accept on its SOCKS5 port: " + c.log());
+    lastError = "vesk-client ended at start: " + c.log();
+  }
+  return Error(lastError);
+}
+
+Result<std::unique_ptr<ClientProcess>> ClientProcess::spawn(std::uint16_t nodePort, const std::vector<std::string>& extra) {
   std::unique_ptr<ClientProcess> client(new ClientProcess());
   client->socksPort_ = freeLoopbackPort();
   client->logPath_ = "/tmp/vesk-robustness-" + std::to_string(::getpid()) + "-" + std::to_string(client->socksPort_) + ".log";
@@ -67,14 +72,7 @@ Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePo
   client->pid_ = pid;
   (void)!::write(keyPipe[1], keyLine.data(), keyLine.size());
   ::close(keyPipe[1]);
-
-  const auto deadline = std::chrono::steady_clock::now() + readyTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (TestSocket::connectTcp("127.0.0.1", client->socksPort_, Millis(200))) return client;
-    if (!client->alive()) return Error("vesk-client ended at start: " + client->log());
-    std::this_thread::sleep_for(Millis(10));
-  }
-  return Error("vesk-client did not accept on its SOCKS5 port: " + client->log());
+  return client;
 }
 
 ClientProcess::~ClientProcess() {

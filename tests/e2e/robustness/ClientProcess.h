@@ -1,6 +1,6 @@
 #pragma once
 // vesk-client as a child process: key on standard input, output to a log file, ready once its
-// SOCKS5 port accepts. Stopped with SIGTERM (then SIGKILL) when the object goes.
+// SOCKS5 port is its own and accepts. Stopped with SIGTERM (then SIGKILL) when the object goes.
 
 #include <sys/types.h>
 
@@ -39,6 +39,8 @@ class ClientProcess {
 
  private:
   ClientProcess() = default;
+  // Forks and execs the client on a freshly picked port; no readiness wait.
+  static Result<std::unique_ptr<ClientProcess>> spawn(std::uint16_t nodePort, const std::vector<std::string>& extra);
   pid_t pid_ = -1;
   std::uint16_t socksPort_ = 0;
   std::string logPath_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LoopbackPorts.h"
 #include "protocol/Result.h"
 
 namespace vesk::testing {
@@ -20,9 +21,6 @@ std::string corePath();
 // The session id as --sid takes it and the key line as standard input carries it.
 std::string testSidHex();
 std::string testKeyHex();
-
-// A loopback port that was free a moment ago (the kernel's pick for port 0).
-std::uint16_t freeLoopbackPort();
 
 class CoreProcess {
  public:
