@@ -205,7 +205,7 @@ TestCase {
         root.showAuthSheet = true
         const layer = layerNamed("authSheetLayer")
         tryVerify(() => layer.item !== null && layer.opacity === 1)
-        waitForRendering(layer.item)
+        verify(waitForRendering(layer.item), "the sheet in place is drawn")
         verify(mascot.playing, "the entry page is lower than the mascot's top")
         p.auth.goTo("emailLogin")
         tryVerify(() => mascot.resting, 3000)
@@ -280,7 +280,7 @@ TestCase {
         // Ready, and no longer cross-fading between the tabs.
         tryVerify(() => data.ready() && layerNamed(["homeNav", "profileNav"][root.selectedTab]).opacity === 1,
                   5000, data.tag + " ready")
-        waitForRendering(root)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         const image = grabImage(root)
         compare(image.width, root.width)
         image.save(pngDirectory + "/root-" + data.tag + ".png")

@@ -42,13 +42,13 @@ TestCase {
     function test_renderPicker() {
         const view = createTemporaryObject(pickerComponent, testCase)
         tryCompare(pickerViewModel, "isLoading", false)
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(view).save(pngDirectory + "/share_picker_" + languageTag + ".png")
         pickerViewModel.dragEnded(-60)
         compare(pickerViewModel.selectedIndex, 1)
         const front = findChild(view, "posterCard_1")
         tryCompare(front, "x", (view.width - view.cardWidth) / 2)  // the move animation has ended
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(view).save(pngDirectory + "/share_picker_second_" + languageTag + ".png")
     }
 
@@ -78,7 +78,7 @@ TestCase {
     function test_busyDrawerIgnoresTaps() {
         const drawer = createTemporaryObject(drawerComponent, testCase,
             { "width": 402, "availableWidth": 402, "channels": channels(2), "isBusy": true })
-        waitForRendering(drawer)
+        verify(waitForRendering(drawer), "the drawer is laid out")
         const item = findChild(drawer, "share_channel_c1")
         verify(item)
         mouseClick(item)
@@ -90,7 +90,7 @@ TestCase {
 
     function test_render() {
         const view = createTemporaryObject(reportComponent, testCase)
-        waitForRendering(view)
+        verify(waitForRendering(view), "the new screen is drawn")
         const poster = findChild(view, "sharePoster")
         compare(poster.width, 300)
         const image = grabImage(view)
@@ -100,14 +100,14 @@ TestCase {
         verify(findChild(view, "share_channel_whatsapp"))
         verify(findChild(view, "share_channel_more"))
         mouseClick(findChild(view, "share_copy_link"))
-        waitForRendering(view)
+        verify(waitForRendering(view), "the copied state is drawn")
         grabImage(view).save(pngDirectory + "/share_report_copied_" + languageTag + ".png")
     }
 
     function test_renderDrawerOverflow() {
         const drawer = createTemporaryObject(drawerComponent, testCase,
             { "width": 402, "availableWidth": 402, "channels": channels(10), "y": 874 - 338 })
-        waitForRendering(drawer)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(testCase).save(pngDirectory + "/share_drawer_ten_" + languageTag + ".png")
     }
 }

@@ -129,7 +129,7 @@ TestCase {
         verify(!findChild(about, "inviteRow").visible)
         about.signedIn = true
         verify(findChild(about, "inviteRow").visible)
-        waitForRendering(about)  // the row is laid out before it is clicked
+        verify(waitForRendering(about), "the row is laid out before it is clicked")
         const get = findChild(about, "getCodeButton")
         verify(get.visible)
         mouseClick(get)
@@ -143,7 +143,7 @@ TestCase {
         about.inviteCode = "TVL8K2"
         verify(!get.visible)
         compare(findChild(about, "inviteCodeText").text, "TVL8K2")
-        waitForRendering(about)
+        verify(waitForRendering(about), "the code row is drawn")
         mouseClick(findChild(about, "copyButton"))
         if (Qt.platform.pluginName !== "offscreen")  // the offscreen platform keeps no clipboard
             compare(Clipboard.text(), "TVL8K2")
@@ -213,7 +213,7 @@ TestCase {
             view = createTemporaryObject(languageComponent, testCase, { "currentLanguage": runLanguage })
             break
         }
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(testCase).save(pngDirectory + "/shell-" + data.tag + ".png")
     }
 

@@ -55,7 +55,7 @@ TestCase {
         auth = authComponent.createObject(testCase, state ?? {})
         sheet = createTemporaryObject(sheetComponent, testCase, { "auth": auth, "windowHeight": windowHeight ?? 874 })
         verify(sheet)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
     }
     function find(name) {
@@ -97,7 +97,7 @@ TestCase {
         tryVerify(() => !mascot.bouncing)
         window.showNormal()
         tryVerify(() => mascot.bouncing)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the restored window draws again")
     }
 
     function test_close_and_backdrop_dismiss_with_the_toast_cleared() {
@@ -201,7 +201,7 @@ TestCase {
         auth.goTo("entry")
         auth.registerInvitationCode = "TYPED"
         auth.goTo("emailRegister")
-        waitForRendering(sheet)
+        tryVerify(() => auth.callsNamed("prefillInvitationCode").length === 2, 5000, "the page is shown again")
         compare(auth.registerInvitationCode, "TYPED")
         compare(auth.callsNamed("prefillInvitationCode").length, 2)
     }
@@ -272,7 +272,7 @@ TestCase {
             mouseClick(find(data.focus))
         if (data.toast)
             createTemporaryObject(toastComponent, sheet, { "text": data.toast })
-        waitForRendering(sheet)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         wait(0)
         const image = grabImage(sheet)
         compare(image.width, testCase.width)
