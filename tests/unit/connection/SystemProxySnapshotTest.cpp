@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/JournalWriter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -250,28 +250,6 @@ TEST_F(FileProxyTest, SetAndRestoreGiveTheFileBackByteForByte) {
   snapshot.restore();
 
   EXPECT_EQ(readFile(), before);
-}
-
-// A process that has run and ended (reaped): nothing has its pid and start time any more.
-ProcessIdentity endedProcess() {
-  QProcess process;
-  process.start(QStringLiteral("cat"), QStringList{});
-  EXPECT_TRUE(process.waitForStarted(5000));
-  const ProcessIdentity identity{process.processId(), ProcessIdentity::startTimeOf(process.processId()).value_or(0)};
-  EXPECT_NE(identity.startTime, 0u);
-  EXPECT_TRUE(identity.isRunning());
-  process.closeWriteChannel();
-  EXPECT_TRUE(process.waitForFinished(5000));
-  return identity;
-}
-
-// Makes the journal look as if its writer was `writer` (none: written by an older version).
-void rewriteWriter(const QString& path, std::optional<ProcessIdentity> writer) {
-  const ProxyJournal journal(path);
-  auto entry = journal.load();
-  ASSERT_TRUE(entry);
-  entry->writer = writer;
-  ASSERT_TRUE(journal.save(*entry));
 }
 
 TEST_F(FileProxyTest, JournalOfAKilledRunIsReplayedOnceAtNextStart) {
