@@ -1,9 +1,18 @@
 #include "App/LaunchOptions.h"
 
+#include "API/TextTrim.h"
+
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <stdexcept>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLaunch, "tivolan.app.launch")
+
+}  // namespace
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
   QCommandLineParser parser;
@@ -45,9 +54,15 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     options.screen = parser.value(screen);
     if (!screens.contains(options.screen)) throw std::invalid_argument("--screen takes splash, consent, connect or profile");
   }
+  // A link the desktop hands over is outside input: a malformed one is dropped like any URL the app
+  // does not know, and the launch goes on (starts, or hands over to the running app).
   for (const QString& text : parser.positionalArguments()) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) throw std::invalid_argument("not a URL: " + text.toStdString());
+    if (!url.isValid() || url.scheme().isEmpty()) {
+      qCWarning(lcLaunch).noquote() << "ignored an opened link that is not a valid URL:"
+                                    << TextTrim::urlForLog(QUrl(text));
+      continue;
+    }
     options.urls.append(url);
   }
   return options;
