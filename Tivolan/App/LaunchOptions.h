@@ -20,4 +20,8 @@ struct LaunchOptions {
 
   // Throws std::invalid_argument with a readable reason for a bad option.
   static LaunchOptions parse(const QStringList& arguments);
+  // -h, --help or -? anywhere after the program name; answered before the application starts, so
+  // it needs no display.
+  static bool asksForHelp(const QStringList& arguments);
+  static QString helpText();
 };

@@ -36,6 +36,7 @@
 #include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
+#include "App/TrayPresence.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -53,6 +54,7 @@
 #include "Platform/SharePicking.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/SystemProxySettingsReader.h"
+#include "Platform/SystemTray.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "SignIn/AppleCallbackParser.h"
 #include "SignIn/AuthViewModel.h"
@@ -66,6 +68,7 @@
 #include "Sharing/SocialShareService.h"
 #include "Sharing/ShareReportComposer.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -100,7 +103,9 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   m_clock = std::make_unique<SystemClock>();
   m_runner = PlatformFactory::makeCommandRunner();
   m_desktopUrls = PlatformFactory::makeDesktopUrlOpener(*m_runner);
-  DesktopLinks::install(m_desktopUrls.get());
+  // Links the user follows go through here, so one that nothing opens is reported.
+  m_desktopLinks = std::make_unique<DesktopLinks>(*m_desktopUrls, *m_clock);
+  DesktopLinks::install(m_desktopLinks.get());
 
   buildServices();
   StartupTiming::mark("services built");
@@ -181,7 +186,7 @@ void TivolanApp::buildConnection() {
       .networkPath = std::move(networkPath),
       .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
-  m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
+  m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
 
 std::function<AppLanguage()> TivolanApp::languageProvider() {
@@ -339,7 +344,7 @@ void TivolanApp::buildScreens() {
                        [invite](std::function<void(std::optional<QString>)> done) {
                          if (invite) invite->fetchOrCreateMyCode(false, false, std::move(done));
                        }},
-      *m_settings, *m_desktopUrls, *m_analytics, *m_clock, languageProvider());
+      *m_settings, *m_desktopLinks, *m_analytics, *m_clock, languageProvider());
   m_accountScreens = std::make_unique<AccountScreens>(
       *m_profileViewModel, *m_settings, *m_clock, *m_analytics, m_keychainA,
       [device = m_deviceIdentity] { return AccountScreens::defaultPhoneBindService(device); }, languageProvider());
@@ -358,7 +363,7 @@ TicketViewModel& TivolanApp::ticketViewModel() {
   if (!m_ticketViewModel) {
     m_ticketViewModel = std::make_unique<TicketViewModel>(
         m_authService, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
-        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopUrls, languageProvider());
+        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopLinks, languageProvider());
   }
   return *m_ticketViewModel;
 }
@@ -425,8 +430,24 @@ int TivolanApp::run() {
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
+  startTrayPresence(*shown);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
+}
+
+void TivolanApp::startTrayPresence(QQuickWindow& shown) {
+  // Tray menus are widgets: without a QApplication (tests) there is no tray to show.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  m_tray = PlatformFactory::makeSystemTray();
+  m_trayPresence = std::make_unique<TrayPresence>(
+      *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
+      SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
+  m_trayPresence->start();
+  connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
+  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] { m_trayPresence->refresh(); });
+  m_windowClosing = connect(&shown, &QWindow::visibleChanged, this, [this](bool visible) {
+    if (!visible) m_trayPresence->windowClosed();
+  });
 }
 
 void TivolanApp::reportFirstFrame() {
@@ -467,7 +488,11 @@ int TivolanApp::renderOnly() {
   return 0;
 }
 
-void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
+void TivolanApp::quit() {
+  // The window goes away with the app now; that is no closing to tell anyone about.
+  disconnect(m_windowClosing);
+  m_crashReporter->markCleanExit();
+}
 
 void TivolanApp::attach(SingleInstanceChannel& channel) {
   connect(&channel, &SingleInstanceChannel::activated, this, [this](const QList<QUrl>& urls) {

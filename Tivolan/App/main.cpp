@@ -3,9 +3,10 @@
 #include "App/SingleInstanceChannel.h"
 #include "App/StartupTiming.h"
 #include "App/TivolanApp.h"
+#include "App/WebEngineSandbox.h"
 #include "Connection/ProxyRecovery.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickStyle>
 
 #include <iostream>
@@ -34,13 +35,21 @@ int handOver(SingleInstanceChannel& instance, const QList<QUrl>& urls) {
 
 int main(int argc, char* argv[]) {
   StartupTiming::mark("main entered");
+  if (LaunchOptions::asksForHelp(QStringList(argv, argv + argc))) {
+    // Help needs no display: a core application is enough to name the program.
+    QCoreApplication help(argc, argv);
+    std::cout << LaunchOptions::helpText().toStdString();
+    return 0;
+  }
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
+  WebEngineSandbox::disableForRoot();
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QGuiApplication app(argc, argv);
+  // A QApplication, not only a GUI one: the tray icon's menu is made of widgets.
+  QApplication app(argc, argv);
   StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window.
   QQuickStyle::setStyle(QStringLiteral("Basic"));

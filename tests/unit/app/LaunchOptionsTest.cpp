@@ -59,3 +59,17 @@ TEST(LaunchOptionsTest, BadValuesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LaunchOptionsTest, HelpIsAskedForAnywhereAfterTheProgramAndListsEveryOption) {
+  EXPECT_TRUE(LaunchOptions::asksForHelp({"Tivolan", "--help"}));
+  EXPECT_TRUE(LaunchOptions::asksForHelp({"Tivolan", "--lang", "en", "-h"}));
+  EXPECT_FALSE(LaunchOptions::asksForHelp({"--help"}));  // the program's own name is not an option
+  EXPECT_FALSE(LaunchOptions::asksForHelp({"Tivolan", "zelvo://pay/result?status=success"}));
+  const QString help = LaunchOptions::helpText();
+  for (const char* option : {"--render-png", "--lang", "--view", "--size", "--screen", "--help"})
+    EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+}  // namespace
