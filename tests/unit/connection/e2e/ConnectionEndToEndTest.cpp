@@ -54,7 +54,7 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   SystemClock clock;
   VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
   QList<ConnectionSessionStats> sessions;
-  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { sessions << s; };
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { sessions << s; });
 
   Server server;
   server.id = QUuid::createUuid();
