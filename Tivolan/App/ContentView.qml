@@ -56,7 +56,6 @@ Item {
     Component.onCompleted: {
         if (selectedTab === 1)
             buildProfileTab()
-        screens.rootAppeared()
         posterPickerLayer.follow()
         reportLayer.follow()
     }
@@ -107,13 +106,6 @@ Item {
     Connections {
         target: root.screens
         function onSignInRequested() { root.showAuthSheet = true }
-    }
-    Connections {
-        target: root.auth
-        function onIsEnteringHomeChanged() {
-            if (!root.auth.isEnteringHome)
-                root.screens.enteringHomeEnded()
-        }
     }
     Connections {
         target: root.vpn
