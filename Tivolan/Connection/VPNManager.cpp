@@ -256,7 +256,7 @@ void VPNManager::handleConnectSuccess() {
   setStatus(VPNStatus::connected);
   m_analytics.track(QStringLiteral("vpn_connect_result"), {{QStringLiteral("result"), QStringLiteral("success")}});
   startMonitoring();
-  if (onAuthorizationSucceeded) onAuthorizationSucceeded();
+  emit authorizationSucceeded();
 }
 
 void VPNManager::handleConnectionFailure(const QString& reason) {
@@ -414,7 +414,7 @@ void VPNManager::stopMonitoring() {
   if (m_sessionStats.startedAt.isValid() && !m_sessionStats.endedAt.isValid()) {
     m_sessionStats.endedAt = m_clock.now();
     emit sessionStatsChanged();
-    if (onSessionEnded) onSessionEnded(m_sessionStats);
+    emit sessionEnded(m_sessionStats);
   }
 }
 

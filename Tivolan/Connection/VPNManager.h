@@ -109,10 +109,7 @@ class VPNManager final : public QObject {
   void setStatus(VPNStatus status);
   void setLastError(std::optional<QString> error);
 
-  // Hooks installed by the connection view model and the composition root.
-  std::function<void(const ConnectionSessionStats&)> onSessionEnded;
-  std::function<void()> onAuthorizationSucceeded;
-  std::function<void()> onAuthorizationFailed;  // held for the view model; never called here
+  // Providers installed by the connection view model and the composition root.
   std::function<std::optional<Server>()> resolveServerOnAuthorization;
   std::function<QString()> networkTypeProvider = [] { return QStringLiteral("unknown"); };
 
@@ -120,6 +117,12 @@ class VPNManager final : public QObject {
   bool allTunnel = false;
 
  signals:
+  // A connected session ended, with its statistics.
+  void sessionEnded(const ConnectionSessionStats& stats);
+  void authorizationSucceeded();
+  // Part of the connection view model's contract; this desktop manager never asks for an
+  // authorization that could be refused.
+  void authorizationFailed();
   void statusChanged();
   void connectedServerChanged();
   void uploadSpeedChanged();

@@ -102,8 +102,6 @@ class SharePosterPickerViewModel : public QObject {
   const QHash<int, QImage>& fullImages() const { return m_fullImages; }
 
   std::chrono::milliseconds imageTimeout = std::chrono::seconds(10);
-  // Called when the service rejects the invite code; set by the host.
-  std::function<void()> onInvalidInviteCode;
 
   QCoro::Task<> load();
   QCoro::Task<> retry();
@@ -133,6 +131,8 @@ class SharePosterPickerViewModel : public QObject {
   Q_INVOKABLE void dragEnded(double translation);
 
  signals:
+  // The service rejected the invite code.
+  void invalidInviteCode();
   void selectedIndexChanged();
   void isLoadingChanged();
   void loadFailedChanged();
@@ -169,6 +169,8 @@ class SharePosterPickerViewModel : public QObject {
   void setImage(QHash<int, QImage>& images, int index, const QImage& image);
 
   Dependencies m_deps;
+  // Share failures reach this screen while it shows.
+  QMetaObject::Connection m_failureConnection;
   int m_selectedIndex = 0;
   bool m_isLoading = false;
   bool m_loadFailed = false;

@@ -186,6 +186,32 @@ TestCase {
         compare(sheet.dismissed, 0)
     }
 
+    // Rows of one city differ by their names.
+    function test_rows_show_their_names() {
+        makeSheet(Fixtures.downGroups())
+        waitForRendering(sheet)
+        const expect = { 12: "Tokyo Haneda 12", 13: "", 14: "Tokyo Haneda 14", 7: "" }
+        for (const id in expect) {
+            const row = find("node.row." + id)
+            const name = find("node.name", row)
+            compare(name.visible, expect[id] !== "", "name of " + id)
+            compare(name.text, expect[id])
+        }
+        verify(find("node.name", find("node.row.8")).truncated)
+    }
+
+    // With the run's real texts: nothing of a row, "unavailable" last, runs under its bars.
+    function verifyRowsFit() {
+        if (qsTrId("nodes.none") === "nodes.none")
+            return  // a run without translations shows the keys, longer than any text
+        for (const id of [12, 13, 14, 7, 8]) {
+            const row = find("node.row." + id)
+            const hops = find("node.hops", row)
+            const right = hops.mapToItem(row, hops.width, 0).x
+            const bars = find("node.radio", row).x - 8 - 12
+            verify(right <= bars, "row " + id + ": " + right + " > " + bars)
+        }
+    }
     function test_head_tap_toggles_and_expanded_group_shows_every_row() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
@@ -323,7 +349,8 @@ TestCase {
             { tag: "loading", groups: Fixtures.loadingGroups(), servers: [], failed: false },
             { tag: "load-failed", groups: Fixtures.loadedGroups(), servers: [], failed: true },
             { tag: "flat-list", groups: [], servers: Fixtures.flatServers(), failed: false },
-            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false }
+            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false },
+            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), servers: [], failed: false }
         ]
     }
 
@@ -340,5 +367,7 @@ TestCase {
         const image = grabImage(sheet)
         compare(image.width, testCase.width)
         image.save(pngDirectory + "/node-sheet-" + data.tag + ".png")
+        if (data.tag === "down-and-unnamed")
+            verifyRowsFit()
     }
 }

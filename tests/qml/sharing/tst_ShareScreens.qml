@@ -88,6 +88,57 @@ TestCase {
         compare(drawer.tapped, ["c1"])
     }
 
+    Component {
+        id: savedImageComponent
+        Image { asynchronous: false }
+    }
+
+    function itemWithText(item, text, kind) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.visible && child.text === text && String(child).startsWith(kind))
+                return child
+            const found = itemWithText(child, text, kind)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The real file dialog (Qt's own, as on a desktop without a file chooser) opens, and the PNG is
+    // written where it was pointed.
+    function test_saveImageThroughTheFileDialog() {
+        const view = createTemporaryObject(reportComponent, testCase)
+        waitForRendering(view)
+        mouseClick(findChild(view, "share_save_image"))
+        const dialog = findChild(view, "saveImageDialog")
+        verify(dialog)
+        verify(dialog.visible, "the file dialog opened")
+        verify(reportViewModel.isSaving)
+        waitForRendering(view)
+        grabImage(view).save(pngDirectory + "/share_save_dialog_" + languageTag + ".png")
+
+        // As a person would: into the folder, a name typed, Return.
+        dialog.currentFolder = saveFolder
+        const nameField = findChild(testCase.Window.window.contentItem, "fileNameTextField")
+        verify(nameField, "the dialog's file name field")
+        nameField.forceActiveFocus()
+        nameField.selectAll()
+        for (const key of [Qt.Key_R, Qt.Key_E, Qt.Key_P, Qt.Key_O, Qt.Key_R, Qt.Key_T, Qt.Key_Period, Qt.Key_P, Qt.Key_N, Qt.Key_G])
+            keyClick(key)
+        compare(nameField.text, "report.png")
+        keyClick(Qt.Key_Return)  // the name is taken
+        const saveButton = itemWithText(testCase.Window.window.contentItem, dialog.acceptLabel, "Button")
+        verify(saveButton && saveButton.enabled, "the dialog's save button")
+        mouseClick(saveButton)
+        tryCompare(reportViewModel, "isSaving", false)
+        verify(!dialog.visible)
+        const file = saveFolder + "/report.png"
+        const saved = createTemporaryObject(savedImageComponent, testCase, { "source": file })
+        compare(saved.status, Image.Ready)
+        verify(saved.sourceSize.width > 0 && saved.sourceSize.height > 0)
+    }
+
     function test_render() {
         const view = createTemporaryObject(reportComponent, testCase)
         verify(waitForRendering(view), "the new screen is drawn")

@@ -114,6 +114,39 @@ TestCase {
         testCase.height = 874
     }
 
+    Component {
+        id: linkToastComponent
+        ToastOverlay {
+            anchors.fill: parent
+            message: DesktopLinks.toast
+        }
+    }
+
+    function test_consent_link_that_nothing_opens_says_so_in_a_toast() {
+        const consent = createTemporaryObject(consentComponent, testCase)
+        const overlay = createTemporaryObject(linkToastComponent, testCase)
+        const body = findChild(consent, "consentBody")
+        openedLinks.clear()
+        openedLinks.setDesktopOpens(false)
+        body.linkActivated("https://tivolan.com/privacy?lang=en")
+        compare(openedLinks.urls, ["https://tivolan.com/privacy?lang=en"])
+        compare(DesktopLinks.toast.text, qsTrId("link.cannotOpen"))
+        verify(qsTrId("link.cannotOpen") !== "link.cannotOpen")
+        compare(DesktopLinks.toast.type, 1)  // error
+        tryCompare(findChild(overlay, "toastCard"), "opacity", 1)
+        compare(findChild(overlay, "toastText").text, qsTrId("link.cannotOpen"))
+
+        openedLinks.advanceClock(3000)
+        verify(!DesktopLinks.toast)
+        tryCompare(findChild(overlay, "toastCard"), "opacity", 0)
+
+        // A link the desktop takes says nothing.
+        openedLinks.setDesktopOpens(true)
+        body.linkActivated("https://tivolan.com/terms?lang=en")
+        compare(openedLinks.urls.length, 2)
+        verify(!DesktopLinks.toast)
+    }
+
     function test_consent_decline_stores_nothing_and_agree_stores_the_flag() {
         const consent = createTemporaryObject(consentComponent, testCase)
         const declined = signalSpy.createObject(testCase, { "target": testConsent, "signalName": "declined" })

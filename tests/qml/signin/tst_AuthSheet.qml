@@ -230,6 +230,44 @@ TestCase {
         compare(panel().height, 0)
     }
 
+    // Desktop keys in every form: Tab and Shift+Tab go through the fields in reading order, Return
+    // submits as the page's button would.
+    function test_keyboard_moves_through_the_form_and_return_submits_data() {
+        return [
+            { tag: "login with password", state: { "step": "emailLogin" },
+              fields: ["auth.loginEmail", "auth.loginPassword"], call: "loginWithEmail" },
+            { tag: "login with code", state: { "step": "emailLogin", "loginMode": "code" },
+              fields: ["auth.loginEmailCode", "auth.loginCode"], call: "loginWithEmail" },
+            { tag: "registration", state: { "step": "emailRegister" },
+              fields: ["auth.registerEmail", "auth.registerCode", "auth.registerInvitation"], call: "registerAccount" },
+            { tag: "password reset", state: { "step": "forgotPassword" },
+              fields: ["auth.forgotEmail", "auth.forgotCode", "auth.newPassword", "auth.confirmPassword"],
+              call: "confirmResetPassword" },
+        ]
+    }
+    function test_keyboard_moves_through_the_form_and_return_submits(data) {
+        makeSheet(data.state)
+        const fields = data.fields.map(name => visibleNamed(sheet, name)[0])
+        fields.forEach((field, i) => verify(field, data.fields[i]))
+        fields[0].focusEntry()
+        verify(fields[0].isFocused)
+        for (let i = 1; i < fields.length; ++i) {
+            keyClick(Qt.Key_Tab)
+            verify(fields[i].isFocused, data.fields[i] + " after Tab")
+        }
+        for (let i = fields.length - 2; i >= 0; --i) {
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(fields[i].isFocused, data.fields[i] + " after Shift+Tab")
+        }
+        keyClick(Qt.Key_Return)
+        compare(auth.callsNamed(data.call).length, 1)
+        // Busy, the button takes no click and Return does nothing either.
+        auth.isLoading = true
+        fields[fields.length - 1].focusEntry()
+        keyClick(Qt.Key_Enter)
+        compare(auth.callsNamed(data.call).length, 1)
+    }
+
     function test_render_data() {
         return [
             { tag: "entry", state: {} },

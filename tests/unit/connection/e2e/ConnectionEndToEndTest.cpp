@@ -55,7 +55,7 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.
   VPNManager manager(keychain, vesk, 30, 3, analytics, detector, clock);
   QList<ConnectionSessionStats> sessions;
-  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { sessions << s; };
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { sessions << s; });
 
   Server server;
   server.id = QUuid::createUuid();
