@@ -18,13 +18,16 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
   const QCommandLineOption screen(QStringLiteral("screen"),
                                   QStringLiteral("Main window state to render: splash, consent, connect or profile."),
                                   QStringLiteral("name"));
-  parser.addOptions({render, lang, view, size, screen});
+  const QCommandLineOption control(QStringLiteral("test-control"),
+                                   QStringLiteral("Take commands on standard input (benchmarks, scripts)."));
+  parser.addOptions({render, lang, view, size, screen, control});
   parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("URLs to open (zelvo: returns)."),
                                QStringLiteral("[url...]"));
   if (!parser.parse(arguments)) throw std::invalid_argument(parser.errorText().toStdString());
 
   LaunchOptions options;
   if (parser.isSet(render)) options.renderPng = parser.value(render);
+  options.testControl = parser.isSet(control);
   if (parser.isSet(lang)) {
     const auto code = parser.value(lang);
     if (code != u"zh-Hans" && code != u"zh-Hant" && code != u"en") {

@@ -36,6 +36,7 @@
 #include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
+#include "App/TestControl.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -425,6 +426,7 @@ int TivolanApp::run() {
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
+  if (m_options.testControl) new TestControl(*shown, this);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
 }
