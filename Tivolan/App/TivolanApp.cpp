@@ -48,6 +48,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/RedirectReceiver.h"
+#include "Platform/SceneGraphChoice.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
@@ -415,6 +416,7 @@ int TivolanApp::run() {
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
+  SceneGraphChoice::applyForThisDisplay();
   m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
   StartupTiming::mark("window loaded");
