@@ -16,6 +16,7 @@ import Tivolan.App
 // behind the splash at start.
 Item {
     id: root
+    objectName: "rootView"
 
     required property SettingsViewModel settings
     required property VPNViewModel vpn

@@ -27,12 +27,14 @@ struct Parser {
   const QCommandLineOption screen{QStringLiteral("screen"),
                                   QStringLiteral("Main window state to render: splash, consent, connect or profile."),
                                   QStringLiteral("name")};
+  const QCommandLineOption control{QStringLiteral("test-control"),
+                                   QStringLiteral("Take commands on standard input (benchmarks, scripts).")};
 
   Parser() {
     parser.setApplicationDescription(
         QStringLiteral("Tivolan: connects through the vesk-client tunnel core and points the system proxy at it."));
     parser.addHelpOption();
-    parser.addOptions({render, lang, view, size, screen});
+    parser.addOptions({render, lang, view, size, screen, control});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("URLs to open (zelvo: returns)."),
                                  QStringLiteral("[url...]"));
   }
@@ -57,10 +59,12 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
   const auto& view = declared.view;
   const auto& size = declared.size;
   const auto& screen = declared.screen;
+  const auto& control = declared.control;
   if (!parser.parse(arguments)) throw std::invalid_argument(parser.errorText().toStdString());
 
   LaunchOptions options;
   if (parser.isSet(render)) options.renderPng = parser.value(render);
+  options.testControl = parser.isSet(control);
   if (parser.isSet(lang)) {
     const auto code = parser.value(lang);
     if (code != u"zh-Hans" && code != u"zh-Hant" && code != u"en") {

@@ -17,6 +17,7 @@ struct LaunchOptions {
   QSize size;                        // --size WxH
   QString screen;                    // --screen splash|consent|connect|profile (main window pictures)
   QList<QUrl> urls;                  // URLs the desktop opens the app with (positional; malformed ones left out)
+  bool testControl = false;          // --test-control: commands on standard input (TestControl)
 
   // Throws std::invalid_argument with a readable reason for a bad option.
   static LaunchOptions parse(const QStringList& arguments);

@@ -38,6 +38,7 @@
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
 #include "App/TrayPresence.h"
+#include "App/TestControl.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -49,6 +50,7 @@
 #include "Platform/Clock.h"
 #include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/RedirectReceiver.h"
+#include "Platform/SceneGraphChoice.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
@@ -351,6 +353,7 @@ int TivolanApp::run() {
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
+  SceneGraphChoice::applyForThisDisplay();
   m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
   StartupTiming::mark("window loaded");
@@ -363,6 +366,7 @@ int TivolanApp::run() {
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
   startTrayPresence(*shown);
+  if (m_options.testControl) new TestControl(*shown, this);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
 }
