@@ -44,7 +44,6 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
-  WebEngineSandbox::disableForRoot();
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -72,6 +71,8 @@ int main(int argc, char* argv[]) {
     ProxyRecovery::atStartUp(app);
   }
   StartupTiming::mark("single instance claimed");
+  // Only the instance that runs says it: a launch that hands over ends above, silently.
+  WebEngineSandbox::disableForRoot();
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);
   return tivolan.run();
