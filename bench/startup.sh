@@ -14,13 +14,15 @@
 #   bench/startup.sh
 #
 # Environment: BENCH_APP_BUILD_DIR (default <repo>/build, built here if needed), BENCH_RUNS (default 7),
-# BENCH_IDLE_SECONDS (wait after the first frame before reading memory, default 2).
+# BENCH_IDLE_SECONDS (wait after the first frame before reading memory, default 2), BENCH_QPA (the Qt
+# platform, default offscreen; bench/feel.sh runs it with xcb on its virtual display).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_APP_BUILD_DIR:-$root/build}"
 runs="${BENCH_RUNS:-7}"
 idle="${BENCH_IDLE_SECONDS:-2}"
+qpa="${BENCH_QPA:-offscreen}"
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
@@ -51,7 +53,7 @@ measure() {
   local start
   start=$(date +%s%3N)
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tivolan.app.startup.info=true" \
+    XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM="$qpa" QT_LOGGING_RULES="tivolan.app.startup.info=true" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" "$@" >/dev/null 2>"$log" &
   pid=$!
   # The floor has no root view behind a splash: its first frame is its root view's.
@@ -103,7 +105,7 @@ app_root_ms=$(printf '%s' "${roots[tivolan]}" | median)
 floor_rss=$(printf '%s' "${rsses[floor]}" | median)
 app_rss=$(printf '%s' "${rsses[tivolan]}" | median)
 
-echo "== start-up, headless (offscreen), median of $runs runs taken in turns, $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg)"
+echo "== start-up, $qpa, median of $runs runs taken in turns, $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg)"
 printf '%-18s %13s %17s %13s  %s\n' "" "first frame" "root view frame" "RSS idle" "loaded though not needed"
 printf '%-18s %10s ms %14s ms %10s kB  %s\n' "minimal Qt Quick" "$floor_ms" "$floor_ms" "$floor_rss" "${lates[floor]}"
 printf '%-18s %10s ms %14s ms %10s kB  %s\n' "Tivolan" "$app_ms" "$app_root_ms" "$app_rss" "${lates[tivolan]}"

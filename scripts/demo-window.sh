@@ -8,25 +8,23 @@
 # (fixed ports below, baked into the demo build), never at the outside.
 #
 #   scripts/demo-window.sh            (scripts/demo.sh runs it when a display is present)
-# env: WINDOW_BUILD_DIR (default build-window), DEMO_JOBS (build jobs, default all CPUs), DEMO_SCREENSHOT=FILE (take a picture of the window
-#      after DEMO_SCREENSHOT_AFTER seconds, default 8, then end the demo; for checks), DEMO_EGRESS_PORT
+# env: DEMO_BUILD_DIR (default build-demo, the tree scripts/demo-build.sh makes), DEMO_JOBS (build
+#      jobs, default all CPUs), DEMO_SCREENSHOT=FILE (take a picture of the window after
+#      DEMO_SCREENSHOT_AFTER seconds, default 8, then end the demo; for checks), DEMO_EGRESS_PORT
 #      (first of three fixed echo ports, default 28471: below the ephemeral range, where a passing
 #      client connection can hold a port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
-BUILD=${WINDOW_BUILD_DIR:-build-window}
+BUILD=${DEMO_BUILD_DIR:-build-demo}
 EGRESS=${DEMO_EGRESS_PORT:-28471}
 MAINLAND_PORT=$EGRESS FOREIGN_PORT=$((EGRESS + 1)) TRACE_PORT=$((EGRESS + 2))
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS_FOR_DEMO:-}" ]; then
-  # Build once, then run the rest inside a private D-Bus session with an unlocked keyring.
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DTIVOLAN_EGRESS_MAINLAND_TARGETS=demo-cn|127.0.0.1|/cityjson|$MAINLAND_PORT" \
-    "-DTIVOLAN_EGRESS_FOREIGN_TARGETS=demo-foreign|127.0.0.1|/|$FOREIGN_PORT" \
-    "-DTIVOLAN_EGRESS_LITERAL_TARGET=demo-trace|127.0.0.1|/cdn-cgi/trace|$TRACE_PORT" >/dev/null
-  cmake --build "$BUILD" -j"${DEMO_JOBS:-$(nproc)}" --target Tivolan vesk-client vesk-test-node
+  # Build (unless scripts/demo.sh just did), then run the rest inside a private D-Bus session with
+  # an unlocked keyring.
+  [ -n "${DEMO_BUILT:-}" ] || DEMO_BUILD_DIR=$BUILD bash scripts/demo-build.sh
   exec env DBUS_SESSION_BUS_ADDRESS_FOR_DEMO=1 dbus-run-session -- "$0" "$@"
 fi
 
@@ -38,66 +36,22 @@ s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.
 }
 for p in "$MAINLAND_PORT" "$FOREIGN_PORT" "$TRACE_PORT"; do port_free "$p" || die "port $p is taken; set DEMO_EGRESS_PORT"; done
 
+source tests/fixtures/demo/window-stand-ins.sh
 # The app's scratch home, and a keyring for its session items that is private to this D-Bus session
 # and keeps its files in that home.
-PROXY_FILE="$WORK/proxy.json"
-APP_ENV=(HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
-         XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/run" TIVOLAN_PROXY_FILE="$PROXY_FILE")
-mkdir -p "$WORK/home/.config" "$WORK/home/.local/share/applications" "$WORK/run" && chmod 700 "$WORK/run"
-source tests/fixtures/keyring/private-keyring.sh
-start_private_keyring "$WORK/keyring.log" "${APP_ENV[@]}" || die "no keyring"
-pids+=("$PRIVATE_KEYRING_PID")
+prepare_app_home
 
-SID=$(openssl rand -hex 4)
-KEY=$(openssl rand -hex 32)
-SECRET="test-only-demo-$(openssl rand -hex 8)"
-"$BIN/vesk-test-node" --listen 127.0.0.1:0 --sid "$SID" --key "$KEY" --exit-address 127.0.0.2 >"$WORK/node.log" 2>&1 &
-pids+=($!)
-wait_for "$WORK/node.log" "listening"
-NODE=$(sed -n 's/.*listening tcp=\([^ ]*\).*/\1/p' "$WORK/node.log" | head -n1)
-python3 tests/fixtures/fake_service/fake_service.py --port 0 --secret "$SECRET" --node-endpoint "$NODE" \
-  --session-id "$SID" --session-key "$KEY" >"$WORK/service.log" 2>&1 &
-pids+=($!)
-wait_for "$WORK/service.log" "listening on"
-SERVICE=$(sed -n 's/.*listening on \(http:[^ ]*\).*/\1/p' "$WORK/service.log" | head -n1)
-
-# The egress check's echo services and a page to fetch through the core.
-python3 - "$MAINLAND_PORT" "$FOREIGN_PORT" "$TRACE_PORT" >"$WORK/echo.log" 2>&1 <<'PY' &
-import http.server, sys, threading
-replies = {int(sys.argv[1]): b'var returnCitySN = {"cip": "198.51.100.20"};',
-           int(sys.argv[2]): b"",
-           int(sys.argv[3]): b"ip=198.51.100.20\ncolo=DEMO\n"}
-class Echo(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        body = replies[self.server.server_address[1]]
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-for port in replies:
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Echo)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-print("echo ready", flush=True)
-threading.Event().wait()
-PY
-pids+=($!)
-wait_for "$WORK/echo.log" "echo ready"
+# The test node, the fake service, and the egress check's echo services.
+start_window_stand_ins "$BIN" "$MAINLAND_PORT" "$FOREIGN_PORT" "$TRACE_PORT"
+# A page to fetch through the core.
 mkdir -p "$WORK/www"
 echo "<h1>Fetched through vesk-client and the test node</h1>" >"$WORK/www/index.html"
 WEB_PORT=$(free_port)
-python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WORK/www" >"$WORK/web.log" 2>&1 &
+python3 tests/fixtures/demo/paced_web.py --port "$WEB_PORT" --directory "$WORK/www" >"$WORK/web.log" 2>&1 &
 pids+=($!)
 
 # The app reads its bundle configuration anew at every call: point this build at the fake service.
-python3 - "$BIN/tivolan-bundle.json" "$SERVICE" "$SECRET" <<'PY'
-import json, sys
-path, url, secret = sys.argv[1:]
-with open(path) as f:
-    bundle = json.load(f)
-bundle.update({"API_BASE_URL": url, "APP_API_SECRET": secret})
-with open(path, "w") as f:
-    json.dump(bundle, f, indent=2)
-PY
+point_bundle_at_service "$BIN/tivolan-bundle.json"
 
 printf '{"services": [{"service": "Wi-Fi", "enabled": false, "server": "", "port": ""}]}\n' >"$PROXY_FILE"
 
@@ -126,7 +80,9 @@ while True:
         with open(path) as f:
             service = json.load(f)["services"][0]
         if service.get("enabled") and service.get("port"):
-            print(f"== connected: curl -x socks5h://127.0.0.1:{service['port']} http://127.0.0.1:{web}/", flush=True)
+            # 30 s at 3.3 MB/s, paced by the server: long and steady enough for the speeds to show.
+            print(f"== connected: curl -x socks5h://127.0.0.1:{service['port']} -o /dev/null "
+                  f"http://127.0.0.1:{web}/paced/3300000/30", flush=True)
             break
     except (OSError, ValueError, KeyError, IndexError):
         pass

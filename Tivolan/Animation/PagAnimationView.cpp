@@ -1,12 +1,12 @@
 #include "Animation/PagAnimationView.h"
 
+#include "Animation/FramePlayer.h"
 #include "Animation/LottieFile.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +25,10 @@ QHash<QString, std::shared_ptr<LottieFile>>& fileCache() {
 PagAnimationView::PagAnimationView(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setImplicitSize(180, 180);
-  m_player = new QVariantAnimation(this);
-  m_player->setStartValue(0.0);
-  m_player->setEndValue(1.0);
-  connect(m_player, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& value) { setProgressInternal(value.toReal()); });
-  connect(m_player, &QAbstractAnimation::stateChanged, this, [this] { emit playingChanged(); });
-  connect(m_player, &QAbstractAnimation::finished, this, [this] {
+  m_player = new FramePlayer(this);
+  connect(m_player, &FramePlayer::progressed, this, &PagAnimationView::setProgressInternal);
+  connect(m_player, &FramePlayer::stateChanged, this, [this] { emit playingChanged(); });
+  connect(m_player, &FramePlayer::finished, this, [this] {
     setProgressInternal(1.0);
     emit finished();
   });
@@ -85,17 +82,17 @@ void PagAnimationView::setAutoPlay(bool autoPlay) {
 
 void PagAnimationView::setProgress(qreal progress) {
   progress = std::clamp(progress, 0.0, 1.0);
-  if (m_player->state() != QAbstractAnimation::Stopped && m_player->duration() > 0) {
-    m_player->setCurrentTime(m_player->currentLoop() * m_player->duration() +
-                             static_cast<int>(std::lround(progress * m_player->duration())));
+  if (m_player->state() != FramePlayer::State::stopped) {
+    m_player->setCurrentTime(static_cast<qint64>(m_player->currentLoop()) * m_player->duration() +
+                             std::lround(progress * m_player->duration()));
   }
   setProgressInternal(progress);
 }
 
-bool PagAnimationView::isPlaying() const { return m_player->state() == QAbstractAnimation::Running; }
+bool PagAnimationView::isPlaying() const { return m_player->state() == FramePlayer::State::running; }
 
 // The player is only ever paused here, so a paused player is one resting out of sight.
-bool PagAnimationView::isResting() const { return m_player->state() == QAbstractAnimation::Paused; }
+bool PagAnimationView::isResting() const { return m_player->state() == FramePlayer::State::paused; }
 
 void PagAnimationView::setCovered(bool covered) {
   if (covered == m_covered) return;
@@ -114,9 +111,9 @@ bool PagAnimationView::canBeSeen() const {
 }
 
 void PagAnimationView::followVisibility() {
-  if (m_player->state() == QAbstractAnimation::Running && !canBeSeen()) {
+  if (m_player->state() == FramePlayer::State::running && !canBeSeen()) {
     m_player->pause();
-  } else if (m_player->state() == QAbstractAnimation::Paused && canBeSeen()) {
+  } else if (m_player->state() == FramePlayer::State::paused && canBeSeen()) {
     m_player->resume();
   }
 }
@@ -193,6 +190,7 @@ void PagAnimationView::setComposition(std::shared_ptr<LottieFile> file) {
   m_file = std::move(file);
   m_player->stop();
   m_player->setDuration(m_file->durationMs());
+  m_player->setFrameInterval(static_cast<int>(std::lround(1000.0 / m_file->frameRate())));
   m_renderedFrame = -1;
   setProgressInternal(0);
   if (changed) emit compositionChanged();

@@ -8,9 +8,9 @@
 
 #include <memory>
 
+class FramePlayer;
 class LottieFile;
 class QQuickWindow;
-class QVariantAnimation;
 
 // The mascot player: plays a named animation shipped under ":/animations/<name>.json" (Lottie,
 // drawn with rlottie). There is no PAG player on this platform, so the files are Lottie, but the
@@ -111,7 +111,7 @@ class PagAnimationView : public QQuickPaintedItem {
   bool m_covered = false;
   qreal m_progress = 0;
   std::shared_ptr<LottieFile> m_file;
-  QVariantAnimation* m_player = nullptr;
+  FramePlayer* m_player = nullptr;
   QPointer<QQuickWindow> m_watchedWindow;
   QImage m_frameImage;
   int m_renderedFrame = -1;

@@ -37,6 +37,8 @@
 #include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
+#include "App/TrayPresence.h"
+#include "App/TestControl.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -48,12 +50,14 @@
 #include "Platform/Clock.h"
 #include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/RedirectReceiver.h"
+#include "Platform/SceneGraphChoice.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
 #include "Platform/SharePicking.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/SystemProxySettingsReader.h"
+#include "Platform/SystemTray.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "SignIn/AppleCallbackParser.h"
 #include "SignIn/AuthViewModel.h"
@@ -67,6 +71,7 @@
 #include "Sharing/SocialShareService.h"
 #include "Sharing/ShareReportComposer.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -109,7 +114,9 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   m_runner = PlatformFactory::makeCommandRunner();
   m_desktopUrls = m_replacements.desktopUrls ? m_replacements.desktopUrls
                                              : std::shared_ptr<DesktopUrlOpening>(PlatformFactory::makeDesktopUrlOpener(*m_runner));
-  DesktopLinks::install(m_desktopUrls.get());
+  // Links the user follows go through here, so one that nothing opens is reported.
+  m_desktopLinks = std::make_unique<DesktopLinks>(*m_desktopUrls, *m_clock);
+  DesktopLinks::install(m_desktopLinks.get());
 
   buildServices();
   StartupTiming::mark("services built");
@@ -211,7 +218,7 @@ void TivolanApp::buildConnection() {
       .networkPath = std::move(networkPath),
       .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
-  m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
+  m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
 
 std::function<AppLanguage()> TivolanApp::languageProvider() {
@@ -269,7 +276,7 @@ void TivolanApp::buildScreens() {
                        [invite](std::function<void(std::optional<QString>)> done) {
                          if (invite) invite->fetchOrCreateMyCode(false, false, std::move(done));
                        }},
-      *m_settings, *m_desktopUrls, *m_analytics, *m_clock, languageProvider());
+      *m_settings, *m_desktopLinks, *m_analytics, *m_clock, languageProvider());
   m_accountScreens = std::make_unique<AccountScreens>(
       *m_profileViewModel, *m_settings, *m_clock, *m_analytics, m_keychainA,
       [device = m_deviceIdentity] { return AccountScreens::defaultPhoneBindService(device); }, languageProvider());
@@ -289,7 +296,7 @@ TicketViewModel& TivolanApp::ticketViewModel() {
   if (!m_ticketViewModel) {
     m_ticketViewModel = std::make_unique<TicketViewModel>(
         m_authService, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
-        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopUrls, languageProvider());
+        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopLinks, languageProvider());
     emit ticketViewModelMade(m_ticketViewModel.get());
   }
   return *m_ticketViewModel;
@@ -346,6 +353,7 @@ int TivolanApp::run() {
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
+  SceneGraphChoice::applyForThisDisplay();
   m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
   StartupTiming::mark("window loaded");
@@ -357,8 +365,25 @@ int TivolanApp::run() {
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
+  startTrayPresence(*shown);
+  if (m_options.testControl) new TestControl(*shown, this);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
+}
+
+void TivolanApp::startTrayPresence(QQuickWindow& shown) {
+  // Tray menus are widgets: without a QApplication (tests) there is no tray to show.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  m_tray = PlatformFactory::makeSystemTray();
+  m_trayPresence = std::make_unique<TrayPresence>(
+      *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
+      SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
+  m_trayPresence->start();
+  connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
+  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] { m_trayPresence->refresh(); });
+  m_windowClosing = connect(&shown, &QWindow::visibleChanged, this, [this](bool visible) {
+    if (!visible) m_trayPresence->windowClosed();
+  });
 }
 
 void TivolanApp::reportFirstFrame() {
@@ -399,7 +424,11 @@ int TivolanApp::renderOnly() {
   return 0;
 }
 
-void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
+void TivolanApp::quit() {
+  // The window goes away with the app now; that is no closing to tell anyone about.
+  disconnect(m_windowClosing);
+  m_crashReporter->markCleanExit();
+}
 
 void TivolanApp::attach(SingleInstanceChannel& channel) {
   connect(&channel, &SingleInstanceChannel::activated, this, [this](const QList<QUrl>& urls) {

@@ -45,6 +45,7 @@ class Clock;
 class CommandRunner;
 class CrashReporter;
 class DeferredNetworkPathMonitor;
+class DesktopLinks;
 class DesktopUrlOpening;
 class DeviceIdentity;
 class InviteService;
@@ -65,6 +66,8 @@ class ShareReportComposer;
 class SingleInstanceChannel;
 class SlicedIncubationController;
 class StartupCoordinator;
+class SystemTray;
+class TrayPresence;
 class UserService;
 class VPNViewModel;
 class VPNManager;
@@ -156,6 +159,8 @@ class TivolanApp : public QObject {
   void quit();
   void showWindow();
   void reportFirstFrame();
+  // The tray icon, or a notification when the window closes on a running connection.
+  void startTrayPresence(QQuickWindow& shown);
   // The first frame that shows the built root view (it loads behind the splash).
   Q_SLOT void reportRootViewFrame();
   // The poster fonts, then analytics and crash reports.
@@ -169,6 +174,7 @@ class TivolanApp : public QObject {
   std::shared_ptr<Clock> m_clock;
   std::unique_ptr<CommandRunner> m_runner;
   std::shared_ptr<DesktopUrlOpening> m_desktopUrls;
+  std::unique_ptr<DesktopLinks> m_desktopLinks;
 
   // Services on one API client.
   std::shared_ptr<APIClient> m_apiClient;
@@ -217,6 +223,9 @@ class TivolanApp : public QObject {
   AppDelegate m_delegate{m_notifications};
   AppActivity* m_activity = nullptr;
   std::unique_ptr<StartupCoordinator> m_startup;
+  std::unique_ptr<SystemTray> m_tray;
+  std::unique_ptr<TrayPresence> m_trayPresence;
+  QMetaObject::Connection m_windowClosing;
   // Before the engine, so it is gone after the engine that uses it.
   std::unique_ptr<SlicedIncubationController> m_incubation;
   std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -6,9 +6,8 @@
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
-#include <QFuture>
-#include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -185,5 +184,7 @@ class VPNManager final : public QObject {
   std::optional<SessionTrafficAccumulator::Counts> m_lastTrafficSample;
   QDateTime m_lastTrafficSampleDate;
 
-  QList<QFuture<std::optional<QString>>> m_verifications;
+  // The verifications block on the probes; a pool of their own, so that neither waits for a thread
+  // behind other work or behind the other, whatever the core count.
+  QThreadPool m_verificationPool;
 };

@@ -8,6 +8,8 @@ Text {
     property string prefix
     property real interval: 0.4
     property int step: 0
+    // Whether the dots are shown: a text that shows none needs no steps, nor their wake-ups.
+    property bool animating: true
 
     function refresh() {
         const elapsed = Date.now() / 1000 - 978307200
@@ -17,11 +19,12 @@ Text {
 
     text: prefix + ".".repeat(step)
     Component.onCompleted: refresh()
+    onAnimatingChanged: refresh()
 
     Timer {
         interval: Math.max(1, dots.interval * 1000)
         repeat: true
-        running: dots.visible && dots.Window.visibility !== Window.Minimized
+        running: dots.animating && dots.visible && dots.Window.visibility !== Window.Minimized
         onTriggered: dots.refresh()
     }
 }

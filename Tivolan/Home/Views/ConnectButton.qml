@@ -90,6 +90,7 @@ Item {
             readonly property bool connecting: button.vpn.isConnecting || button.vpn.isConnectSpeedTesting
             readonly property bool dotted: connecting || button.vpn.isDisconnecting
             prefix: connecting ? qsTrId("home.connecting") : qsTrId("home.disconnecting")
+            animating: dotted
             text: dotted ? prefix + ".".repeat(step) : button.vpn.buttonText
             color: AppColors.labelPrimary
             font.pixelSize: 17

@@ -34,7 +34,18 @@ Item {
         width: 330
         height: content.implicitHeight + 48
 
+        // The software scene graph draws no shader effects: there the shadow is made of shapes.
+        readonly property bool shadersDrawn: GraphicsInfo.api !== GraphicsInfo.Software
+        SoftShadow {
+            visible: !card.shadersDrawn
+            anchors.fill: cardShape
+            radius: 24
+            spread: 50
+            offsetY: 25
+            strength: 0.25
+        }
         DropShadow {
+            visible: card.shadersDrawn
             anchors.fill: cardShape
             source: cardShape
             color: Qt.rgba(0, 0, 0, 0.25)

@@ -34,6 +34,27 @@ Item {
     implicitWidth: 402
     implicitHeight: 874
 
+    component SpeedRow: Row {
+        property alias icon: speedIcon.source
+        property alias value: speedText.text
+        anchors.right: parent ? parent.right : undefined
+        spacing: 4
+        Image {
+            id: speedIcon
+            anchors.verticalCenter: parent.verticalCenter
+            width: 16
+            height: 16
+            sourceSize: Qt.size(32, 32)
+        }
+        Text {
+            id: speedText
+            anchors.verticalCenter: parent.verticalCenter
+            color: AppColors.labelPrimary
+            font.pixelSize: 11  // 11.39 in the design; pixel sizes are whole
+            font.weight: Font.Medium
+        }
+    }
+
     // The sign-in follow-up: reacts to the change, not to the value at first appearance.
     Connections {
         target: home.auth
@@ -163,31 +184,9 @@ Item {
                         anchors.right: parent.right
                         anchors.top: parent.top
                         spacing: 6
-                        Repeater {
-                            model: [
-                                { "icon": "qrc:/images/icon_upload.svg", "value": home.vpn.uploadSpeed },
-                                { "icon": "qrc:/images/icon_download.svg", "value": home.vpn.downloadSpeed }
-                            ]
-                            delegate: Row {
-                                required property var modelData
-                                anchors.right: parent ? parent.right : undefined
-                                spacing: 4
-                                Image {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 16
-                                    height: 16
-                                    source: modelData.icon
-                                    sourceSize: Qt.size(32, 32)
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.value
-                                    color: AppColors.labelPrimary
-                                    font.pixelSize: 11  // 11.39 in the design; pixel sizes are whole
-                                    font.weight: Font.Medium
-                                }
-                            }
-                        }
+                        // Two fixed rows: a new speed text changes one text, it builds nothing.
+                        SpeedRow { icon: "qrc:/images/icon_upload.svg"; value: home.vpn.uploadSpeed }
+                        SpeedRow { icon: "qrc:/images/icon_download.svg"; value: home.vpn.downloadSpeed }
                     }
                 }
 

@@ -42,7 +42,7 @@ Item {
                 height: 200
                 anchors.horizontalCenter: parent.horizontalCenter
                 property real bounce: 0
-                readonly property bool bouncing: bounceAnimation.running
+                readonly property bool bouncing: bounceClock.running
                 transform: Translate { y: mascot.bounce }
                 Canvas {
                     // The glow: a soft orange disc fading out over the blur radius.
@@ -68,13 +68,25 @@ Item {
                     sourceSize: Qt.size(284, 284)
                     fillMode: Image.PreserveAspectFit
                 }
-                SequentialAnimation on bounce {
-                    id: bounceAnimation
+                // The float: up 12 points in 0.9 s and back in 0.9 s, easing in and out, without end,
+                // from where it starts. Stepped on whole pixels from the clock: the window repaints
+                // only when the mascot has moved a pixel (about fourteen times a second), not at every
+                // display frame as an animation of the offset would.
+                Timer {
+                    id: bounceClock
+                    property real startedAt: 0
                     // Not in a minimised window: nobody sees it there.
                     running: page.animated && page.visible && page.Window.visibility !== Window.Minimized
-                    loops: Animation.Infinite
-                    NumberAnimation { to: -12; duration: 900; easing.type: Easing.InOutQuad }
-                    NumberAnimation { to: 0; duration: 900; easing.type: Easing.InOutQuad }
+                    interval: 33
+                    repeat: true
+                    onRunningChanged: if (running) startedAt = Date.now()
+                    Component.onCompleted: startedAt = Date.now()
+                    onTriggered: {
+                        const phase = ((Date.now() - startedAt) % 1800) / 900
+                        const t = phase <= 1 ? phase : 2 - phase
+                        const eased = t < 0.5 ? 2 * t * t : 1 - Math.pow(-2 * t + 2, 2) / 2
+                        mascot.bounce = -Math.round(12 * eased)
+                    }
                 }
             }
         }

@@ -207,7 +207,8 @@ TEST_F(DirectRouterTest, FullTableDropsNewFlowsAndSaysSoAtMostOncePerSecond) {
   for (std::size_t i = 0; i < max; ++i) {
     forward(loopback(static_cast<std::uint16_t>(10000 + i)), toDestination(), bytesOf("x"));
   }
-  ASSERT_TRUE(waitUntil([&] { return router_->size() == max; }, 20s)) << router_->size();
+  // Thousands of sockets opened: a busy two-core machine needs more than 20 s for it.
+  ASSERT_TRUE(waitUntil([&] { return router_->size() == max; }, 60s)) << router_->size();
   const auto burstStart = Clock::now();
   for (std::uint16_t port = 30000; port < 30050; ++port) forward(loopback(port), toDestination(), bytesOf("y"));
   settle();

@@ -7,9 +7,9 @@
 #include "Platform/Clock.h"
 #include "Platform/file/FileSystemProxy.h"
 
-#include "support/ConnectionFakes.h"
 #include "support/EndToEndHelpers.h"
 #include "support/LoopbackServer.h"
+#include "support/ManagerOnTestNode.h"
 #include "support/WaitUntil.h"
 
 #include "NodeProcess.h"
@@ -46,22 +46,11 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   QStringList log;
   vesk.setOnLog([&](const QString& line) { log << line; });
 
-  FakeKeychain keychain;
-  keychain.sessionID = 0x1234abcd;
-  keychain.sessionKey = QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf");
-  FakeAnalytics analytics;
-  FakeConflictDetector detector;
-  SystemClock clock;
-  VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
+  ManagerOnTestNode rig(vesk);
+  VPNManager& manager = rig.manager;
   QList<ConnectionSessionStats> sessions;
   QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { sessions << s; });
-
-  Server server;
-  server.id = QUuid::createUuid();
-  server.name = "TST 1";
-  server.ip = QString::fromStdString(node.value()->host());
-  server.port = node.value()->port();
-  manager.connect(server);
+  manager.connect(ManagerOnTestNode::nodeServer(*node.value()));
   ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s)) << log.join('\n').toStdString();
   ASSERT_EQ(manager.status(), VPNStatus::connected) << manager.lastErrorText().toStdString() << "\n"
                                                     << log.join('\n').toStdString();

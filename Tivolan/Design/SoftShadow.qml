@@ -1,7 +1,7 @@
 import QtQuick
 
 // A soft shadow under a rounded card, drawn with a few widening translucent shapes so that it also
-// renders without shader effects (headless pictures).
+// renders without shader effects (headless pictures, the software scene graph).
 Item {
     id: root
 
