@@ -155,8 +155,10 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- Session expired (the ticket request found it so): signed out, the sign-in sheet opens and
   // says why. The ticket view model is made on first use; its reports are connected as it comes.
   QObject::connect(&app, &TivolanApp::ticketViewModelMade, &app, [&profile, &auth, &screens](TicketViewModel* ticket) {
-    QObject::connect(ticket, &TicketViewModel::sessionExpired, &profile, &ProfileViewModel::logout);
-    QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth, [&auth] { auth.setLoggedIn(false); });
+    QObject::connect(ticket, &TicketViewModel::sessionExpired, &profile, [&profile, &auth] {
+      profile.logout();
+      auth.setLoggedIn(false);
+    });
     QObject::connect(ticket, &TicketViewModel::sessionExpired, &screens, &ShellScreens::signInRequested);
     QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth,
             [&auth] { auth.showToast(qtTrId("authVM.sessionExpired"), ToastType::error); });

@@ -2,6 +2,7 @@
 // real one, on a throw-away settings file, an in-memory keychain and a proxy file, with no service
 // address (any request fails at once). Invite posters come from a pre-filled poster cache.
 #include "API/AppLanguage.h"
+#include "API/NodeServiceProtocol.h"
 #include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/Shell/TintedImageProvider.h"
@@ -32,6 +33,19 @@ namespace {
 // The invite code whose posters are in the cache.
 constexpr auto kCachedCode = "TIVO2026";
 
+// One node on loopback (nothing listens there: its latency probe finds it unavailable at once).
+class LoopbackNodeService final : public NodeServiceProtocol {
+ public:
+  QCoro::Task<EndpointsResponse> getEndpoints(QString) override {
+    EndpointInfo node;
+    node.displayId = 1;
+    node.icao = "RJTT";
+    node.ip = "127.0.0.1";
+    node.port = 9;
+    co_return EndpointsResponse{{EndpointGroup{"JP", {node}}}};
+  }
+};
+
 // What the tests reach of the app beyond the root view's own properties.
 class Harness : public QObject {
   Q_OBJECT
@@ -50,6 +64,13 @@ class Harness : public QObject {
   Q_INVOKABLE QVariant sampleReport() const { return QVariant::fromValue(samplePosterModel(QStringLiteral("Mei"))); }
   Q_INVOKABLE void setPendingDeferredSpeedTest(bool pending) { m_app.vpnViewModel().setPendingDeferredSpeedTest(pending); }
   Q_INVOKABLE bool pendingDeferredSpeedTest() const { return m_app.vpnViewModel().pendingDeferredSpeedTest(); }
+  // A node-list load as a sign-in makes it: its full speed test waits for the entering-home cover.
+  Q_INVOKABLE void loadNodesDeferringTheSpeedTest() { m_app.vpnViewModel().loadNodes(QStringLiteral("tok"), true); }
+  // When the last full speed test started ("" before any).
+  Q_INVOKABLE QString lastFullSpeedTestAt() const {
+    const auto at = m_app.vpnViewModel().lastFullSpeedTestAt();
+    return at ? at->toString(Qt::ISODateWithMs) : QString();
+  }
   Q_INVOKABLE void showSignInToast(const QString& text) { m_app.authViewModel().showToast(text, ToastType::success); }
   Q_INVOKABLE void showProfileToast() { m_app.profileViewModel().showToast(ProfileToast::passwordChanged); }
 
@@ -77,7 +98,9 @@ class Setup : public PngDirectorySetup {
     LaunchOptions options;
     options.renderPng = QStringLiteral("unused.png");
     options.language = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
-    m_app = std::make_unique<TivolanApp>(options);
+    TivolanApp::Replacements replacements;
+    replacements.nodeService = std::make_shared<LoopbackNodeService>();
+    m_app = std::make_unique<TivolanApp>(options, std::move(replacements));
     m_harness = std::make_unique<Harness>(*m_app);
 
     // The picker asks the cache first; with no service address nothing else could answer.

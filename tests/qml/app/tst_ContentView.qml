@@ -287,11 +287,13 @@ TestCase {
     }
 
     function test_deferred_speed_test_runs_when_the_entering_home_cover_goes() {
-        harness.setPendingDeferredSpeedTest(true)
         p.auth.isEnteringHome = true
-        verify(harness.pendingDeferredSpeedTest(), "the cover coming changes nothing")
+        harness.loadNodesDeferringTheSpeedTest()
+        tryVerify(() => harness.pendingDeferredSpeedTest(), 5000, "the load put its full speed test off")
+        compare(harness.lastFullSpeedTestAt(), "", "nothing measured while the cover is up")
         p.auth.isEnteringHome = false
         verify(!harness.pendingDeferredSpeedTest(), "taken when the cover went")
+        verify(harness.lastFullSpeedTestAt() !== "", "the full speed test ran")
     }
 
     function signInSheetRisen() {

@@ -298,8 +298,8 @@ const WiringRow kRows[] = {
     {"session_expired_during_a_ticket_load_signs_out_and_asks_for_a_sign_in",
      [](AppRig& r) {
        r.storeSession();
-       r.app->profileViewModel().logout();  // the keychain read of the ticket finds no session
-       r.storeSession();
+       await(r.app->profileViewModel().didLogin(QStringLiteral("tok-1")));
+       ASSERT_TRUE(r.app->profileViewModel().isLoggedIn());
        r.auth->ticketReply = []() -> TicketResponse { throw APIError("unauthorized", {}, {}, 401); };
      },
      [](AppRig& r) {
@@ -311,6 +311,7 @@ const WiringRow kRows[] = {
        EXPECT_EQ(r.auth->ticketCalls.size(), 1) << "the deletion request asked for a ticket";
        EXPECT_FALSE(r.app->profileViewModel().isLoggedIn());
        EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
+       EXPECT_TRUE(waitUntil([&] { return !r.stored("token").has_value(); })) << "the session is forgotten";
        EXPECT_EQ(r.toastText(), qtTrId("authVM.sessionExpired"));
        EXPECT_EQ(r.app->authViewModel().toast()->type, ToastType::error);
      }},
