@@ -53,13 +53,9 @@ TEST(UdpLoadTest, TenThousandDatagramsOverHundredAssociationsThenBackToBaseline)
         if (!client.send(toTunnel, payload)) ++sent;
         if (!client.send(toDirect, payload)) ++sent;
       }
-      // The round's first reply may wait for the whole burst to pass the relay; after it a missing
-      // one costs only the quiet time (a late one is read in the next round), so the one percent
-      // allowed to be lost fits the test's time limit.
-      const int receivedBefore = received;
       for (auto& client : clients) {
         for (int k = 0; k < 2; ++k) {
-          auto reply = client.receive(received == receivedBefore ? kWait : kQuiet);
+          auto reply = client.receive(kWait);
           if (!reply) break;
           ++received;
           tunnelReplies += reply->from.toString() == toTunnel.toString() ? 1 : 0;

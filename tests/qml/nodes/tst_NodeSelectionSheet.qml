@@ -189,7 +189,6 @@ TestCase {
     // Rows of one city differ by their names.
     function test_rows_show_their_names() {
         makeSheet(Fixtures.downGroups())
-        waitForRendering(sheet)
         const expect = { 12: "Tokyo Haneda 12", 13: "", 14: "Tokyo Haneda 14", 7: "" }
         for (const id in expect) {
             const row = find("node.row." + id)

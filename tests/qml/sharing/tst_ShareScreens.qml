@@ -109,13 +109,13 @@ TestCase {
     // written where it was pointed.
     function test_saveImageThroughTheFileDialog() {
         const view = createTemporaryObject(reportComponent, testCase)
-        waitForRendering(view)
+        verify(waitForRendering(view), "the new screen is drawn")
         mouseClick(findChild(view, "share_save_image"))
         const dialog = findChild(view, "saveImageDialog")
         verify(dialog)
         verify(dialog.visible, "the file dialog opened")
         verify(reportViewModel.isSaving)
-        waitForRendering(view)
+        verify(waitForRendering(view), "the open dialog is drawn")
         grabImage(view).save(pngDirectory + "/share_save_dialog_" + languageTag + ".png")
 
         // As a person would: into the folder, a name typed, Return.

@@ -64,7 +64,7 @@ TestCase {
         // The header stays usable above it.
         mouseClick(findChild(viewer, "webBack"))
         compare(viewer.backs, 1)
-        waitForRendering(viewer)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(viewer).save(pngDirectory + "/web_load_failed.png")
 
         // Trying again with the page still missing fails again; nothing else happens.
