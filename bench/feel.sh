@@ -76,7 +76,9 @@ printf '{"services": [{"service": "Wi-Fi", "enabled": false, "server": "", "port
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-switches() { cat /proc/"$1"/task/"$2"/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
+# switches PID TID-or-*: context switches of one thread, or of all of them.
+# shellcheck disable=SC2086
+switches() { cat /proc/"$1"/task/$2/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
 now_ms() { date +%s%3N; }
 # measure_state PID: "<cpu %> <GUI-thread wake-ups/s> <all threads' wake-ups/s>" over WINDOW seconds.
 measure_state() {
@@ -111,6 +113,8 @@ report floor "$(measure_state "$FLOOR")"
 kill "$FLOOR"
 
 say "Tivolan"
+# WebEngine's sandbox refuses to run as root (a CI container): the viewer's page then needs it off.
+[ "$(id -u)" != 0 ] || APP_ENV+=(QTWEBENGINE_DISABLE_SANDBOX=1)
 coproc APP { exec env "${APP_ENV[@]}" "$BIN/Tivolan" --test-control 2>"$WORK/app.log"; }
 APP_PID=$APP_PID
 pids+=("$APP_PID")
