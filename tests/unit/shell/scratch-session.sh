@@ -1,4 +1,4 @@
-# Sourced by the two-process launch tests: a private home, data and runtime directory under one
+# Sourced by the launch tests that run the app as a process: a private home, data and runtime directory under one
 # scratch folder (removed at exit, with the first instance, $first, ended), and a bounded wait.
 # usage: . scratch-session.sh   (after `set -euo pipefail`)
 WORK=$(mktemp -d)
