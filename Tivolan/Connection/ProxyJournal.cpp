@@ -1,5 +1,7 @@
 #include "Connection/ProxyJournal.h"
 
+#include "API/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,11 +35,8 @@ bool ProxyJournal::save(const Entry& entry) const {
                         {"mode", s.mode.toStdString()}});
   }
   const Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
-  QDir().mkpath(QFileInfo(m_path).absolutePath());
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QByteArray::fromStdString(document.dump(2) + "\n"));
-  return file.commit();  // QSaveFile flushes to disk before the rename
+  // Written whole through a temporary file that is flushed to disk before the rename.
+  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"));
 }
 
 std::optional<ProxyJournal::Entry> ProxyJournal::load() const {

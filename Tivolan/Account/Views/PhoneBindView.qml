@@ -41,6 +41,7 @@ Rectangle {
                 onClicked: page.close()
             }
             Text {
+                textFormat: Text.PlainText
                 height: 34
                 verticalAlignment: Text.AlignVCenter
                 text: qsTrId("phoneBind.title")
@@ -61,6 +62,7 @@ Rectangle {
                 anchors.fill: parent
                 Text {
                     objectName: "phoneBind.boundNumber"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -104,6 +106,7 @@ Rectangle {
                     contentItem: Row {
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             width: 72
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTrId("phoneBind.areaCodeLabel")
@@ -112,6 +115,7 @@ Rectangle {
                             color: AppColors.labelSecondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "+" + page.viewModel.areaCode.code
                             font.pixelSize: 16; font.weight: Font.Medium
@@ -131,6 +135,7 @@ Rectangle {
                     height: 52
                     Text {
                         id: phoneLabel
+                        textFormat: Text.PlainText
                         x: 16
                         width: 72
                         anchors.verticalCenter: parent.verticalCenter
@@ -174,6 +179,7 @@ Rectangle {
                     height: 52
                     Text {
                         id: codeLabel
+                        textFormat: Text.PlainText
                         x: 16
                         width: 72
                         anchors.verticalCenter: parent.verticalCenter
@@ -218,6 +224,7 @@ Rectangle {
 
                 Text {
                     objectName: "phoneBind.fieldError"
+                    textFormat: Text.PlainText
                     visible: page.viewModel.fieldError !== ""
                     x: 16
                     width: parent.width - 32
@@ -251,6 +258,7 @@ Rectangle {
                                 scale: 0.7
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 visible: !page.viewModel.isSubmitting
                                 text: qsTrId("phoneBind.submit")
@@ -278,6 +286,7 @@ Rectangle {
         border.color: AppColors.success
         Text {
             id: toastText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: page.viewModel.hasToast ? page.viewModel.toast.text : ""
             font.pixelSize: 14

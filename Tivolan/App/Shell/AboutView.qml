@@ -77,6 +77,7 @@ Item {
                 source: "qrc:/images/logo_about.svg"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 35
                 text: root.appDisplayName
@@ -86,6 +87,7 @@ Item {
                 font.letterSpacing: 1.5
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 14
                 text: root.appVersion
@@ -133,6 +135,7 @@ Item {
                         spacing: 16
 
                         Text {
+                            textFormat: Text.PlainText
                             text: qsTrId("about.inviteCode")
                             color: AppColors.labelPrimary
                             font.pixelSize: 15
@@ -141,6 +144,7 @@ Item {
                         Item { Layout.fillWidth: true }
                         Text {
                             objectName: "inviteCodeText"
+                            textFormat: Text.PlainText
                             visible: root.inviteCode !== ""
                             text: root.inviteCode
                             color: AppColors.labelPrimary
@@ -174,6 +178,7 @@ Item {
                                 implicitHeight: getText.implicitHeight
                                 Text {
                                     id: getText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: !root.isFetchingInviteCode
                                     text: qsTrId("about.getInviteCode")
@@ -205,6 +210,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 25
                 text: qsTrId("about.copyright")

@@ -46,6 +46,7 @@ Item {
                 onClicked: root.back()
             }
             Text {
+                textFormat: Text.PlainText
                 visible: root.title !== ""
                 text: root.title
                 color: AppColors.labelPrimary

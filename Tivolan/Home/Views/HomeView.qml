@@ -99,6 +99,7 @@ Item {
                         sourceSize: Qt.size(40, 40)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTrId("home.networkUnavailable")
                         color: AppColors.labelSecondary
@@ -180,6 +181,7 @@ Item {
                                     sourceSize: Qt.size(32, 32)
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: modelData.value
                                     color: AppColors.labelPrimary
@@ -199,12 +201,14 @@ Item {
                     height: 54
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: qsTrId("home.connectionDuration")
                         color: Qt.rgba(0.635, 0.62, 0.612, 1)
                         font.pixelSize: 15
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: home.vpn.formattedTime
                         color: AppColors.labelPrimary

@@ -43,7 +43,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, row.width - 40 - 8 - 8 - bars.width - radio.width - 16)
 
-            Text { text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             MsSlotView {
                 anchors.verticalCenter: parent.verticalCenter
@@ -58,6 +58,7 @@ Item {
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "node.cityCode"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.display.cityCode
                 font.pixelSize: 12
@@ -77,7 +78,7 @@ Item {
                 wobbleTick: row.wobbleTick
             }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
-            Text { text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             Item {
                 visible: row.display.isUnavailable
                 width: none.implicitWidth + 8
@@ -86,6 +87,7 @@ Item {
                 Text {
                     id: none
                     objectName: "node.none"
+                    textFormat: Text.PlainText
                     x: 8
                     text: qsTrId("nodes.none")
                     font.pixelSize: 12

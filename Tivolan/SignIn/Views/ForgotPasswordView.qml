@@ -69,6 +69,7 @@ Item {
                 AuthPadded {
                     padTop: 8
                     Text {
+                        textFormat: Text.PlainText
                         x: 16
                         width: parent.width - 16
                         text: qsTrId("pwd.hint")
