@@ -8,25 +8,23 @@
 # (fixed ports below, baked into the demo build), never at the outside.
 #
 #   scripts/demo-window.sh            (scripts/demo.sh runs it when a display is present)
-# env: WINDOW_BUILD_DIR (default build-window), DEMO_JOBS (build jobs, default all CPUs), DEMO_SCREENSHOT=FILE (take a picture of the window
-#      after DEMO_SCREENSHOT_AFTER seconds, default 8, then end the demo; for checks), DEMO_EGRESS_PORT
+# env: DEMO_BUILD_DIR (default build-demo, the tree scripts/demo-build.sh makes), DEMO_JOBS (build
+#      jobs, default all CPUs), DEMO_SCREENSHOT=FILE (take a picture of the window after
+#      DEMO_SCREENSHOT_AFTER seconds, default 8, then end the demo; for checks), DEMO_EGRESS_PORT
 #      (first of three fixed echo ports, default 28471: below the ephemeral range, where a passing
 #      client connection can hold a port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
-BUILD=${WINDOW_BUILD_DIR:-build-window}
+BUILD=${DEMO_BUILD_DIR:-build-demo}
 EGRESS=${DEMO_EGRESS_PORT:-28471}
 MAINLAND_PORT=$EGRESS FOREIGN_PORT=$((EGRESS + 1)) TRACE_PORT=$((EGRESS + 2))
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS_FOR_DEMO:-}" ]; then
-  # Build once, then run the rest inside a private D-Bus session with an unlocked keyring.
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DTIVOLAN_EGRESS_MAINLAND_TARGETS=demo-cn|127.0.0.1|/cityjson|$MAINLAND_PORT" \
-    "-DTIVOLAN_EGRESS_FOREIGN_TARGETS=demo-foreign|127.0.0.1|/|$FOREIGN_PORT" \
-    "-DTIVOLAN_EGRESS_LITERAL_TARGET=demo-trace|127.0.0.1|/cdn-cgi/trace|$TRACE_PORT" >/dev/null
-  cmake --build "$BUILD" -j"${DEMO_JOBS:-$(nproc)}" --target Tivolan vesk-client vesk-test-node
+  # Build (unless scripts/demo.sh just did), then run the rest inside a private D-Bus session with
+  # an unlocked keyring.
+  [ -n "${DEMO_BUILT:-}" ] || DEMO_BUILD_DIR=$BUILD bash scripts/demo-build.sh
   exec env DBUS_SESSION_BUS_ADDRESS_FOR_DEMO=1 dbus-run-session -- "$0" "$@"
 fi
 

@@ -8,11 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target vesk-client vesk-test-node tivolan-demo
+# One build tree serves all three parts; the window's part below finds it built.
+export DEMO_BUILD_DIR=${DEMO_BUILD_DIR:-build-demo}
+bash scripts/demo-build.sh
 
-BIN="$BUILD_DIR/bin"
+BIN="$DEMO_BUILD_DIR/bin"
 CLIENT=$(ls "$BIN"/vesk-client* | head -n1)
 WORK=$(mktemp -d)
 pids=()
@@ -75,5 +75,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== part 3: the Tivolan window against the loopback service and node"
   cleanup
   trap - EXIT
-  exec bash scripts/demo-window.sh
+  DEMO_BUILT=1 exec bash scripts/demo-window.sh
 fi

@@ -20,6 +20,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qtqml-models qml6-module-qtquick-dialogs
+  # Qt's own file dialog, used where the desktop has no file chooser, lists folders with this
+  qml6-module-qt-labs-folderlistmodel
   libgl-dev libxkbcommon-dev fonts-noto-cjk
   # platform back ends exercised by tests (Secret Service, GNOME proxy settings)
   dbus dbus-x11 gnome-keyring libsecret-tools gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev

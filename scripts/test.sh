@@ -8,4 +8,9 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 300
+# The tests mostly wait (for timers, loopback peers, child processes and frames) rather than
+# compute, so more of them run at once than there are cores: on two cores eight at a time take
+# well under half the time of two.
+test_jobs=$(( $(nproc) * 2 ))
+(( test_jobs < 8 )) && test_jobs=8
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$test_jobs" --timeout 300

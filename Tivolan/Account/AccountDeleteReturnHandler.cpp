@@ -17,13 +17,8 @@ void diag(const QString& line) { qCInfo(lcDeleteReturn).noquote() << line; }
 
 AccountDeleteReturnHandler::AccountDeleteReturnHandler(AccountDeleteReturnProbing& probe,
                                                        KeychainTextProvider tokenProvider,
-                                                       AnalyticsServiceProtocol& analytics,
-                                                       std::function<void()> logout, QObject* parent)
-    : QObject(parent),
-      m_probe(probe),
-      m_tokenProvider(std::move(tokenProvider)),
-      m_analytics(analytics),
-      m_logout(std::move(logout)) {}
+                                                       AnalyticsServiceProtocol& analytics, QObject* parent)
+    : QObject(parent), m_probe(probe), m_tokenProvider(std::move(tokenProvider)), m_analytics(analytics) {}
 
 QCoro::Task<> AccountDeleteReturnHandler::handle(QUrl url) {
   if (!DeleteAccountReturnURL::matches(url)) co_return;
@@ -52,7 +47,7 @@ QCoro::Task<> AccountDeleteReturnHandler::handle(QUrl url) {
     case AccountDeleteReturnOutcome::Kind::logout:
       diag(QStringLiteral("=== DIAG account delete return: logout (reason=%1) ===").arg(outcome.reason));
       track(QStringLiteral("logged_out"), outcome.reason);
-      if (m_logout) m_logout();
+      emit accountGone();
       break;
   }
 }

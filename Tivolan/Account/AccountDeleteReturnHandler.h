@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class AccountDeleteReturnProbing;
@@ -22,11 +21,14 @@ class AccountDeleteReturnHandler final : public QObject {
  public:
   AccountDeleteReturnHandler(AccountDeleteReturnProbing& probe,
                              KeychainTextProvider tokenProvider,
-                             AnalyticsServiceProtocol& analytics, std::function<void()> logout,
-                             QObject* parent = nullptr);
+                             AnalyticsServiceProtocol& analytics, QObject* parent = nullptr);
 
   // Any opened URL; only the deletion return is acted on. Returns once the outcome is handled.
   QCoro::Task<> handle(QUrl url);
+
+ signals:
+  // The service says the account is gone: the person is signed out.
+  void accountGone();
 
  private:
   void track(const QString& result, const QString& reason);
@@ -34,5 +36,4 @@ class AccountDeleteReturnHandler final : public QObject {
   AccountDeleteReturnProbing& m_probe;
   KeychainTextProvider m_tokenProvider;
   AnalyticsServiceProtocol& m_analytics;
-  std::function<void()> m_logout;
 };

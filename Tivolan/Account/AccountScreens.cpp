@@ -40,13 +40,13 @@ PhoneBindViewModel* AccountScreens::makePhoneBindModel(QObject* owner) {
   auto* model = new PhoneBindViewModel(m_phoneBindService ? m_phoneBindService() : nullptr, *m_areaCodes, &m_analytics,
                                        m_languageProvider,
                                        keychainTextProvider(m_keychain, KeychainManaging::Key::token), m_clock, owner);
-  QPointer<PhoneBindViewModel> weak(model);
   AppSettings* settings = &m_settings;
-  model->onBound = [weak, settings](PhoneBindViewModel::SubmitOutcome outcome) {
-    if (outcome != PhoneBindViewModel::SubmitOutcome::bound || !weak) return;
-    const QString phone = weak->e164Phone();
+  // The screen's own record of the bound number, shown on its next opening.
+  QObject::connect(model, &PhoneBindViewModel::bound, model, [model, settings](PhoneBindViewModel::SubmitOutcome outcome) {
+    if (outcome != PhoneBindViewModel::SubmitOutcome::bound) return;
+    const QString phone = model->e164Phone();
     if (!phone.isEmpty()) settings->setText(AppSettings::Key::phoneBindBoundPhone, phone);
-  };
+  });
   return model;
 }
 

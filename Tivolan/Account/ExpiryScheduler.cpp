@@ -2,8 +2,8 @@
 
 #include "Platform/Clock.h"
 
-ExpiryScheduler::ExpiryScheduler(std::chrono::milliseconds interval, Clock& clock)
-    : m_interval(interval), m_clock(clock) {}
+ExpiryScheduler::ExpiryScheduler(std::chrono::milliseconds interval, Clock& clock, QObject* parent)
+    : QObject(parent), m_interval(interval), m_clock(clock) {}
 
 // The timer handle cancels its timer when it goes, so a tick can never reach a released scheduler.
 ExpiryScheduler::~ExpiryScheduler() = default;
@@ -24,7 +24,7 @@ bool ExpiryScheduler::tick() {
   m_fired = true;
   m_deadline.reset();
   m_timer.reset();
-  if (onExpire) onExpire(passed);
+  emit expire(passed);
   return true;
 }
 

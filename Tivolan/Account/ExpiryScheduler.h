@@ -2,8 +2,9 @@
 
 #include "Account/EntitlementDeadline.h"
 
+#include <QObject>
+
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,12 +16,13 @@ class ClockTimer;
 //
 // States: idle (no deadline, no timer), watching (deadline and timer), reported (neither, `fired`
 // set until the next start or cancel).
-class ExpiryScheduler {
+class ExpiryScheduler final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ExpiryScheduler)
+
  public:
-  ExpiryScheduler(std::chrono::milliseconds interval, Clock& clock);
-  ~ExpiryScheduler();
-  ExpiryScheduler(const ExpiryScheduler&) = delete;
-  ExpiryScheduler& operator=(const ExpiryScheduler&) = delete;
+  ExpiryScheduler(std::chrono::milliseconds interval, Clock& clock, QObject* parent = nullptr);
+  ~ExpiryScheduler() override;
 
   // Replaces whatever was watched. A deadline that has already passed is reported before this
   // returns and leaves no timer.
@@ -34,9 +36,10 @@ class ExpiryScheduler {
   bool fired() const { return m_fired; }
   bool isWatching() const { return m_timer != nullptr; }
 
-  // Receives the deadline that passed. Runs after the scheduler's own state is cleared, so it may
-  // call cancel() or start().
-  std::function<void(const EntitlementDeadline&)> onExpire;
+ signals:
+  // The deadline that passed. Emitted after the scheduler's own state is cleared, so a receiver
+  // may call cancel() or start().
+  void expire(const EntitlementDeadline& deadline);
 
  private:
   std::chrono::milliseconds m_interval;

@@ -34,18 +34,24 @@ QCoro::Task<> MembershipViewModel::loadBenefit(QString token) {
   if (!m_userService) co_return;
   const quint64 session = m_session;
   QPointer<MembershipViewModel> self(this);
+  ++m_loadsInFlight[token];
   std::optional<BenefitResponse> benefit;
   try {
     benefit = co_await m_userService->getBenefit(token);
   } catch (const std::exception& error) {
     qCInfo(lcMembership) << "[Membership] benefit load failed:" << error.what();
-    co_return;
   } catch (...) {
     qCInfo(lcMembership) << "[Membership] benefit load failed";
-    co_return;
   }
-  if (!self || m_session != session) co_return;
+  if (!self) co_return;
+  if (--m_loadsInFlight[token] <= 0) m_loadsInFlight.remove(token);
+  if (!benefit || m_session != session) co_return;
   applyBenefit(*benefit);
+}
+
+void MembershipViewModel::reloadBenefit(const QString& token) {
+  if (m_loadsInFlight.contains(token)) return;
+  loadBenefit(token);
 }
 
 void MembershipViewModel::applyBenefit(const BenefitResponse& benefit) {
@@ -60,7 +66,7 @@ void MembershipViewModel::applyBenefit(const BenefitResponse& benefit) {
     m_memberDeadline.reset();
     m_entitlementExpiresAt.reset();
     emit textsChanged();
-    if (onDeadlineChanged) onDeadlineChanged();
+    emit deadlineChanged();
     return;
   }
 
@@ -81,7 +87,7 @@ void MembershipViewModel::applyBenefit(const BenefitResponse& benefit) {
   setMembershipState(MembershipState::memberActive(qtTrId("member.planNameFallback")));
   emit textsChanged();
   if (m_memberDeadline) ensureTimerRunning();
-  if (onDeadlineChanged) onDeadlineChanged();
+  emit deadlineChanged();
 }
 
 void MembershipViewModel::tick() {
@@ -103,8 +109,8 @@ void MembershipViewModel::markMemberExpired() {
   m_timer.reset();
   emit textsChanged();
   qCInfo(lcMembership) << "[Membership] membership ended at its deadline";
-  if (onDeadlineChanged) onDeadlineChanged();
-  if (onEntitlementExpired) onEntitlementExpired(EntitlementExpiryKind::member);
+  emit deadlineChanged();
+  emit entitlementExpired(EntitlementExpiryKind::member);
 }
 
 void MembershipViewModel::resetOnLogout() {

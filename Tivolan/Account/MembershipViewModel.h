@@ -4,11 +4,11 @@
 #include "Account/MembershipState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,12 +38,15 @@ class MembershipViewModel final : public QObject {
   // Fetches the membership and applies it. A failure changes nothing and shows nothing; a reply
   // that arrives after a logout is dropped.
   QCoro::Task<> loadBenefit(QString token);
+  // Starts a load unless one for the same session is already running, whose answer then serves
+  // this call too: a burst of payment returns costs one request.
+  void reloadBenefit(const QString& token);
   void applyBenefit(const BenefitResponse& benefit);
   // The once-a-second check; also called when a connection comes up and when the app is activated.
   Q_INVOKABLE void tick();
-  // Ends an active membership: clears it, then calls onDeadlineChanged and onEntitlementExpired.
+  // Ends an active membership: clears it, then announces deadlineChanged and entitlementExpired.
   void markMemberExpired();
-  // Back to the start state (notReported) without calling either callback.
+  // Back to the start state (notReported) without announcing either.
   void resetOnLogout();
   // The texts follow the app language: call after switching it.
   void retranslate() { emit textsChanged(); }
@@ -72,11 +75,12 @@ class MembershipViewModel final : public QObject {
   // Seconds from now to 00:00 UTC of the given "yyyy-MM-dd" day (negative when past).
   static std::optional<double> remainingSeconds(const std::optional<QString>& text, const QDateTime& now);
 
-  // Set by the composition root.
-  std::function<void(EntitlementExpiryKind)> onEntitlementExpired;
-  std::function<void()> onDeadlineChanged;
 
  signals:
+  // The membership ended at its deadline (after deadlineChanged).
+  void entitlementExpired(EntitlementExpiryKind kind);
+  // effectiveDeadline() may have changed.
+  void deadlineChanged();
   void membershipStateChanged();
   void timeRemainingChanged();
   void memberEndsAtChanged();
@@ -96,6 +100,8 @@ class MembershipViewModel final : public QObject {
   std::optional<QDateTime> m_entitlementExpiresAt;
   std::unique_ptr<ClockTimer> m_timer;
   std::optional<EntitlementDeadline> m_memberDeadline;
+  // Loads running, by session token.
+  QHash<QString, int> m_loadsInFlight;
   // Bumped at logout so that a load started before it cannot bring the old membership back.
   quint64 m_session = 0;
 };

@@ -246,7 +246,7 @@ void PhoneBindViewModel::applySuccess(const std::optional<QString>& replyPhone) 
   setCode(QString());
   m_toast = ToastMessage::make(qtTrId("phoneBind.success"), ToastType::success);
   emit toastChanged();
-  if (onBound) onBound(SubmitOutcome::bound);
+  emit bound(SubmitOutcome::bound);
 }
 
 void PhoneBindViewModel::handle(const std::exception_ptr& error, const char* defaultMessageKey) {
@@ -266,7 +266,7 @@ void PhoneBindViewModel::handle(const std::exception_ptr& error, const char* def
     setFieldError(qtTrId("phoneBind.codeExpired"));
   } else if (code == "phone_bound") {
     setFieldError(qtTrId("phoneBind.phoneBound"));
-    if (onBound) onBound(SubmitOutcome::phoneBound);
+    emit bound(SubmitOutcome::phoneBound);
   } else if (code == "too_many_requests" || code == "phone_daily_limit" || code == "ip_send_limit") {
     const std::int64_t retryAfter = apiError->retryAfterSeconds.value_or(0);
     if (retryAfter > 0) {

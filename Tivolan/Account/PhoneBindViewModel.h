@@ -95,9 +95,10 @@ class PhoneBindViewModel final : public QObject {
   QList<PhoneAreaCode> availableAreaCodes() const;
   QVariantList availableAreaCodesVariant() const;
 
-  std::function<void(SubmitOutcome)> onBound;
 
  signals:
+  // A submit ended with the phone bound (newly, or already to this account).
+  void bound(SubmitOutcome outcome);
   void areaCodeChanged();
   void phoneDigitsChanged();
   void codeChanged();

@@ -85,18 +85,22 @@ QCoro::Task<bool> ProfileViewModel::restoreSession(QString token) {
   }
   if (!self) co_return false;
   if (failure) {
-    const bool dead = isDeadSession(failure);
-    if (m_attempt == attempt) {
-      setState(ProfileState::notLoggedIn);
-      setMarlowID({});
+    // A sign-in or logout while the check ran owns the state and the keychain now.
+    if (m_attempt != attempt) co_return false;
+    setState(ProfileState::notLoggedIn);
+    setMarlowID({});
+    if (!isDeadSession(failure)) co_return false;
+    auto keychain = m_keychain;
+    const auto stored = co_await readKeychainText(keychain, KeychainManaging::Key::token);
+    // Cleared right after this check, with no wait between: a sign-in cannot slip in.
+    if (!self || m_attempt != attempt || stored != token) {
+      qCInfo(lcProfile) << "[Profile] stored session rejected, but a newer one is in place; kept";
+      co_return false;
     }
-    if (dead) {
-      qCInfo(lcProfile) << "[Profile] stored session rejected by the service; clearing it";
-      auto keychain = m_keychain;
-      try {
-        co_await keychain->clear();
-      } catch (...) {
-      }
+    qCInfo(lcProfile) << "[Profile] stored session rejected by the service; clearing it";
+    try {
+      co_await keychain->clear();
+    } catch (...) {
     }
     co_return false;
   }
@@ -140,7 +144,7 @@ void ProfileViewModel::logout() {
   setMarlowID({});
   setMembershipExpireDate({});
   setShowAccountEdit(false);
-  if (onLogoutCleanup) onLogoutCleanup();
+  emit logoutCleanup();
   m_analytics.setUserID(std::nullopt);
 }
 
@@ -172,7 +176,7 @@ QCoro::Task<> ProfileViewModel::reportLogout(AuthServiceProtocol* service, QStri
 void ProfileViewModel::requestDeleteAccount() {
   setShowAccountEdit(false);
   m_analytics.track(QStringLiteral("account_delete_click"), {{QStringLiteral("user_id"), m_marlowID}});
-  if (onDeleteAccountRequest) onDeleteAccountRequest();
+  emit deleteAccountRequest();
 }
 
 void ProfileViewModel::copyID() {

@@ -47,7 +47,8 @@ class ProfileViewModel final : public QObject {
   // After a sign-in: signed in at once, then the account ID and the membership as they arrive.
   QCoro::Task<> didLogin(QString token);
   // At start-up with a stored session: whether the service accepted it. A session the service
-  // rejects (401, 403, "not_found") is cleared from the keychain; any other failure keeps it.
+  // rejects (401, 403, "not_found") is cleared from the keychain, unless a sign-in or logout came
+  // meanwhile or the stored token is no longer the one checked; any other failure keeps it.
   QCoro::Task<bool> restoreSession(QString token);
   // Signs out locally at once; the keychain is cleared on its queue and the service hears of it
   // afterwards, without anyone waiting.
@@ -72,13 +73,14 @@ class ProfileViewModel final : public QObject {
   ProfileToast::Value toastValue() const { return m_toast.value_or(ProfileToast::copyID); }
   QString toastText() const { return m_toast ? ProfileToast::text(*m_toast) : QString(); }
 
-  // Set by the shell and the root view.
-  std::function<void()> onLogoutCleanup;
-  std::function<void()> onDeleteAccountRequest;
   // Puts text on the desktop's clipboard; tests replace it.
   std::function<void(const QString&)> copyToPasteboard;
 
  signals:
+  // The end of every logout, after this view model's own reset: the other parts reset theirs.
+  void logoutCleanup();
+  // The person asked to delete the account (the web page with a ticket opens it).
+  void deleteAccountRequest();
   void stateChanged();
   void marlowIDChanged();
   void membershipExpireDateChanged();

@@ -39,16 +39,16 @@ QCoro::Task<> TicketViewModel::requestTicket() {
   if (!self) co_return;
   if (!token || token->isEmpty()) {
     setLoading(false);
-    if (onSessionExpired) onSessionExpired();
+    emit sessionExpired();
     co_return;
   }
   std::optional<QString> redirectURL;
-  bool sessionExpired = false;
+  bool refused = false;
   try {
     const auto reply = co_await m_service->getTicket(*token, QString::fromLatin1(returnAddress), TicketScene::delete_);
     redirectURL = QString::fromStdString(reply.redirectURL);
   } catch (const APIError& error) {
-    sessionExpired = error.statusCode == 401;
+    refused = error.statusCode == 401;
     qCInfo(lcTicket) << "[Ticket] ticket request refused:" << error.what();
   } catch (const std::exception& error) {
     qCInfo(lcTicket) << "[Ticket] ticket request failed:" << error.what();
@@ -58,9 +58,9 @@ QCoro::Task<> TicketViewModel::requestTicket() {
   if (!self) co_return;
   if (redirectURL) {
     co_await finish(*redirectURL);
-  } else if (sessionExpired) {
+  } else if (refused) {
     setLoading(false);
-    if (onSessionExpired) onSessionExpired();
+    emit sessionExpired();
   } else {
     setLoading(false);
     co_await fail();
@@ -90,7 +90,7 @@ QCoro::Task<> TicketViewModel::fail() {
                     {{QStringLiteral("result"), QStringLiteral("redirect_fail")},
                      {QStringLiteral("reason"), QStringLiteral("none")},
                      {QStringLiteral("user_id"), uid.value_or(QString())}});
-  if (onError) onError(qtTrId("authVM.networkError"));
+  emit error(qtTrId("authVM.networkError"));
 }
 
 void TicketViewModel::setLoading(bool loading) {

@@ -33,13 +33,13 @@ class TicketViewModel final : public QObject {
   Q_INVOKABLE void openWebsite();
   bool isLoading() const { return m_isLoading; }
 
-  // Set by the root view.
-  std::function<void()> onSessionExpired;
-  std::function<void(const QString&)> onError;
-
   static constexpr auto returnAddress = "zelvo://account/delete/result";
 
  signals:
+  // The service refused the session (or none is stored).
+  void sessionExpired();
+  // Any other failure, with the text to show.
+  void error(const QString& message);
   void isLoadingChanged();
 
  private:

@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "App/PayReturnURL.h"
+#include "API/TextTrim.h"
 
 #include <QLoggingCategory>
 
@@ -13,18 +14,13 @@ Q_LOGGING_CATEGORY(lcDelegate, "tivolan.app.urls")
 
 void AppDelegate::open(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
-  bool firstConsumed = false;
-  for (qsizetype i = 0; i < urls.size(); ++i) {
-    if (m_interceptor && m_interceptor(urls[i])) {
-      qCInfo(lcDelegate) << "[AppDelegate] URL taken by the sign-in session, scheme" << urls[i].scheme();
-      if (i == 0) firstConsumed = true;
-    }
-  }
-  if (firstConsumed) return;
-
+  // One open event counts by its first URL alone, for the sign-in session as for the notifications.
   const QUrl& url = urls.first();
-  // Only where it was opened: the query may carry codes.
-  const QString where = url.scheme() + QStringLiteral("://") + url.host() + url.path();
+  const QString where = TextTrim::urlForLog(url);
+  if (m_interceptor && m_interceptor(url)) {
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "-> the sign-in session";
+    return;
+  }
   if (PayReturnURL::parse(url)) {
     qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::payReturnName;
     emit m_notifications.payReturn(url);

@@ -15,14 +15,14 @@ class AppDelegate {
 
   explicit AppDelegate(AppNotifications& notifications) : m_notifications(notifications) {}
 
-  // Sees every opened URL before the routing below; returning true consumes it. The composition
-  // root installs the web-authentication runner here, so its callback URLs reach it first.
+  // Sees the opened URL before the routing below; returning true consumes it. The composition root
+  // installs the web-authentication runner here, so its callback URL reaches it first.
   void setCallbackInterceptor(URLMatcher interceptor) { m_interceptor = std::move(interceptor); }
   // Recognisers of the sign-in relay return and the account-deletion return; unset means none.
   void setThirdPartyCallbackMatcher(URLMatcher matcher) { m_isThirdPartyCallback = std::move(matcher); }
   void setAccountDeleteReturnMatcher(URLMatcher matcher) { m_isAccountDeleteReturn = std::move(matcher); }
 
-  // Only the first URL is routed; further ones in the same call are ignored.
+  // Only the first URL counts; further ones in the same call are ignored, by the interceptor too.
   void open(const QList<QUrl>& urls);
 
  private:

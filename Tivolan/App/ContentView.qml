@@ -56,7 +56,6 @@ Item {
     Component.onCompleted: {
         if (selectedTab === 1)
             buildProfileTab()
-        screens.rootAppeared()
         posterPickerLayer.follow()
         reportLayer.follow()
     }
@@ -73,16 +72,40 @@ Item {
         menu.sharePosterCode = ""
     }
 
+    // Escape closes what lies on top, the way its own close control would: the highest layer shown,
+    // else what the shown tab's top page has open, else that page itself, else the home screen's
+    // error card. True when something closed.
+    function closeTopmost() {
+        const nav = selectedTab === 1 ? profileNav : homeNav
+        const page = nav.currentItem
+        const steps = [
+            [reportLayer.shown, () => root.vpn.shareReport = undefined],
+            [root.vpn.showNoNetworkDialog, () => root.vpn.showNoNetworkDialog = false],
+            [root.profile.showAccountEdit, () => root.profile.showAccountEdit = false],
+            [root.showAuthSheet, () => root.auth.dismiss(true)],
+            [posterPickers.count > 0, () => root.closePosterPicker()],
+            [root.showNodeSheet, () => root.showNodeSheet = false],
+            [!!page && typeof page.closeTopmost === "function" && nav.depth > 1, () => page.closeTopmost() || nav.pop()],
+            [nav.depth > 1, () => nav.pop()],
+            [selectedTab === 0 && root.vpn.hasConnectionError, () => root.vpn.dismissConnectionError()],
+        ]
+        for (const [open, close] of steps) {
+            if (open) {
+                close()
+                return true
+            }
+        }
+        return false
+    }
+    Shortcut {
+        sequences: ["Escape"]
+        context: Qt.WindowShortcut
+        onActivated: root.closeTopmost()
+    }
+
     Connections {
         target: root.screens
         function onSignInRequested() { root.showAuthSheet = true }
-    }
-    Connections {
-        target: root.auth
-        function onIsEnteringHomeChanged() {
-            if (!root.auth.isEnteringHome)
-                root.screens.enteringHomeEnded()
-        }
     }
     Connections {
         target: root.vpn

@@ -16,8 +16,12 @@ struct LaunchOptions {
   QUrl view;                         // --view URL (default: the main window)
   QSize size;                        // --size WxH
   QString screen;                    // --screen splash|consent|connect|profile (main window pictures)
-  QList<QUrl> urls;                  // URLs the desktop opens the app with (positional)
+  QList<QUrl> urls;                  // URLs the desktop opens the app with (positional; malformed ones left out)
 
-  // Throws std::invalid_argument with a readable reason.
+  // Throws std::invalid_argument with a readable reason for a bad option.
   static LaunchOptions parse(const QStringList& arguments);
+  // -h, --help or -? anywhere after the program name; answered before the application starts, so
+  // it needs no display.
+  static bool asksForHelp(const QStringList& arguments);
+  static QString helpText();
 };

@@ -96,6 +96,16 @@ Window {
                 Component.onCompleted: setSource("../Shell/PrivacyConsentView.qml", { "consent": window.consent })
             }
 
+            // A link that nothing on the desktop opens, said over everything but the splash (the
+            // consent card's own links included).
+            ToastOverlay {
+                objectName: "linkToast"
+                anchors.fill: parent
+                z: 60
+                alignTop: true
+                message: DesktopLinks.toast
+            }
+
             FadingLayer {
                 id: splashLayer
                 anchors.fill: parent

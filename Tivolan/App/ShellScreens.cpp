@@ -2,7 +2,6 @@
 
 #include "API/AppLanguage.h"
 #include "Account/ProfileMenuViewModel.h"
-#include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "Account/WebLocalizedURL.h"
 #include "Sharing/InviteViewModel.h"
@@ -11,8 +10,6 @@
 #include "Sharing/ShareReportComposer.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "App/Shell/Clipboard.h"
-#include "Home/VPNViewModel.h"
-#include "SignIn/AuthViewModel.h"
 
 #include <QQmlEngine>
 
@@ -41,10 +38,8 @@ QObject* ShellScreens::makeSharePosterPicker(const QString& code) {
       m_deps.posters, m_deps.keychain, &m_deps.analytics, m_deps.clock, m_deps.language, [code] { return code; }});
   viewModel->setShareServices(SharePosterPickerViewModel::ShareServices{m_deps.social, m_deps.presenter, &copyText},
                               ShareReportComposer::landingURL(code));
-  QPointer<ShellScreens> self(this);
-  viewModel->onInvalidInviteCode = [self] {
-    if (self) self->inviteCodeRejected();
-  };
+  // The picker's own action, handed to it as the root view hands its layers theirs.
+  connect(viewModel, &SharePosterPickerViewModel::invalidInviteCode, this, &ShellScreens::inviteCodeRejected);
   QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
   return viewModel;
 }
@@ -65,39 +60,8 @@ QString ShellScreens::legalPageURL(const QString& page, int language) {
 }
 
 void ShellScreens::inviteCodeCopied() {
-  // Without a toast action the code is copied silently.
-  if (m_deps.invite.onToast) m_deps.invite.onToast(qtTrId("about.inviteCodeCopied"), ToastType::success);
+  m_deps.invite.showToast(qtTrId("about.inviteCodeCopied"), ToastType::success);
 }
 
 TicketViewModel* ShellScreens::ticket() const { return &m_deps.ticket(); }
 
-void ShellScreens::showToast(const QString& text, ToastType type) { m_deps.auth.showToast(text, type); }
-
-void ShellScreens::rootAppeared() {
-  QPointer<ShellScreens> self(this);
-  m_deps.invite.onToast = [self](const QString& text, ToastType type) {
-    if (self) self->showToast(text, type);
-  };
-
-  TicketViewModel& tickets = m_deps.ticket();
-  tickets.onSessionExpired = [self] {
-    if (!self) return;
-    self->m_deps.profile.logout();
-    self->m_deps.auth.setLoggedIn(false);
-    emit self->signInRequested();
-    self->showToast(qtTrId("authVM.sessionExpired"), ToastType::error);
-  };
-  tickets.onError = [self](const QString& message) {
-    if (self) self->showToast(message, ToastType::error);
-  };
-  m_deps.profile.onDeleteAccountRequest = [ticket = QPointer<TicketViewModel>(&tickets)] {
-    if (ticket) ticket->openWebsite();
-  };
-}
-
-void ShellScreens::enteringHomeEnded() {
-  VPNViewModel& vpn = m_deps.vpn;
-  if (!vpn.pendingDeferredSpeedTest()) return;
-  vpn.setPendingDeferredSpeedTest(false);
-  vpn.runFullSpeedTest(false, false);
-}

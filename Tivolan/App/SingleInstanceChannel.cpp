@@ -1,13 +1,11 @@
 #include "App/SingleInstanceChannel.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/socket.h>
@@ -19,7 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstance, "tivolan.app.instance")
 
 constexpr QByteArrayView magic = "tivolan-open/1\n";
-constexpr int handOverLimitMs = 3000;
 
 }  // namespace
 
@@ -30,62 +27,105 @@ QString SingleInstanceChannel::defaultDirectory() {
 
 SingleInstanceChannel::SingleInstanceChannel(QString directory, QObject* parent)
     : QObject(parent), m_directory(std::move(directory)), m_lock(m_directory + QStringLiteral("/tivolan.lock")) {
-  // A lock whose process is gone is taken over at once.
-  m_lock.setStaleLockTime(0);
+  m_listenCheck.setInterval(listenCheckInterval);
+  connect(&m_listenCheck, &QTimer::timeout, this, &SingleInstanceChannel::keepListening);
+  m_handOverDeadline.setSingleShot(true);
+  connect(&m_handOverDeadline, &QTimer::timeout, this, [this] { finishHandOver(false); });
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() = default;
 
 QString SingleInstanceChannel::socketPath() const { return m_directory + QStringLiteral("/tivolan.sock"); }
 
-SingleInstanceChannel::Role SingleInstanceChannel::claimOrHandOver(const QList<QUrl>& urls) {
+bool SingleInstanceChannel::isListening() const { return m_server && m_server->isListening(); }
+
+SingleInstanceChannel::Role SingleInstanceChannel::claim() {
   if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) {
     qCWarning(lcInstance) << "no runtime directory; running without the single-instance channel";
     return Role::failed;
   }
-  if (m_lock.tryLock(0)) return listen() ? Role::primary : Role::failed;
-  if (m_lock.error() != QLockFile::LockFailedError) {
-    qCWarning(lcInstance) << "cannot create the instance lock in" << m_directory;
-    return Role::failed;
+  switch (m_lock.tryLock()) {
+    case InstanceLock::Result::heldByAnother: return Role::secondary;
+    case InstanceLock::Result::failed:
+      qCWarning(lcInstance) << "cannot take the instance lock in" << m_directory;
+      return Role::failed;
+    case InstanceLock::Result::acquired: break;
   }
-  return handOver(urls) ? Role::handedOver : Role::failed;
+  // Without a socket a later launch could not reach us: keep trying while we run.
+  listen();
+  m_listenCheck.start();
+  return Role::primary;
 }
 
 bool SingleInstanceChannel::listen() {
-  // Holding the lock, any socket file left is from a process that is gone.
+  // Holding the lock, any socket file left is ours or from a process that is gone.
   QLocalServer::removeServer(socketPath());
   m_server = std::make_unique<QLocalServer>();
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!m_server->listen(socketPath())) {
-    qCWarning(lcInstance) << "cannot listen on the instance socket:" << m_server->errorString();
+    if (!m_listenFailing) {
+      qCWarning(lcInstance) << "cannot listen on the instance socket:" << m_server->errorString()
+                            << "- trying again every" << listenCheckInterval.count() << "ms";
+    }
+    m_listenFailing = true;
     m_server.reset();
     return false;
   }
+  if (m_listenFailing) qCInfo(lcInstance) << "listening on the instance socket again";
+  m_listenFailing = false;
   connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceChannel::accept);
   return true;
 }
 
-bool SingleInstanceChannel::handOver(const QList<QUrl>& urls) {
-  // The running instance may hold the lock before it listens: retry the connect for a moment.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QLocalSocket socket;
-  for (;;) {
-    socket.connectToServer(socketPath(), QIODevice::WriteOnly);
-    if (socket.waitForConnected(500)) break;
-    if (elapsed.elapsed() > handOverLimitMs) {
-      qCWarning(lcInstance) << "the running instance does not answer:" << socket.errorString();
-      return false;
-    }
-    QThread::msleep(50);
+void SingleInstanceChannel::keepListening() {
+  if (isListening()) return;
+  // QLocalServer closes itself for good when an accept fails (out of descriptors) and says so only
+  // through its error string.
+  if (m_server) qCWarning(lcInstance) << "the instance socket closed:" << m_server->errorString();
+  listen();
+}
+
+void SingleInstanceChannel::handOver(const QList<QUrl>& urls) {
+  m_message = encode(urls);
+  m_handingOver = true;
+  m_handOverDeadline.start(handOverLimit);
+  tryHandOver();
+}
+
+void SingleInstanceChannel::tryHandOver() {
+  if (!m_handingOver) return;
+  auto* socket = new QLocalSocket(this);
+  auto written = std::make_shared<qint64>(0);
+  auto connected = std::make_shared<bool>(false);
+  connect(socket, &QLocalSocket::connected, this, [this, socket, connected] {
+    *connected = true;
+    socket->write(m_message);
+    socket->disconnectFromServer();
+  });
+  connect(socket, &QLocalSocket::bytesWritten, socket, [written](qint64 bytes) { *written += bytes; });
+  connect(socket, &QLocalSocket::disconnected, this, [this, socket, written] {
+    socket->deleteLater();
+    finishHandOver(*written == m_message.size());
+  });
+  connect(socket, &QLocalSocket::errorOccurred, this, [this, socket, connected](QLocalSocket::LocalSocketError) {
+    if (*connected) return;  // the end comes with disconnected
+    socket->deleteLater();
+    QTimer::singleShot(handOverRetryInterval, this, &SingleInstanceChannel::tryHandOver);
+  });
+  socket->connectToServer(socketPath(), QIODevice::WriteOnly);
+}
+
+void SingleInstanceChannel::finishHandOver(bool delivered) {
+  if (!m_handingOver) return;
+  m_handingOver = false;
+  m_handOverDeadline.stop();
+  // A socket still connecting when time is up is dropped with its attempt.
+  for (auto* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
   }
-  socket.write(encode(urls));
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(handOverLimitMs)) {
-    qCWarning(lcInstance) << "handing over to the running instance failed:" << socket.errorString();
-    return false;
-  }
-  return true;
+  QMetaObject::invokeMethod(this, [this, delivered] { emit handOverFinished(delivered); }, Qt::QueuedConnection);
 }
 
 void SingleInstanceChannel::accept() {

@@ -1,26 +1,41 @@
 #pragma once
 
+#include "Platform/InstanceLock.h"
+
+#include <QByteArray>
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
-// Keeps one running Tivolan per user. The first launch takes a lock file and listens on a local
-// socket in the user's runtime directory; a later launch finds the lock taken, hands its URLs
+// Keeps one running Tivolan per user. The first launch takes the instance lock and listens on a
+// local socket in the user's runtime directory; a later launch finds the lock held, hands its URLs
 // (possibly none) to the running one over the socket and exits. Only a peer of the same user is
 // heard, and only URLs with a scheme are passed on.
+//
+// The lock, not the socket, says whether an instance runs: the socket file can be removed under a
+// running app, and its server closes itself when the process runs out of descriptors. The running
+// instance therefore listens again whenever its server is found closed, and a launch that finds the
+// lock held but nobody answering never becomes a second app.
 class SingleInstanceChannel : public QObject {
   Q_OBJECT
 
  public:
   static constexpr qsizetype maxMessageBytes = 64 * 1024;
   static constexpr int readLimitMs = 5000;
+  // How often the running instance checks that it still listens.
+  static constexpr std::chrono::milliseconds listenCheckInterval{1000};
+  // How long a later launch keeps trying to reach the running one (several listen checks).
+  static constexpr std::chrono::milliseconds handOverLimit{3500};
+  static constexpr std::chrono::milliseconds handOverRetryInterval{100};
 
   // The user's runtime directory (0700, owned by the user) when the platform has one.
   static QString defaultDirectory();
@@ -29,12 +44,23 @@ class SingleInstanceChannel : public QObject {
   ~SingleInstanceChannel() override;
   Q_DISABLE_COPY_MOVE(SingleInstanceChannel)
 
-  enum class Role { primary, handedOver, failed };
-  // Runs before the event loop starts, with bounded blocking waits on the local socket: either
-  // becomes the running instance (listening), or hands `urls` to the running one.
-  Role claimOrHandOver(const QList<QUrl>& urls);
+  enum class Role {
+    primary,    // this process runs the app: it holds the lock and listens (or keeps trying to)
+    secondary,  // another live process holds the lock: hand over with handOver() and end
+    failed,     // no runtime directory or no lock file: nothing tells whether another one runs
+  };
+  // Never blocks.
+  Role claim();
 
+  // For a secondary launch: delivers `urls` to the running instance, trying again while it does
+  // not answer (it may not listen yet, or be listening anew) until `handOverLimit`; then emits
+  // handOverFinished once, from the event loop.
+  void handOver(const QList<QUrl>& urls);
+
+  bool isListening() const;
   QString socketPath() const;
+  // The pid the lock names, for messages.
+  std::optional<qint64> ownerPid() const { return m_lock.ownerPid(); }
 
   // The lines a second launch sends, and what the running instance accepts of them.
   static QByteArray encode(const QList<QUrl>& urls);
@@ -43,14 +69,23 @@ class SingleInstanceChannel : public QObject {
  signals:
   // A second launch asked to be shown; `urls` are the URLs it was opened with (maybe none).
   void activated(const QList<QUrl>& urls);
+  void handOverFinished(bool delivered);
 
  private:
   bool listen();
-  bool handOver(const QList<QUrl>& urls);
+  void keepListening();
+  void tryHandOver();
+  void finishHandOver(bool delivered);
   void accept();
   static bool peerIsSameUser(const QLocalSocket& socket);
 
   QString m_directory;
-  QLockFile m_lock;
+  InstanceLock m_lock;
   std::unique_ptr<QLocalServer> m_server;
+  QTimer m_listenCheck;
+  bool m_listenFailing = false;
+
+  QByteArray m_message;
+  QTimer m_handOverDeadline;
+  bool m_handingOver = false;
 };

@@ -28,6 +28,7 @@
 #include "Account/TicketViewModel.h"
 #include "Account/WebLocalizedURL.h"
 #include "App/AppActivity.h"
+#include "App/AppWiring.h"
 #include "App/ShellScreens.h"
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
@@ -36,6 +37,7 @@
 #include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
+#include "App/TrayPresence.h"
 #include "App/ViewRenderer.h"
 #include "Account/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
@@ -53,6 +55,7 @@
 #include "Platform/SharePicking.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/SystemProxySettingsReader.h"
+#include "Platform/SystemTray.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "SignIn/AppleCallbackParser.h"
 #include "SignIn/AuthViewModel.h"
@@ -66,6 +69,7 @@
 #include "Sharing/SocialShareService.h"
 #include "Sharing/ShareReportComposer.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -93,14 +97,24 @@ std::optional<QString> storedText(const std::shared_ptr<KeychainManager>& keycha
 
 }  // namespace
 
-TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
+TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : TivolanApp(std::move(options), Replacements{}, parent) {}
+
+TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_replacements(std::move(replacements)) {
   const bool rendering = m_options.renderPng.has_value();
-  m_settings = rendering ? std::make_unique<AppSettings>(m_renderDir.filePath(QStringLiteral("settings.ini")))
-                         : std::make_unique<AppSettings>();
-  m_clock = std::make_unique<SystemClock>();
+  if (!m_replacements.settingsPath.isEmpty()) {
+    m_settings = std::make_unique<AppSettings>(m_replacements.settingsPath);
+  } else {
+    m_settings = rendering ? std::make_unique<AppSettings>(m_renderDir.filePath(QStringLiteral("settings.ini")))
+                           : std::make_unique<AppSettings>();
+  }
+  m_clock = m_replacements.clock ? m_replacements.clock : std::make_shared<SystemClock>();
   m_runner = PlatformFactory::makeCommandRunner();
-  m_desktopUrls = PlatformFactory::makeDesktopUrlOpener(*m_runner);
-  DesktopLinks::install(m_desktopUrls.get());
+  m_desktopUrls = m_replacements.desktopUrls ? m_replacements.desktopUrls
+                                             : std::shared_ptr<DesktopUrlOpening>(PlatformFactory::makeDesktopUrlOpener(*m_runner));
+  // Links the user follows go through here, so one that nothing opens is reported.
+  m_desktopLinks = std::make_unique<DesktopLinks>(*m_desktopUrls, *m_clock);
+  DesktopLinks::install(m_desktopLinks.get());
 
   buildServices();
   StartupTiming::mark("services built");
@@ -108,10 +122,10 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : QObject(parent)
   StartupTiming::mark("connection built");
   buildViewModels();
   StartupTiming::mark("view models built");
-  wireCallbacks();
   buildStartup();
   buildScreens();
   StartupTiming::mark("screens built");
+  AppWiring::connectParts(*this);
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
   m_incubation = std::make_unique<SlicedIncubationController>();
@@ -135,53 +149,74 @@ void TivolanApp::buildServices() {
   const bool rendering = m_options.renderPng.has_value();
   m_apiClient = std::make_shared<APIClient>(AppConfig{}, APIClient::sharedSession());
   // Every store uses the same service and account names, so all three see the same items.
-  m_keychainBackend = rendering ? std::shared_ptr<KeychainBackend>(std::make_shared<InMemoryKeychainBackend>())
-                                : std::make_shared<QtKeychainBackend>();
+  if (m_replacements.keychainBackend) {
+    m_keychainBackend = m_replacements.keychainBackend;
+  } else if (rendering) {
+    m_keychainBackend = std::make_shared<InMemoryKeychainBackend>();
+  } else {
+    m_keychainBackend = std::make_shared<QtKeychainBackend>();
+  }
   const QString service = QString::fromLatin1(KeychainManager::defaultService);
   m_keychainA = std::make_shared<KeychainManager>(service, m_keychainBackend);
   m_deviceIdentity = std::make_shared<DeviceIdentity>(m_keychainA);
-  m_authService = std::make_shared<AuthService>(m_apiClient, m_deviceIdentity);
-  m_userService = std::make_shared<UserService>(m_apiClient);
-  m_nodeService = std::make_shared<NodeService>(m_apiClient);
-  m_inviteService = std::make_shared<InviteService>(m_apiClient);
+  m_authService = m_replacements.authService ? m_replacements.authService
+                                             : std::make_shared<AuthService>(m_apiClient, m_deviceIdentity);
+  m_userService = m_replacements.userService ? m_replacements.userService : std::make_shared<UserService>(m_apiClient);
+  m_nodeService = m_replacements.nodeService ? m_replacements.nodeService : std::make_shared<NodeService>(m_apiClient);
+  m_inviteService =
+      m_replacements.inviteService ? m_replacements.inviteService : std::make_shared<InviteService>(m_apiClient);
   m_keychainB = std::make_shared<KeychainManager>(service, m_keychainBackend);
 
-  const auto dataDir = rendering ? m_renderDir.path() : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const auto dataDir = !m_replacements.dataDirectory.isEmpty() ? m_replacements.dataDirectory
+                       : rendering ? m_renderDir.path()
+                                   : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   m_crashReporter = std::make_unique<CrashReporter>(dataDir);
   m_analyticsBackend = std::make_unique<LocalAnalyticsBackend>(dataDir + QStringLiteral("/analytics.jsonl"));
   m_analytics = std::make_unique<AnalyticsService>(*m_settings, *m_analyticsBackend, *m_crashReporter);
 }
 
 void TivolanApp::buildConnection() {
-  auto deps = VeskProcessManager::systemDependencies();
-  if (m_options.renderPng) {
+  const bool replaced = m_replacements.vesk.has_value();
+  auto deps = replaced ? std::move(*m_replacements.vesk) : VeskProcessManager::systemDependencies();
+  m_replacements.vesk.reset();
+  if (m_options.renderPng && !replaced) {
     // A picture never touches the machine's proxy settings.
     deps.proxy = std::make_unique<FileSystemProxy>(m_renderDir.filePath(QStringLiteral("proxy.json")));
     deps.journalPath = m_renderDir.filePath(QStringLiteral("proxy.journal.json"));
   }
   m_vesk = std::make_unique<VeskProcessManager>(std::move(deps));
-  m_conflictDetector = std::make_unique<ProxyConflictDetector>(
-      std::shared_ptr<SystemProxySettingsReader>(PlatformFactory::makeSystemProxySettingsReader(*m_runner)),
-      std::shared_ptr<NetworkInterfaceList>(PlatformFactory::makeNetworkInterfaceList()));
+  if (m_replacements.conflictDetector) {
+    m_conflictDetector = m_replacements.conflictDetector;
+  } else {
+    m_conflictDetector = std::make_shared<ProxyConflictDetector>(
+        std::shared_ptr<SystemProxySettingsReader>(PlatformFactory::makeSystemProxySettingsReader(*m_runner)),
+        std::shared_ptr<NetworkInterfaceList>(PlatformFactory::makeNetworkInterfaceList()));
+  }
   m_vpnManager = std::make_unique<VPNManager>(*m_keychainB, *m_vesk, connectionTimeoutSeconds, readinessDelaySeconds,
                                               *m_analytics, *m_conflictDetector, *m_clock);
   m_shareReportComposer = std::make_shared<ShareReportComposer>(
       m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
       languageProvider());
-  auto networkPath = std::make_unique<DeferredNetworkPathMonitor>(PlatformFactory::makeNetworkPathMonitor());
-  m_networkPath = networkPath.get();
+  std::unique_ptr<NetworkPathMonitor> networkPath;
+  if (m_replacements.networkPath) {
+    networkPath = std::move(m_replacements.networkPath);
+  } else {
+    auto deferred = std::make_unique<DeferredNetworkPathMonitor>(PlatformFactory::makeNetworkPathMonitor());
+    m_networkPath = deferred.get();
+    networkPath = std::move(deferred);
+  }
   m_vpnViewModel = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
       .manager = *m_vpnManager,
       .nodeService = m_nodeService,
       .pingService = std::make_shared<TCPPingService>(),
-      .latencyMeasurer = nullptr,
+      .latencyMeasurer = m_replacements.latencyMeasurer,
       .latencyStore = nullptr,
       .defaults = *m_settings,
       .clock = *m_clock,
       .networkPath = std::move(networkPath),
       .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
-  m_vpnViewModel->openExternalURL = [opener = m_desktopUrls.get()](const QUrl& url) { opener->openURL(url); };
+  m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
 
 std::function<AppLanguage()> TivolanApp::languageProvider() {
@@ -208,12 +243,8 @@ void TivolanApp::buildViewModels() {
 
   m_membershipViewModel = std::make_unique<MembershipViewModel>(m_userService.get(), *m_clock);
 
-  QPointer<ProfileViewModel> profile(m_profileViewModel.get());
   m_accountDeleteReturnHandler = std::make_unique<AccountDeleteReturnHandler>(
-      *m_accountDeleteReturnProbe, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
-      [profile] {
-        if (profile) profile->logout();
-      });
+      *m_accountDeleteReturnProbe, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics);
 
   const AppLanguage language = settingsViewModel().language();
   m_privacyConsent = std::make_unique<PrivacyConsent>(*m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
@@ -223,112 +254,16 @@ void TivolanApp::buildViewModels() {
           Qt::QueuedConnection);
 }
 
-void TivolanApp::wireCallbacks() {
-  QPointer<VPNManager> manager(m_vpnManager.get());
-  QPointer<AuthViewModel> auth(m_authViewModel.get());
-  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
-  QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
-
-  // The membership ended: close the connection, whatever its state.
-  QPointer<VPNViewModel> vpn(m_vpnViewModel.get());
-  // The membership ended: stop watching its deadline and close the connection, whatever its state.
-  m_membershipViewModel->onEntitlementExpired = [vpn, manager](EntitlementExpiryKind) {
-    if (vpn) vpn->expiryScheduler().cancel();
-    if (manager) manager->disconnect(QStringLiteral("memberExpired"));
-  };
-  m_membershipViewModel->onDeadlineChanged = [vpn, membership] {
-    if (vpn && membership) vpn->updateEntitlementDeadline(membership->effectiveDeadline());
-  };
-  m_vpnViewModel->onConnected = [membership] {
-    if (membership) membership->tick();
-  };
-
-  m_profileViewModel->onLogoutCleanup = [auth, invite, membership, manager, vpn] {
-    if (auth) {
-      auth->setLoggedIn(false);
-      auth->resetForms();
-    }
-    if (invite) invite->clearOnLogout();
-    if (membership) membership->resetOnLogout();
-    if (vpn) vpn->clearOnLogout();
-    if (manager) {
-      const auto status = manager->status();
-      if (status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting)
-        manager->disconnect(QStringLiteral("logout"));
-    }
-  };
-
+void TivolanApp::buildStartup() {
   // A browser sign-in in flight sees its callback URLs before anything else.
   m_delegate.setCallbackInterceptor([runner = m_webAuthRunner](const QUrl& url) { return runner->handleCallbackURL(url); });
   m_delegate.setThirdPartyCallbackMatcher(&AppleCallbackParser::matches);
   m_delegate.setAccountDeleteReturnMatcher(&DeleteAccountReturnURL::matches);
-  connect(&m_notifications, &AppNotifications::thirdPartyAuthCallback, this, [auth](const QUrl& url) {
-    if (auth) auth->handleThirdPartyAuthCallback(QVariant::fromValue(url));
-  });
-}
-
-void TivolanApp::buildStartup() {
-  QPointer<ProfileViewModel> profile(m_profileViewModel.get());
-  QPointer<MembershipViewModel> membership(m_membershipViewModel.get());
-  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
-  QPointer<AccountDeleteReturnHandler> deletion(m_accountDeleteReturnHandler.get());
-
-  QPointer<AuthViewModel> auth(m_authViewModel.get());
-
-  StartupCoordinator::Targets targets;
-  targets.membershipTick = [membership] {
-    if (membership) membership->tick();
-  };
-  targets.restoreSession = [auth]() -> std::optional<QString> { return auth ? auth->restoreSession() : std::nullopt; };
-  targets.setOnLoginSuccess = [auth](std::function<void(const TokenResponse&)> callback) {
-    if (auth) auth->onLoginSuccess = std::move(callback);
-  };
-  targets.typedInvitationCode = [auth] { return auth ? auth->registerCredentials().invitationCode : QString(); };
-  targets.setLoggedIn = [auth](bool value) {
-    if (auth) auth->setLoggedIn(value);
-  };
-  targets.setEnteringHome = [auth](bool value) {
-    if (auth) auth->setEnteringHome(value);
-  };
-  targets.showToast = [auth](const QString& text, ToastType type) {
-    if (auth) auth->showToast(text, type);
-  };
-  targets.restoreProfile = [profile](QString token) -> QCoro::Task<bool> {
-    if (!profile) co_return false;
-    co_return co_await profile->restoreSession(std::move(token));
-  };
-  targets.didLogin = [profile](QString token) -> QCoro::Task<> {
-    if (profile) co_await profile->didLogin(std::move(token));
-  };
-  QPointer<VPNViewModel> vpn(m_vpnViewModel.get());
-  targets.expirySchedulerTick = [vpn] {
-    if (vpn) vpn->expiryScheduler().tick();
-  };
-  targets.updateEntitlementDeadline = [vpn, membership] {
-    if (vpn && membership) vpn->updateEntitlementDeadline(membership->effectiveDeadline());
-  };
-  targets.loadNodes = [vpn](QString token, bool deferSpeedTest) -> QCoro::Task<> {
-    if (vpn) co_await vpn->loadNodes(std::move(token), deferSpeedTest);
-  };
-  targets.loadBenefit = [membership](QString token) -> QCoro::Task<> {
-    if (membership) co_await membership->loadBenefit(std::move(token));
-  };
-  targets.bindInvite = [invite](QString code, QString token) {
-    if (invite) invite->bind(code, token);
-  };
-  targets.bindPendingInvite = [invite](QString token) {
-    if (invite) invite->bindPendingIfNeeded(token);
-  };
-  targets.fetchMyInviteCode = [invite] {
-    if (invite) invite->fetchOrCreateMyCode(false, false);
-  };
-  targets.handleAccountDeleteReturn = [deletion](QUrl url) -> QCoro::Task<> {
-    if (deletion) co_await deletion->handle(std::move(url));
-  };
 
   m_activity = AppActivity::forApplication(this);
-  m_startup = std::make_unique<StartupCoordinator>(std::move(targets), *m_analytics, m_keychainC, *m_settings,
-                                                   m_notifications, *m_activity, AppVersion::shortVersionString());
+  m_startup = std::make_unique<StartupCoordinator>(*m_authViewModel, *m_profileViewModel, *m_vpnViewModel,
+                                                   *m_membershipViewModel, *m_analytics,
+                                                   AppVersion::shortVersionString());
 }
 
 void TivolanApp::buildScreens() {
@@ -339,7 +274,7 @@ void TivolanApp::buildScreens() {
                        [invite](std::function<void(std::optional<QString>)> done) {
                          if (invite) invite->fetchOrCreateMyCode(false, false, std::move(done));
                        }},
-      *m_settings, *m_desktopUrls, *m_analytics, *m_clock, languageProvider());
+      *m_settings, *m_desktopLinks, *m_analytics, *m_clock, languageProvider());
   m_accountScreens = std::make_unique<AccountScreens>(
       *m_profileViewModel, *m_settings, *m_clock, *m_analytics, m_keychainA,
       [device = m_deviceIdentity] { return AccountScreens::defaultPhoneBindService(device); }, languageProvider());
@@ -349,16 +284,18 @@ void TivolanApp::buildScreens() {
   m_sharePresenter = std::make_unique<SharePresenter>(*m_sharePicker);
   m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
-      *m_inviteViewModel, *m_profileViewModel, *m_profileMenu, *m_authViewModel, *m_vpnViewModel,
-      [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
+      *m_inviteViewModel, *m_profileMenu, [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
       m_keychainA, *m_analytics, *m_clock, languageProvider()});
 }
+
+std::shared_ptr<KeychainManaging> TivolanApp::sessionKeychain() const { return m_keychainC; }
 
 TicketViewModel& TivolanApp::ticketViewModel() {
   if (!m_ticketViewModel) {
     m_ticketViewModel = std::make_unique<TicketViewModel>(
         m_authService, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics,
-        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopUrls, languageProvider());
+        keychainTextProvider(m_keychainA, KeychainManaging::Key::uid), *m_desktopLinks, languageProvider());
+    emit ticketViewModelMade(m_ticketViewModel.get());
   }
   return *m_ticketViewModel;
 }
@@ -425,8 +362,24 @@ int TivolanApp::run() {
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
+  startTrayPresence(*shown);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
+}
+
+void TivolanApp::startTrayPresence(QQuickWindow& shown) {
+  // Tray menus are widgets: without a QApplication (tests) there is no tray to show.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  m_tray = PlatformFactory::makeSystemTray();
+  m_trayPresence = std::make_unique<TrayPresence>(
+      *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
+      SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
+  m_trayPresence->start();
+  connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
+  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] { m_trayPresence->refresh(); });
+  m_windowClosing = connect(&shown, &QWindow::visibleChanged, this, [this](bool visible) {
+    if (!visible) m_trayPresence->windowClosed();
+  });
 }
 
 void TivolanApp::reportFirstFrame() {
@@ -436,7 +389,7 @@ void TivolanApp::reportFirstFrame() {
   // Launching has finished once the window is up; what follows is not needed for the first frame
   // (font files and the crash marker's disk writes would only delay it).
   QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
-  QMetaObject::invokeMethod(this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
+  if (m_networkPath) QMetaObject::invokeMethod(this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
 }
 
 void TivolanApp::reportRootViewFrame() {
@@ -467,7 +420,11 @@ int TivolanApp::renderOnly() {
   return 0;
 }
 
-void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
+void TivolanApp::quit() {
+  // The window goes away with the app now; that is no closing to tell anyone about.
+  disconnect(m_windowClosing);
+  m_crashReporter->markCleanExit();
+}
 
 void TivolanApp::attach(SingleInstanceChannel& channel) {
   connect(&channel, &SingleInstanceChannel::activated, this, [this](const QList<QUrl>& urls) {

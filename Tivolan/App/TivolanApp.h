@@ -4,6 +4,8 @@
 #include "App/AppNotifications.h"
 #include "App/AppTranslator.h"
 #include "App/LaunchOptions.h"
+#include "Account/TicketViewModel.h"
+#include "Connection/VeskProcessManager.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,12 +31,21 @@ class TicketViewModel;
 class AccountDeleteReturnProbe;
 class AnalyticsService;
 class AppActivity;
+class AuthServiceProtocol;
+class NetworkPathMonitor;
+class NodeLatencyMeasuring;
+class NodeServiceProtocol;
+class InviteServiceProtocol;
+class KeychainManaging;
+class ProxyConflictDetecting;
+class UserServiceProtocol;
 class AppSettings;
 class AuthService;
 class Clock;
 class CommandRunner;
 class CrashReporter;
 class DeferredNetworkPathMonitor;
+class DesktopLinks;
 class DesktopUrlOpening;
 class DeviceIdentity;
 class InviteService;
@@ -55,13 +66,16 @@ class ShareReportComposer;
 class SingleInstanceChannel;
 class SlicedIncubationController;
 class StartupCoordinator;
+class SystemTray;
+class TrayPresence;
 class UserService;
 class VPNViewModel;
 class VPNManager;
 class VeskProcessManager;
 
-// The composition root: creates every long-lived object once, wires their callbacks, and is the
-// only place that chooses implementations. Everything it makes lives as long as the process.
+// The composition root: creates every long-lived object once, has them wired to each other (see
+// AppWiring), and is the only place that chooses implementations. Everything it makes lives as long
+// as the process.
 class TivolanApp : public QObject {
   Q_OBJECT
 
@@ -70,7 +84,26 @@ class TivolanApp : public QObject {
   static constexpr double connectionTimeoutSeconds = 60;
   static constexpr double readinessDelaySeconds = 3;
 
+  // What a test puts in place of the service, the machine and time; whatever is left empty is the
+  // real one (or, in picture mode, the picture's private stand-in).
+  struct Replacements {
+    std::shared_ptr<AuthServiceProtocol> authService;
+    std::shared_ptr<UserServiceProtocol> userService;
+    std::shared_ptr<NodeServiceProtocol> nodeService;
+    std::shared_ptr<InviteServiceProtocol> inviteService;
+    std::shared_ptr<NodeLatencyMeasuring> latencyMeasurer;
+    std::shared_ptr<KeychainBackend> keychainBackend;
+    std::optional<VeskProcessManager::Dependencies> vesk;
+    std::shared_ptr<ProxyConflictDetecting> conflictDetector;
+    std::shared_ptr<Clock> clock;
+    std::unique_ptr<NetworkPathMonitor> networkPath;
+    std::shared_ptr<DesktopUrlOpening> desktopUrls;
+    QString settingsPath;
+    QString dataDirectory;  // the crash marker and the local analytics file (analytics.jsonl)
+  };
+
   explicit TivolanApp(LaunchOptions options, QObject* parent = nullptr);
+  TivolanApp(LaunchOptions options, Replacements replacements, QObject* parent = nullptr);
   ~TivolanApp() override;
   Q_DISABLE_COPY_MOVE(TivolanApp)
 
@@ -100,6 +133,10 @@ class TivolanApp : public QObject {
   AuthViewModel& authViewModel() { return *m_authViewModel; }
   ProfileMenuViewModel& profileMenu() { return *m_profileMenu; }
   ShellScreens& shellScreens() { return *m_shellScreens; }
+  AccountDeleteReturnHandler& accountDeleteReturnHandler() { return *m_accountDeleteReturnHandler; }
+  AppActivity& activity() { return *m_activity; }
+  // Store C: the sign-in view model's, and the one the wiring stores a new session with.
+  std::shared_ptr<KeychainManaging> sessionKeychain() const;
   // Made on first use: the profile page's account deletion is its only user.
   TicketViewModel& ticketViewModel();
   // What the root view takes (ContentView's required properties), by name.
@@ -107,11 +144,14 @@ class TivolanApp : public QObject {
   // What the window takes (Main.qml's required properties, and in picture mode its state), by name.
   QVariantMap windowProperties();
 
+ signals:
+  // The ticket view model was made (on its first use).
+  void ticketViewModelMade(TicketViewModel* ticket);
+
  private:
   void buildServices();
   void buildConnection();
   void buildViewModels();
-  void wireCallbacks();
   void buildStartup();
   void buildScreens();
   std::function<AppLanguage()> languageProvider();
@@ -119,6 +159,8 @@ class TivolanApp : public QObject {
   void quit();
   void showWindow();
   void reportFirstFrame();
+  // The tray icon, or a notification when the window closes on a running connection.
+  void startTrayPresence(QQuickWindow& shown);
   // The first frame that shows the built root view (it loads behind the splash).
   Q_SLOT void reportRootViewFrame();
   // The poster fonts, then analytics and crash reports.
@@ -126,11 +168,13 @@ class TivolanApp : public QObject {
   QQuickWindow* window() const;
 
   LaunchOptions m_options;
+  Replacements m_replacements;
   QTemporaryDir m_renderDir;  // render mode keeps the user's settings, keychain and proxy untouched
   std::unique_ptr<AppSettings> m_settings;
-  std::unique_ptr<Clock> m_clock;
+  std::shared_ptr<Clock> m_clock;
   std::unique_ptr<CommandRunner> m_runner;
-  std::unique_ptr<DesktopUrlOpening> m_desktopUrls;
+  std::shared_ptr<DesktopUrlOpening> m_desktopUrls;
+  std::unique_ptr<DesktopLinks> m_desktopLinks;
 
   // Services on one API client.
   std::shared_ptr<APIClient> m_apiClient;
@@ -139,17 +183,17 @@ class TivolanApp : public QObject {
   std::shared_ptr<KeychainManager> m_keychainB;  // VPN manager
   std::shared_ptr<KeychainManager> m_keychainC;  // sign-in view model, start-up wiring
   std::shared_ptr<DeviceIdentity> m_deviceIdentity;
-  std::shared_ptr<AuthService> m_authService;
-  std::shared_ptr<UserService> m_userService;
-  std::shared_ptr<NodeService> m_nodeService;
-  std::shared_ptr<InviteService> m_inviteService;
+  std::shared_ptr<AuthServiceProtocol> m_authService;
+  std::shared_ptr<UserServiceProtocol> m_userService;
+  std::shared_ptr<NodeServiceProtocol> m_nodeService;
+  std::shared_ptr<InviteServiceProtocol> m_inviteService;
   std::unique_ptr<CrashReporter> m_crashReporter;
   std::unique_ptr<LocalAnalyticsBackend> m_analyticsBackend;
   std::unique_ptr<AnalyticsService> m_analytics;
 
   // Connection.
   std::unique_ptr<VeskProcessManager> m_vesk;
-  std::unique_ptr<ProxyConflictDetector> m_conflictDetector;
+  std::shared_ptr<ProxyConflictDetecting> m_conflictDetector;
   std::unique_ptr<VPNManager> m_vpnManager;
   std::shared_ptr<ShareReportComposer> m_shareReportComposer;
   std::unique_ptr<VPNViewModel> m_vpnViewModel;
@@ -179,6 +223,9 @@ class TivolanApp : public QObject {
   AppDelegate m_delegate{m_notifications};
   AppActivity* m_activity = nullptr;
   std::unique_ptr<StartupCoordinator> m_startup;
+  std::unique_ptr<SystemTray> m_tray;
+  std::unique_ptr<TrayPresence> m_trayPresence;
+  QMetaObject::Connection m_windowClosing;
   // Before the engine, so it is gone after the engine that uses it.
   std::unique_ptr<SlicedIncubationController> m_incubation;
   std::unique_ptr<QQmlApplicationEngine> m_engine;

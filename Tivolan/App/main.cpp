@@ -3,24 +3,53 @@
 #include "App/SingleInstanceChannel.h"
 #include "App/StartupTiming.h"
 #include "App/TivolanApp.h"
+#include "App/WebEngineSandbox.h"
 #include "Connection/ProxyRecovery.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickStyle>
 
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+namespace {
+
+// The event loop runs only for the hand-over here: it waits on the socket and the retry timer.
+int handOver(SingleInstanceChannel& instance, const QList<QUrl>& urls) {
+  QObject::connect(&instance, &SingleInstanceChannel::handOverFinished, &instance, [&instance](bool delivered) {
+    if (!delivered) {
+      const auto pid = instance.ownerPid();
+      std::cerr << "Tivolan: already running" << (pid ? " (pid " + std::to_string(*pid) + ")" : std::string())
+                << " but not answering on " << instance.socketPath().toStdString()
+                << "; not starting a second instance\n";
+    }
+    QCoreApplication::exit(delivered ? 0 : 1);
+  });
+  instance.handOver(urls);
+  return QCoreApplication::exec();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   StartupTiming::mark("main entered");
+  if (LaunchOptions::asksForHelp(QStringList(argv, argv + argc))) {
+    // Help needs no display: a core application is enough to name the program.
+    QCoreApplication help(argc, argv);
+    std::cout << LaunchOptions::helpText().toStdString();
+    return 0;
+  }
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
+  WebEngineSandbox::disableForRoot();
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QGuiApplication app(argc, argv);
+  // A QApplication, not only a GUI one: the tray icon's menu is made of widgets.
+  QApplication app(argc, argv);
   StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window.
   QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -32,11 +61,12 @@ int main(int argc, char* argv[]) {
     std::cerr << "Tivolan: " << error.what() << '\n';
     return 2;
   }
-  // One running app per user: a second launch hands its URLs over and ends here.
+  // One running app per user: a second launch hands its URLs over and ends here, whether or not the
+  // running one answers; it never touches the proxy, its journal or the crash marker.
   std::unique_ptr<SingleInstanceChannel> instance;
   if (!options.renderPng) {
     instance = std::make_unique<SingleInstanceChannel>(SingleInstanceChannel::defaultDirectory());
-    if (instance->claimOrHandOver(options.urls) == SingleInstanceChannel::Role::handedOver) return 0;
+    if (instance->claim() == SingleInstanceChannel::Role::secondary) return handOver(*instance, options.urls);
     // Before anything else touches the proxy: signals restore it on the way out, and a journal of a
     // killed run puts the user's settings back now.
     ProxyRecovery::atStartUp(app);

@@ -174,7 +174,9 @@ QString EgressProbe::summaryLine(const QString& time, bool allTunnel, const std:
 }
 
 EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel) const {
-  return egressProbe(port, allTunnel, *QThreadPool::globalInstance(), std::make_shared<ProbeCancellation>());
+  QThreadPool pool;
+  pool.setMaxThreadCount(jobsPerRun);
+  return egressProbe(port, allTunnel, pool, std::make_shared<ProbeCancellation>());
 }
 
 EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel, QThreadPool& pool,
@@ -216,7 +218,7 @@ EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel, QThreadP
     std::unique_lock guard(shared->lock);
     const auto deadline = std::chrono::steady_clock::now() + m_limits.groupLimit;
     // Woken by each finished probe; a cancellation from elsewhere is seen within a short slice.
-    while (shared->done < 4 && !cancellation->isCancelled() && std::chrono::steady_clock::now() < deadline) {
+    while (shared->done < jobsPerRun && !cancellation->isCancelled() && std::chrono::steady_clock::now() < deadline) {
       shared->finished.wait_until(guard, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
     }
     baseline = shared->baseline;
@@ -226,7 +228,7 @@ EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel, QThreadP
   cancellation->cancel();
   {
     std::unique_lock guard(shared->lock);
-    shared->finished.wait(guard, [&] { return shared->done == 4; });
+    shared->finished.wait(guard, [&] { return shared->done == jobsPerRun; });
   }
   const EgressVerdict verdict = decide(baseline, results[0], results[1], results[2], allTunnel);
   const QString line = summaryLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), allTunnel, baseline,

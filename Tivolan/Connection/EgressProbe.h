@@ -48,6 +48,9 @@ struct ProbeResult {
 // through the core for a mainland, a foreign and an address-literal target, all four at once.
 class EgressProbe {
  public:
+  // The baseline and the three probes through the core: the jobs of one run, all running at once.
+  static constexpr int jobsPerRun = 4;
+
   struct Limits {
     std::chrono::milliseconds socketTimeout{5000};
     std::chrono::milliseconds groupLimit{12000};  // what has not finished by then counts as not run
@@ -62,10 +65,11 @@ class EgressProbe {
 
   // Blocks for at most the group limit (plus building the line). Never throws. The four probes run
   // as jobs of `pool`; at the limit, or when `cancellation` is cancelled from elsewhere, the ones
-  // still running are ended, and all of them are over when this returns.
+  // still running are ended, and all of them are over when this returns. A pool with fewer free
+  // threads than jobsPerRun runs some of them late, and those may count as not run.
   Outcome egressProbe(int port, bool allTunnel, QThreadPool& pool,
                       std::shared_ptr<ProbeCancellation> cancellation) const;
-  // On the global pool, with a cancellation of its own.
+  // On a pool of its own with a thread per job, with a cancellation of its own.
   Outcome egressProbe(int port, bool allTunnel) const;
 
   std::optional<QString> probeBaseline() const;

@@ -34,7 +34,8 @@ bool ProxyJournal::save(const Entry& entry) const {
                         {"port", s.port.toStdString()},
                         {"mode", s.mode.toStdString()}});
   }
-  const Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
+  Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
+  if (entry.writer) document["writer"] = {{"pid", entry.writer->pid}, {"start_time", entry.writer->startTime}};
   // Written whole through a temporary file that is flushed to disk before the rename.
   return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"));
 }
@@ -49,6 +50,13 @@ std::optional<ProxyJournal::Entry> ProxyJournal::load() const {
     return std::nullopt;
   }
   Entry entry{.backend = text(document, "backend"), .port = document["port"].get<int>()};
+  if (auto writer = document.find("writer"); writer != document.end() && writer->is_object()) {
+    const auto pid = writer->find("pid");
+    const auto started = writer->find("start_time");
+    if (pid != writer->end() && pid->is_number_integer() && started != writer->end() && started->is_number_unsigned()) {
+      entry.writer = ProcessIdentity{pid->get<qint64>(), started->get<quint64>()};
+    }
+  }
   for (const auto& s : document["services"]) {
     if (!s.is_object()) continue;
     auto enabled = s.find("enabled");
@@ -86,6 +94,12 @@ bool replayProxyJournal(SystemProxy& proxy, const QString& journalPath,
     return false;
   }
   if (entry->backend != proxy.backendName()) return false;
+  if (entry->writerIsRunning()) {
+    if (log) {
+      log(QStringLiteral("⚠ 代理快照属于仍在运行的进程 (PID: %1), 不还原也不删除").arg(entry->writer->pid));
+    }
+    return false;
+  }
   restoreOwnedProxies(proxy, entry->services, entry->port, log);
   if (log) {
     log(QStringLiteral("✓ 已按上次未完成的快照还原 ") + QString::number(entry->services.size()) +

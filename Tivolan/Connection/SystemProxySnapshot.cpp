@@ -13,7 +13,11 @@ void SystemProxySnapshot::pointAt(int port) {
   for (const QString& service : services) records << m_proxy.read(service);
   // On disk before the first change, so a crash from here on can still be undone at next start.
   // Without it no setting is touched: a crash would leave the user's proxy lost.
-  if (!m_journal.save({.backend = m_proxy.backendName(), .port = port, .services = records})) {
+  // Named by its writer, so a later start can tell this live run from one that died.
+  if (!m_journal.save({.backend = m_proxy.backendName(),
+                       .port = port,
+                       .services = records,
+                       .writer = ProcessIdentity::current()})) {
     const QString failure = QStringLiteral("代理快照写入失败: ") + m_journal.path();
     m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
     throw VeskProcessError::proxySetupFailed(failure);

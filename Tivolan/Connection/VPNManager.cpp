@@ -50,6 +50,7 @@ VPNManager::VPNManager(KeychainManaging& keychain, VeskManaging& vesk, double co
       m_analytics(analytics),
       m_proxyDetector(proxyDetector),
       m_clock(clock) {
+  m_verificationPool.setMaxThreadCount(VeskManaging::concurrentVerifications);
   m_vesk.setOnCoreExited([this](std::int32_t status) { handleCoreExited(status); });
 }
 
@@ -57,7 +58,7 @@ VPNManager::~VPNManager() {
   m_vesk.setOnCoreExited(nullptr);
   // A verification still running uses the core manager: it is over before the manager goes (at
   // quit the core manager's stop has ended it already).
-  for (auto& job : m_verifications) job.waitForFinished();
+  m_verificationPool.waitForDone();
 }
 
 // Published state: every change notifies.
@@ -187,7 +188,7 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
 QCoro::Task<> VPNManager::startVerification(int port, bool tunnelAll, QString attemptId) {
   QPointer<VPNManager> self(this);
   VeskManaging* vesk = &m_vesk;
-  QFuture<std::optional<QString>> job = QtConcurrent::run([vesk, port, tunnelAll]() -> std::optional<QString> {
+  QFuture<std::optional<QString>> job = QtConcurrent::run(&m_verificationPool, [vesk, port, tunnelAll]() -> std::optional<QString> {
     try {
       vesk->verifyConnection(port, tunnelAll);
     } catch (const VeskProcessError& e) {
@@ -197,10 +198,8 @@ QCoro::Task<> VPNManager::startVerification(int port, bool tunnelAll, QString at
     }
     return std::nullopt;
   });
-  m_verifications.append(job);
   const std::optional<QString> error = co_await job;
   if (!self) co_return;
-  m_verifications.removeIf([](const QFuture<std::optional<QString>>& f) { return f.isFinished(); });
   finishVerification(attemptId, error);
 }
 
@@ -257,7 +256,7 @@ void VPNManager::handleConnectSuccess() {
   setStatus(VPNStatus::connected);
   m_analytics.track(QStringLiteral("vpn_connect_result"), {{QStringLiteral("result"), QStringLiteral("success")}});
   startMonitoring();
-  if (onAuthorizationSucceeded) onAuthorizationSucceeded();
+  emit authorizationSucceeded();
 }
 
 void VPNManager::handleConnectionFailure(const QString& reason) {
@@ -415,7 +414,7 @@ void VPNManager::stopMonitoring() {
   if (m_sessionStats.startedAt.isValid() && !m_sessionStats.endedAt.isValid()) {
     m_sessionStats.endedAt = m_clock.now();
     emit sessionStatsChanged();
-    if (onSessionEnded) onSessionEnded(m_sessionStats);
+    emit sessionEnded(m_sessionStats);
   }
 }
 

@@ -6,9 +6,8 @@
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
-#include <QFuture>
-#include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -110,10 +109,7 @@ class VPNManager final : public QObject {
   void setStatus(VPNStatus status);
   void setLastError(std::optional<QString> error);
 
-  // Hooks installed by the connection view model and the composition root.
-  std::function<void(const ConnectionSessionStats&)> onSessionEnded;
-  std::function<void()> onAuthorizationSucceeded;
-  std::function<void()> onAuthorizationFailed;  // held for the view model; never called here
+  // Providers installed by the connection view model and the composition root.
   std::function<std::optional<Server>()> resolveServerOnAuthorization;
   std::function<QString()> networkTypeProvider = [] { return QStringLiteral("unknown"); };
 
@@ -121,6 +117,12 @@ class VPNManager final : public QObject {
   bool allTunnel = false;
 
  signals:
+  // A connected session ended, with its statistics.
+  void sessionEnded(const ConnectionSessionStats& stats);
+  void authorizationSucceeded();
+  // Part of the connection view model's contract; this desktop manager never asks for an
+  // authorization that could be refused.
+  void authorizationFailed();
   void statusChanged();
   void connectedServerChanged();
   void uploadSpeedChanged();
@@ -182,5 +184,7 @@ class VPNManager final : public QObject {
   std::optional<SessionTrafficAccumulator::Counts> m_lastTrafficSample;
   QDateTime m_lastTrafficSampleDate;
 
-  QList<QFuture<std::optional<QString>>> m_verifications;
+  // The verifications block on the probes; a pool of their own, so that neither waits for a thread
+  // behind other work or behind the other, whatever the core count.
+  QThreadPool m_verificationPool;
 };

@@ -30,6 +30,9 @@ class VeskManaging {
   // Runs the egress probe; returns its summary line or throws VeskProcessError::egressCheckFailed.
   // Blocks for up to about 12 seconds: call it off the main thread. stop() ends one in progress at once.
   virtual QString verifyConnection(int port, bool allTunnel) = 0;
+  // The calls of verifyConnection that may run at once: the current attempt's, and an earlier
+  // attempt's that the stop before it is still ending.
+  static constexpr int concurrentVerifications = 2;
   // Cumulative byte counts of the core; empty when not running or not reported.
   virtual std::optional<TrafficSample> queryTraffic() = 0;
   virtual std::optional<QString> findVeskClient() = 0;

@@ -49,6 +49,7 @@ VeskProcessManager::VeskProcessManager(Dependencies dependencies, QObject* paren
       m_deps(std::move(dependencies)),
       m_probe(m_deps.egressTargets, m_deps.probeLimits),
       m_snapshot(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { log(line); }) {
+  m_probePool.setMaxThreadCount(concurrentVerifications * EgressProbe::jobsPerRun);
   // A journal left by a run that was killed with the proxy pointed at its core: put it back first.
   replayProxyJournal(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { log(line); });
   if (auto* app = QCoreApplication::instance()) {

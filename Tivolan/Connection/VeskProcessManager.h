@@ -83,7 +83,8 @@ class VeskProcessManager final : public QObject, public VeskManaging {
 
   Dependencies m_deps;
   EgressProbe m_probe;
-  // The probes of verifications; stop() ends a verification in progress at once.
+  // The probes of verifications; stop() ends a verification in progress at once. A thread for every
+  // probe of every verification that may run at once, whatever the core count.
   QThreadPool m_probePool;
   std::mutex m_verificationsLock;
   std::vector<std::shared_ptr<ProbeCancellation>> m_verifications;

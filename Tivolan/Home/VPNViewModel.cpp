@@ -55,30 +55,24 @@ VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
 
   // Every hook holds the view model weakly: once it is gone they do nothing.
   QPointer<VPNViewModel> self(this);
-  m_manager.onSessionEnded = [self](const ConnectionSessionStats& stats) {
-    if (self) self->handleSessionEnded(stats);
-  };
-  m_manager.onAuthorizationSucceeded = [self] {
-    if (!self) return;
-    self->m_permissionSheetMode = PermissionSheetMode::authorize;
-    self->m_showPermissionSheet = false;
-    emit self->permissionSheetChanged();
-  };
-  m_manager.onAuthorizationFailed = [self] {
-    if (!self) return;
-    self->m_permissionSheetMode = PermissionSheetMode::retry;
-    self->m_showPermissionSheet = true;
-    emit self->permissionSheetChanged();
-  };
+  m_cancellables.push_back(connect(&m_manager, &VPNManager::sessionEnded, this, &VPNViewModel::handleSessionEnded));
+  m_cancellables.push_back(connect(&m_manager, &VPNManager::authorizationSucceeded, this, [this] {
+    m_permissionSheetMode = PermissionSheetMode::authorize;
+    m_showPermissionSheet = false;
+    emit permissionSheetChanged();
+  }));
+  m_cancellables.push_back(connect(&m_manager, &VPNManager::authorizationFailed, this, [this] {
+    m_permissionSheetMode = PermissionSheetMode::retry;
+    m_showPermissionSheet = true;
+    emit permissionSheetChanged();
+  }));
   m_manager.resolveServerOnAuthorization = [self]() -> std::optional<Server> {
     if (!self) return std::nullopt;
     return self->autoRouteServer();
   };
   bind();
   bindNetworkMonitor();
-  m_expiryScheduler->onExpire = [self](const EntitlementDeadline& deadline) {
-    if (self) self->handleEntitlementExpired(deadline);
-  };
+  connect(m_expiryScheduler.get(), &ExpiryScheduler::expire, this, &VPNViewModel::handleEntitlementExpired);
 }
 
 VPNViewModel::~VPNViewModel() {
@@ -116,7 +110,7 @@ void VPNViewModel::bind() {
 
 void VPNViewModel::handleStatusChange(VPNStatus status) {
   if (status == VPNStatus::connected && m_previousStatus != VPNStatus::connected) {
-    if (onConnected) onConnected();
+    emit connected();
     if (m_entitlementDeadline) m_expiryScheduler->start(*m_entitlementDeadline);
   } else if (status != VPNStatus::connecting && status != VPNStatus::connected) {
     m_expiryScheduler->cancel();

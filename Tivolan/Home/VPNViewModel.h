@@ -167,7 +167,6 @@ class VPNViewModel final : public QObject {
 
   // Set once by the composition root.
   void setShareReportComposer(std::shared_ptr<ShareReportComposer> composer) { m_shareReportComposer = std::move(composer); }
-  std::function<void()> onConnected;
 
   // Texts built here follow the stored language; call after a language switch.
   Q_INVOKABLE void retranslate();
@@ -223,6 +222,8 @@ class VPNViewModel final : public QObject {
   QVariant networkToastForView() const;
 
  signals:
+  // A connection came up (the status reached connected from any other).
+  void connected();
   void statusChanged();
   void uploadSpeedChanged();
   void downloadSpeedChanged();

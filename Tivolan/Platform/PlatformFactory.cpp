@@ -3,6 +3,7 @@
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/QtNetworkInterfaceList.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
+#include "Platform/desktop/QtSystemTray.h"
 #include "Platform/desktop/WebAuthSessionRunner.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeProxySettingsReader.h"
@@ -72,5 +73,7 @@ std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener) {
 std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener) {
   return std::make_shared<WebAuthSessionRunner>(opener);
 }
+
+std::unique_ptr<SystemTray> makeSystemTray() { return std::make_unique<QtSystemTray>(); }
 
 }  // namespace PlatformFactory

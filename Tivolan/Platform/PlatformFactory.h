@@ -13,6 +13,7 @@ class SharePicking;
 class RedirectReceiver;
 class SystemProxy;
 class SystemProxySettingsReader;
+class SystemTray;
 class TrafficCounters;
 
 // The one place that picks an implementation per OS for the connection's platform concerns.
@@ -33,5 +34,7 @@ std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner);
 std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener);
 // The browser sign-in session: the default browser plus the opened-URL return on every desktop.
 std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener);
+// The desktop tray and notifications. Needs a QApplication (tray menus are widgets).
+std::unique_ptr<SystemTray> makeSystemTray();
 
 }  // namespace PlatformFactory

@@ -24,6 +24,8 @@ class RedirectReceiver {
  public:
   using Handler = std::function<void(const WebAuthOutcome&)>;
   using Logger = std::function<void(const QString&)>;
+  // Recognises the provider's own return among the URLs of the callback scheme.
+  using CallbackMatcher = std::function<bool(const QUrl&)>;
 
   virtual ~RedirectReceiver() = default;
 
@@ -32,14 +34,17 @@ class RedirectReceiver {
   virtual Logger logger() const = 0;
   virtual void setLogger(Logger logger) = 0;
 
-  // Closes any open session first, dropping its handler unreported.
-  virtual void start(const QUrl& authorizationURL, const QString& callbackScheme, Handler onCallback) = 0;
+  // Closes any open session first, dropping its handler unreported. `isCallback` narrows what the
+  // session takes to the provider's own return, so that other URLs of a shared scheme (the app's
+  // other returns) reach their own owners; none: every URL of the scheme.
+  virtual void start(const QUrl& authorizationURL, const QString& callbackScheme, CallbackMatcher isCallback,
+                     Handler onCallback) = 0;
   // Closes the open session without calling its handler.
   virtual void cancel() = 0;
   // The person gave up waiting (our stand-in for closing the browser sheet): the open session's
   // handler receives a user cancellation.
   virtual void closeByUser() = 0;
-  // A URL the desktop handed to the application. True when an open session waited for its scheme;
-  // that session then completes with it.
+  // A URL the desktop handed to the application. True when an open session waited for it (its
+  // scheme, and its matcher agrees); that session then completes with it.
   virtual bool handleCallbackURL(const QUrl& url) = 0;
 };

@@ -120,7 +120,7 @@ void InviteViewModel::finishMyCodeFetch(const std::optional<QString>& code, int 
   if (!code) {
     const bool wantsToast =
         std::any_of(waiters.begin(), waiters.end(), [](const PendingMyCodeRequest& w) { return w.showErrorToast; });
-    if (wantsToast) toast(networkErrorText(), ToastMessage::ToastType::error);
+    if (wantsToast) showToast(networkErrorText(), ToastMessage::ToastType::error);
   }
   for (const auto& waiter : waiters) {
     if (waiter.completion) waiter.completion(code);
@@ -160,12 +160,12 @@ QCoro::Task<> InviteViewModel::runBind(QString code, QString token) {
                       {{QStringLiteral("invite_code"), code},
                        {QStringLiteral("error_code"), QString::fromStdString(apiError->error)}});
     //% "This invite code is not valid."
-    toast(qtTrId("invite.invalid"), ToastMessage::ToastType::error);
+    showToast(qtTrId("invite.invalid"), ToastMessage::ToastType::error);
   } else if (status == 409 && apiError->error == "invite_purchase_exists") {
     setSubmitting(false);
     clearPendingIfMatches(code);
     //% "Invite codes can only be used before your first purchase."
-    toast(qtTrId("invite.purchaseExists"), ToastMessage::ToastType::error);
+    showToast(qtTrId("invite.purchaseExists"), ToastMessage::ToastType::error);
     m_analytics.track(QStringLiteral("error_invite_code_invalid"),
                       {{QStringLiteral("invite_code"), code}, {QStringLiteral("error_code"), QStringLiteral("purchase_exists")}});
   } else if (status == 409) {
@@ -173,7 +173,7 @@ QCoro::Task<> InviteViewModel::runBind(QString code, QString token) {
   } else {
     qCInfo(lcInvite) << "invite bind failed with status" << status.value_or(0) << "; pending code kept";
     setSubmitting(false);
-    toast(networkErrorText(), ToastMessage::ToastType::error);
+    showToast(networkErrorText(), ToastMessage::ToastType::error);
   }
 }
 
@@ -203,8 +203,6 @@ void InviteViewModel::clearOnLogout() {
   m_pendingMyCodeRequests.clear();
 }
 
-void InviteViewModel::toast(const QString& text, ToastMessage::ToastType type) {
-  if (onToast) onToast(text, type);
-}
+void InviteViewModel::showToast(const QString& text, ToastMessage::ToastType type) { emit toast(text, type); }
 
 QString InviteViewModel::userID() const { return m_uidProvider ? m_uidProvider().value_or(QString()) : QString(); }

@@ -53,10 +53,12 @@ class InviteViewModel : public QObject {
   std::optional<QString> savedCode() const;
   void setSavedCode(const std::optional<QString>& code);
 
-  // Installed by the root view; toasts are dropped while it is unset.
-  std::function<void(const QString&, ToastMessage::ToastType)> onToast;
+  // Its own messages and those of screens that act on the invite code (the About page's copy).
+  void showToast(const QString& text, ToastMessage::ToastType type);
 
  signals:
+  // A short message for the person; this view model has no toast layer of its own.
+  void toast(const QString& text, ToastMessage::ToastType type);
   void isSubmittingChanged();
   void myCodeChanged();
   void isFetchingMyCodeChanged();
@@ -75,7 +77,6 @@ class InviteViewModel : public QObject {
   QCoro::Task<> runBind(QString code, QString token);
   void finishBindSuccess(const QString& code);
   void clearPendingIfMatches(const QString& code);
-  void toast(const QString& text, ToastMessage::ToastType type);
   QString userID() const;
 
   bool m_isSubmitting = false;

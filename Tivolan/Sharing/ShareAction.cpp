@@ -9,9 +9,9 @@ QCoro::Task<> runShareAction(SocialShareService& social, SharePresenter& present
   const QString title = qtTrId("share.drawerTitle");
   if (channel.id != ShareChannel::more().id) {
     if (social.open(channel, text)) co_return;
-    if (social.onFailure) social.onFailure(channel);
+    emit social.failure(channel);
   }
   auto presented = presenter.present(text, poster ? poster() : QImage(), title);
   const bool shown = co_await presented;
-  if (!shown && social.onFailure) social.onFailure(ShareChannel::more());
+  if (!shown) emit social.failure(ShareChannel::more());
 }

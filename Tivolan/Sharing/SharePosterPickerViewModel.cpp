@@ -146,7 +146,7 @@ QCoro::Task<> SharePosterPickerViewModel::load() {
       qCInfo(lcPicker) << "preview" << index << "failed:" << error.what();
     }
     if (!*alive) co_return;
-    if (rejected && onInvalidInviteCode) onInvalidInviteCode();
+    if (rejected) emit invalidInviteCode();
     auto decoded = decodeForCard(bytes, code, index, true);
     const QImage image = co_await decoded;
     if (!*alive) co_return;
@@ -285,16 +285,16 @@ void SharePosterPickerViewModel::appear() {
   if (!m_share) return;
   m_channels = m_share->social.drawerChannels();
   emit channelsChanged();
-  m_share->social.onFailure = [self = QPointer(this)](const ShareChannel&) {
-    if (self) self->errorToast(qtTrId("share.shareFailed"));
-  };
+  disconnect(m_failureConnection);
+  m_failureConnection = connect(&m_share->social, &SocialShareService::failure, this,
+                                [this] { errorToast(qtTrId("share.shareFailed")); });
   startLoad();
 }
 
 void SharePosterPickerViewModel::disappear() {
   m_copyTimer.reset();
   cancelPreload();
-  if (m_share) m_share->social.onFailure = nullptr;
+  disconnect(m_failureConnection);
 }
 
 void SharePosterPickerViewModel::handleChannel(const QString& channelID) {

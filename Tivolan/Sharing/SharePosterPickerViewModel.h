@@ -105,8 +105,6 @@ class SharePosterPickerViewModel : public QObject {
   const QHash<int, QImage>& fullImages() const { return m_fullImages; }
 
   std::chrono::milliseconds imageTimeout = std::chrono::seconds(10);
-  // Called when the service rejects the invite code; set by the host.
-  std::function<void()> onInvalidInviteCode;
 
   QCoro::Task<> load();
   QCoro::Task<> retry();
@@ -136,6 +134,8 @@ class SharePosterPickerViewModel : public QObject {
   Q_INVOKABLE void dragEnded(double translation);
 
  signals:
+  // The service rejected the invite code.
+  void invalidInviteCode();
   void selectedIndexChanged();
   void isLoadingChanged();
   void loadFailedChanged();
@@ -174,6 +174,8 @@ class SharePosterPickerViewModel : public QObject {
   QCoro::Task<QImage> decodeForCard(QByteArray bytes, QString code, int index, bool preview);
 
   Dependencies m_deps;
+  // Share failures reach this screen while it shows.
+  QMetaObject::Connection m_failureConnection;
   int m_selectedIndex = 0;
   bool m_isLoading = false;
   bool m_loadFailed = false;

@@ -35,17 +35,18 @@ QVariantList ShareReportViewModel::channels() const {
 void ShareReportViewModel::appear() {
   m_channels = m_services.social.drawerChannels();
   emit channelsChanged();
-  m_services.social.onFailure = [self = QPointer(this)](const ShareChannel&) {
+  disconnect(m_failureConnection);
+  m_failureConnection = connect(&m_services.social, &SocialShareService::failure, this, [this] {
     //% "Sharing failed. Please try again."
-    if (self) self->showToast(qtTrId("share.shareFailed"), ToastMessage::ToastType::error, kToastLong);
-  };
+    showToast(qtTrId("share.shareFailed"), ToastMessage::ToastType::error, kToastLong);
+  });
   m_services.analytics.track(QStringLiteral("share_report_show"),
                              {{QStringLiteral("session_duration_sec"), static_cast<qint64>(std::lround(m_model.durationSeconds))},
                               {QStringLiteral("node"), m_model.nodeName}});
   m_services.analytics.track(QStringLiteral("share_poster_show"), {{QStringLiteral("source"), QStringLiteral("report")}});
 }
 
-void ShareReportViewModel::disappear() { m_services.social.onFailure = nullptr; }
+void ShareReportViewModel::disappear() { disconnect(m_failureConnection); }
 
 void ShareReportViewModel::showToast(const QString& text, ToastMessage::ToastType type,
                                      std::chrono::milliseconds duration) {

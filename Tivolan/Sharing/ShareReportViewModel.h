@@ -81,6 +81,8 @@ class ShareReportViewModel : public QObject {
   SharePosterModel m_model;
   AppLanguage m_language;
   Services m_services;
+  // Share failures reach this screen while it shows.
+  QMetaObject::Connection m_failureConnection;
   QList<ShareChannel> m_channels;
   bool m_didCopy = false;
   bool m_isSaving = false;

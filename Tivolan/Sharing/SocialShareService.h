@@ -3,16 +3,18 @@
 #include "Sharing/ShareChannel.h"
 
 #include <QList>
-
-#include <functional>
+#include <QObject>
 
 class DesktopUrlOpening;
 
 // Which messaging programs are installed (a program is registered for their scheme) and opening
 // their share links.
-class SocialShareService {
+class SocialShareService final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(SocialShareService)
+
  public:
-  explicit SocialShareService(DesktopUrlOpening& opener) : m_opener(opener) {}
+  explicit SocialShareService(DesktopUrlOpening& opener, QObject* parent = nullptr) : QObject(parent), m_opener(opener) {}
 
   bool isInstalled(const ShareChannel& channel) const;
   // The installed ones of ShareChannel::all(), in its order.
@@ -23,8 +25,10 @@ class SocialShareService {
   // reports the failure itself.
   bool open(const ShareChannel& channel, const QString& text) const;
 
-  // Set by the share screen that is showing; the last one to appear owns it.
-  std::function<void(const ShareChannel&)> onFailure;
+ signals:
+  // A share through a channel (or the system picker, "more") did not happen; the share screen
+  // that is showing tells the person.
+  void failure(const ShareChannel& channel);
 
  private:
   DesktopUrlOpening& m_opener;

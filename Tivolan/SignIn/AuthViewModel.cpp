@@ -168,7 +168,6 @@ void AuthViewModel::dismiss(bool clearToast) {
 }
 
 void AuthViewModel::requestDismiss() {
-  if (onDismissRequested) onDismissRequested();
   emit dismissRequested();
 }
 
@@ -327,7 +326,7 @@ void AuthViewModel::trackLoginFailed(std::exception_ptr error) {
 // The part of every successful sign-in after its toast, flags and events: hand over the session,
 // then reset and close.
 void AuthViewModel::finishSignIn(const TokenResponse& response) {
-  if (onLoginSuccess) onLoginSuccess(response);
+  emit loginSuccess(response);
   resetForms();
   setStep(AuthStep::entry, false);
   requestDismiss();

@@ -126,9 +126,6 @@ class AuthViewModel final : public QObject {
   // The observer of the opened-URL notification; anything but a URL is ignored.
   Q_INVOKABLE void handleThirdPartyAuthCallback(const QVariant& object);
 
-  std::function<void()> onDismissRequested;
-  std::function<void(const TokenResponse&)> onLoginSuccess;
-
   AuthStep step() const { return m_step; }
   QString stepName() const { return stepName(m_step); }
   LoginMode loginMode() const { return m_loginMode; }
@@ -182,7 +179,10 @@ class AuthViewModel final : public QObject {
   bool isAppleLoading() const { return m_isAppleLoading; }
 
  signals:
-  // Emitted wherever onDismissRequested is called, for the sheet's view.
+  // Every successful sign-in or registration, with the service's reply; announced before the
+  // forms are reset, so a receiver still reads what was typed.
+  void loginSuccess(const TokenResponse& reply);
+  // The sheet closes.
   void dismissRequested();
   void stepChanged();
   // Emitted with goTo's page changes only: the sheet animates these, not the jumps back to entry.

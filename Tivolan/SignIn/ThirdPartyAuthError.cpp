@@ -1,5 +1,7 @@
 #include "SignIn/ThirdPartyAuthError.h"
 
+#include "API/TextTrim.h"
+
 namespace {
 
 const QString separator = QStringLiteral(" \u2014 ");
@@ -82,8 +84,10 @@ QString ThirdPartyAuthError::detail() const {
   return {};
 }
 
+// The detail carries what the provider sent (an error code and its description from the return
+// URL or a reply), so it is escaped and cut before it becomes a log line.
 QString ThirdPartyAuthError::logText() const {
-  return localizationKey().value_or(QStringLiteral("silent")) + separator + detail();
+  return localizationKey().value_or(QStringLiteral("silent")) + separator + TextTrim::forLog(detail());
 }
 
 const char* ThirdPartyAuthError::what() const noexcept {

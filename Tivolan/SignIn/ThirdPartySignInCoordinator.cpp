@@ -3,6 +3,7 @@
 #include "API/AppSettings.h"
 #include "API/BundleConfiguration.h"
 #include "API/Redaction.h"
+#include "API/TextTrim.h"
 #include "Platform/Clock.h"
 #include "SignIn/AppleCallbackParser.h"
 #include "SignIn/AppleIDTokenClaims.h"
@@ -167,7 +168,8 @@ void ThirdPartySignInCoordinator::startGoogle() {
       shortened(pkce.challenge) + QStringLiteral(" method=S256"));
   log(QStringLiteral("INFO nonce=") + Redaction::opaque(nonce) +
       QStringLiteral(" (32 位 hex, 一次性; 已随授权请求交给 Google)"));
-  m_runner->start(url, config->callbackScheme, runnerHandler());
+  // The reversed client id is a scheme of its own: every URL of it is Google's return.
+  m_runner->start(url, config->callbackScheme, {}, runnerHandler());
 }
 
 void ThirdPartySignInCoordinator::startApple() {
@@ -196,7 +198,8 @@ void ThirdPartySignInCoordinator::startApple() {
   log(QStringLiteral("INFO 回跳: Apple POST 到跳板 ") + config->redirectURI + QStringLiteral(", 跳板 302/303 到 ") +
       config->callbackScheme + QStringLiteral("://oauth/apple, 由 ") + config->callbackScheme +
       QStringLiteral(" scheme 接住"));
-  m_runner->start(url, config->callbackScheme, runnerHandler());
+  // "zelvo" is also the scheme of the payment and account-deletion returns.
+  m_runner->start(url, config->callbackScheme, &AppleCallbackParser::matches, runnerHandler());
 }
 
 void ThirdPartySignInCoordinator::handleRunnerResult(const WebAuthOutcome& result) {
@@ -225,8 +228,8 @@ bool ThirdPartySignInCoordinator::handleCallbackURL(const QUrl& url) {
   auto self = shared_from_this();
   if (m_activeProvider == ThirdPartyProvider::apple) {
     if (!AppleCallbackParser::matches(url)) return false;
-    log(QStringLiteral("STEP 兜底通道收到 Apple 回跳: ") + orDash(url.scheme()) + QStringLiteral("://") + url.host() +
-        url.path());
+    log(QStringLiteral("STEP 兜底通道收到 Apple 回跳: ") +
+        TextTrim::forLog(orDash(url.scheme()) + QStringLiteral("://") + url.host() + url.path()));
     QMetaObject::invokeMethod(this, [self, url] { self->handleAppleCallback(url); }, Qt::QueuedConnection);
     return true;
   }
@@ -234,7 +237,8 @@ bool ThirdPartySignInCoordinator::handleCallbackURL(const QUrl& url) {
       url.scheme().toLower() != m_googleConfig->callbackScheme.toLower()) {
     return false;
   }
-  log(QStringLiteral("STEP 兜底通道收到 Google 回跳: ") + orDash(url.scheme()) + u':' + url.host() + url.path());
+  log(QStringLiteral("STEP 兜底通道收到 Google 回跳: ") +
+      TextTrim::forLog(orDash(url.scheme()) + u':' + url.host() + url.path()));
   QMetaObject::invokeMethod(this, [self, url] { self->handleGoogleCallback(url); }, Qt::QueuedConnection);
   return true;
 }

@@ -83,5 +83,21 @@ By tapping "Agree" you confirm that you have read and accept these terms.</trans
         <source>Could not save your sign-in to the system keyring</source>
         <translation>Could not save your sign-in to the system keyring</translation>
     </message>
+    <message id="web.loadFailed">
+        <source>This page could not be loaded</source>
+        <translation>This page could not be loaded</translation>
+    </message>
+    <message id="web.loadFailedHint">
+        <source>Check your network connection and try again.</source>
+        <translation>Check your network connection and try again.</translation>
+    </message>
+    <message id="web.retry">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message id="link.cannotOpen">
+        <source>No app on this computer can open this link</source>
+        <translation>No app on this computer can open this link</translation>
+    </message>
 </context>
 </TS>

@@ -83,5 +83,21 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>无法将登录信息保存到系统钥匙串</translation>
     </message>
+    <message id="web.loadFailed">
+        <source>This page could not be loaded</source>
+        <translation>页面无法加载</translation>
+    </message>
+    <message id="web.loadFailedHint">
+        <source>Check your network connection and try again.</source>
+        <translation>请检查网络连接后重试。</translation>
+    </message>
+    <message id="web.retry">
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message id="link.cannotOpen">
+        <source>No app on this computer can open this link</source>
+        <translation>这台电脑上没有能打开此链接的应用</translation>
+    </message>
 </context>
 </TS>

@@ -83,5 +83,21 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>無法將登入資訊儲存到系統鑰匙圈</translation>
     </message>
+    <message id="web.loadFailed">
+        <source>This page could not be loaded</source>
+        <translation>頁面無法載入</translation>
+    </message>
+    <message id="web.loadFailedHint">
+        <source>Check your network connection and try again.</source>
+        <translation>請檢查網路連線後重試。</translation>
+    </message>
+    <message id="web.retry">
+        <source>Try again</source>
+        <translation>重試</translation>
+    </message>
+    <message id="link.cannotOpen">
+        <source>No app on this computer can open this link</source>
+        <translation>這台電腦上沒有能開啟此連結的應用程式</translation>
+    </message>
 </context>
 </TS>

@@ -255,5 +255,37 @@
         <source>Off</source>
         <translation>Off</translation>
     </message>
+    <message id="tray.connected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="tray.connecting">
+        <source>Connecting…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message id="tray.disconnecting">
+        <source>Disconnecting…</source>
+        <translation>Disconnecting…</translation>
+    </message>
+    <message id="tray.notConnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message id="tray.open">
+        <source>Open Tivolan</source>
+        <translation>Open Tivolan</translation>
+    </message>
+    <message id="tray.quit">
+        <source>Quit Tivolan</source>
+        <translation>Quit Tivolan</translation>
+    </message>
+    <message id="tray.stillConnectedTitle">
+        <source>Tivolan is still connected</source>
+        <translation>Tivolan is still connected</translation>
+    </message>
+    <message id="tray.stillConnectedBody">
+        <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
+        <translation>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</translation>
+    </message>
 </context>
 </TS>

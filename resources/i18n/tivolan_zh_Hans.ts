@@ -255,5 +255,37 @@
         <source>Off</source>
         <translation>关闭</translation>
     </message>
+    <message id="tray.connected">
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message id="tray.connecting">
+        <source>Connecting…</source>
+        <translation>连接中…</translation>
+    </message>
+    <message id="tray.disconnecting">
+        <source>Disconnecting…</source>
+        <translation>断开中…</translation>
+    </message>
+    <message id="tray.notConnected">
+        <source>Not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message id="tray.open">
+        <source>Open Tivolan</source>
+        <translation>打开 Tivolan</translation>
+    </message>
+    <message id="tray.quit">
+        <source>Quit Tivolan</source>
+        <translation>退出 Tivolan</translation>
+    </message>
+    <message id="tray.stillConnectedTitle">
+        <source>Tivolan is still connected</source>
+        <translation>Tivolan 仍保持连接</translation>
+    </message>
+    <message id="tray.stillConnectedBody">
+        <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
+        <translation>连接和系统代理仍然开启。再次打开 Tivolan 即可断开连接或退出。</translation>
+    </message>
 </context>
 </TS>

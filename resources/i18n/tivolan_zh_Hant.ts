@@ -255,5 +255,37 @@
         <source>Off</source>
         <translation>關閉</translation>
     </message>
+    <message id="tray.connected">
+        <source>Connected</source>
+        <translation>已連線</translation>
+    </message>
+    <message id="tray.connecting">
+        <source>Connecting…</source>
+        <translation>連線中…</translation>
+    </message>
+    <message id="tray.disconnecting">
+        <source>Disconnecting…</source>
+        <translation>中斷中…</translation>
+    </message>
+    <message id="tray.notConnected">
+        <source>Not connected</source>
+        <translation>未連線</translation>
+    </message>
+    <message id="tray.open">
+        <source>Open Tivolan</source>
+        <translation>打開 Tivolan</translation>
+    </message>
+    <message id="tray.quit">
+        <source>Quit Tivolan</source>
+        <translation>結束 Tivolan</translation>
+    </message>
+    <message id="tray.stillConnectedTitle">
+        <source>Tivolan is still connected</source>
+        <translation>Tivolan 仍保持連線</translation>
+    </message>
+    <message id="tray.stillConnectedBody">
+        <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
+        <translation>連線和系統代理仍然開啟。再次打開 Tivolan 即可中斷連線或結束。</translation>
+    </message>
 </context>
 </TS>

@@ -13,6 +13,13 @@ Rectangle {
     property string boundPhone: ""
     property int language: 0
     property bool showAreaSheet: false
+
+    // Escape: the area-code sheet closes first; true when something closed.
+    function closeTopmost() {
+        if (!showAreaSheet) return false
+        showAreaSheet = false
+        return true
+    }
     signal close()
 
     readonly property string displayedNumber: viewModel.boundDisplay !== "" ? viewModel.boundDisplay : boundPhone

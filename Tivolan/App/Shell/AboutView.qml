@@ -26,6 +26,13 @@ Item {
     // "", "privacy" or "terms": which legal page is open in the viewer.
     property string legalPage: ""
 
+    // Escape: an open legal page goes back to the About content; true when something closed.
+    function closeTopmost() {
+        if (legalPage === "") return false
+        legalPage = ""
+        return true
+    }
+
     Rectangle {
         anchors.fill: parent
         color: AppColors.pageBackground

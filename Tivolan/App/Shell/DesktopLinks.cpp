@@ -1,26 +1,68 @@
 #include "App/Shell/DesktopLinks.h"
 
-#include "Platform/DesktopUrlOpening.h"
+#include "Platform/Clock.h"
 
+#include <QJSEngine>
 #include <QLoggingCategory>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcLinks, "tivolan.app.links")
 
-DesktopUrlOpening*& installed() {
-  static DesktopUrlOpening* opener = nullptr;
-  return opener;
+DesktopLinks*& installed() {
+  static DesktopLinks* links = nullptr;
+  return links;
 }
+
+// Stands in until the composition root installs the real one: every link is refused.
+class NoDesktop final : public DesktopUrlOpening {
+ public:
+  bool canOpenURL(const QUrl&) override { return false; }
+  bool openURL(const QUrl& url) override {
+    qCWarning(lcLinks) << "no desktop URL opener installed; dropped a link with scheme" << url.scheme();
+    return false;
+  }
+};
 
 }  // namespace
 
-void DesktopLinks::install(DesktopUrlOpening* opener) { installed() = opener; }
+DesktopLinks::DesktopLinks(DesktopUrlOpening& desktop, Clock& clock) : m_desktop(desktop), m_clock(clock) {}
 
-void DesktopLinks::open(const QUrl& url) {
-  if (!installed()) {
-    qCWarning(lcLinks) << "no desktop URL opener installed; dropped a link with scheme" << url.scheme();
-    return;
-  }
-  installed()->openURL(url);
+DesktopLinks::~DesktopLinks() {
+  if (installed() == this) installed() = nullptr;
 }
+
+void DesktopLinks::install(DesktopLinks* links) { installed() = links; }
+
+DesktopLinks& DesktopLinks::instance() {
+  if (!installed()) {
+    static NoDesktop nothing;
+    static SystemClock clock;
+    static DesktopLinks fallback(nothing, clock);
+    installed() = &fallback;
+  }
+  return *installed();
+}
+
+DesktopLinks* DesktopLinks::create(QQmlEngine*, QJSEngine*) {
+  DesktopLinks* links = &instance();
+  QJSEngine::setObjectOwnership(links, QJSEngine::CppOwnership);
+  return links;
+}
+
+bool DesktopLinks::canOpenURL(const QUrl& url) { return m_desktop.canOpenURL(url); }
+
+bool DesktopLinks::openURL(const QUrl& url) {
+  if (m_desktop.openURL(url)) return true;
+  qCWarning(lcLinks) << "the desktop opened nothing for a link with scheme" << url.scheme();
+  //% "No app on this computer can open this link"
+  m_toast = ToastMessage::make(qtTrId("link.cannotOpen"), ToastType::error);
+  emit toastChanged();
+  m_toastClear = m_clock.schedule(toastLifetime, false, [this] {
+    m_toast.reset();
+    emit toastChanged();
+  });
+  return false;
+}
+
+QVariant DesktopLinks::toast() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }

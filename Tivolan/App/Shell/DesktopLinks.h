@@ -1,23 +1,56 @@
 #pragma once
 
+#include "API/ToastMessage.h"
+#include "Platform/DesktopUrlOpening.h"
+
 #include <QObject>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class DesktopUrlOpening;
+#include <chrono>
+#include <memory>
+#include <optional>
 
-// Lets views hand a link to the desktop (browser, mail program) through the app's one URL opener,
-// which the composition root installs.
-class DesktopLinks : public QObject {
+class Clock;
+class ClockTimer;
+class QJSEngine;
+class QQmlEngine;
+
+// The app's one way to hand a link to the desktop (browser, mail program, a scheme's handler), for
+// views and view models alike. When the desktop takes nothing, it says so in a toast over the whole
+// window instead of failing silently. The composition root installs the one instance QML sees.
+class DesktopLinks : public QObject, public DesktopUrlOpening {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // A ToastMessage, or nothing.
+  Q_PROPERTY(QVariant toast READ toast NOTIFY toastChanged)
 
  public:
-  using QObject::QObject;
+  static constexpr std::chrono::seconds toastLifetime{3};
 
-  static void install(DesktopUrlOpening* opener);
+  DesktopLinks(DesktopUrlOpening& desktop, Clock& clock);
+  ~DesktopLinks() override;
+  Q_DISABLE_COPY_MOVE(DesktopLinks)
 
-  // Nothing happens without an installed opener; a refusal by the desktop is not reported.
-  Q_INVOKABLE static void open(const QUrl& url);
+  static void install(DesktopLinks* links);
+  // The installed instance; one that refuses every link until then.
+  static DesktopLinks& instance();
+  static DesktopLinks* create(QQmlEngine*, QJSEngine*);
+
+  bool canOpenURL(const QUrl& url) override;
+  bool openURL(const QUrl& url) override;
+  Q_INVOKABLE void open(const QUrl& url) { openURL(url); }
+
+  QVariant toast() const;
+
+ signals:
+  void toastChanged();
+
+ private:
+  DesktopUrlOpening& m_desktop;
+  Clock& m_clock;
+  std::optional<ToastMessage> m_toast;
+  std::unique_ptr<ClockTimer> m_toastClear;
 };

@@ -20,6 +20,9 @@ Item {
     signal close()
 
     // The page's address as loaded once, when the viewer is made.
+    // The page could not be loaded: the viewer's own page says so, in the app's colours.
+    property bool loadFailed: false
+
     readonly property url pageUrl: localResource !== "" ? WebPageSource.localResourceURL(localResource)
                                                        : WebPageSource.remoteURL(url)
 
@@ -70,6 +73,74 @@ Item {
                 target: page.item
                 ignoreUnknownSignals: true
                 function onCloseRequested() { root.close() }
+                function onFailed() { root.loadFailed = true }
+                function onLoaded() { root.loadFailed = false }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "webLoadFailed"
+        visible: root.loadFailed
+        x: 0
+        y: page.y
+        width: parent.width
+        height: parent.height - page.y
+        color: AppColors.pageBackground
+
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 64
+            spacing: 6
+
+            Text {
+                objectName: "webLoadFailedTitle"
+                textFormat: Text.PlainText
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                //% "This page could not be loaded"
+                text: qsTrId("web.loadFailed")
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: AppColors.labelPrimary
+            }
+            Text {
+                textFormat: Text.PlainText
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                //% "Check your network connection and try again."
+                text: qsTrId("web.loadFailedHint")
+                font.pixelSize: 13
+                color: AppColors.labelSecondary
+            }
+            Item { width: 1; height: 10 }
+            Rectangle {
+                objectName: "webRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(131, retryText.implicitWidth + 32)
+                height: 44
+                radius: 22
+                color: AppColors.primary
+                Accessible.role: Accessible.Button
+                Text {
+                    id: retryText
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    //% "Try again"
+                    text: qsTrId("web.retry")
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                    color: AppColors.labelPrimary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        root.loadFailed = false
+                        if (page.item) page.item.reload()
+                    }
+                }
             }
         }
     }

@@ -35,4 +35,4 @@ bool PrivacyConsent::bodyIsStyled(const QString& localizedBody) const {
   return InlineMarkup::toStyledText(filled(localizedBody), Qt::white).has_value();
 }
 
-void PrivacyConsent::openLink(const QString& link) const { DesktopLinks::open(QUrl(link)); }
+void PrivacyConsent::openLink(const QString& link) const { DesktopLinks::instance().open(QUrl(link)); }

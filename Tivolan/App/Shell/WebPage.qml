@@ -7,6 +7,10 @@ WebEngineView {
     id: view
 
     signal closeRequested()
+    // The main page did not load, or the process that drew it ended: the viewer shows its own
+    // failure page instead of Chromium's light one.
+    signal failed()
+    signal loaded()
 
     // Set once: later changes of the viewer's source keep the page it loaded first.
     property bool loadedOnce: false
@@ -17,6 +21,17 @@ WebEngineView {
     }
 
     backgroundColor: "transparent"
+    settings.errorPageEnabled: false
+    onLoadingChanged: (loadRequest) => {
+        if (loadRequest.status === WebEngineView.LoadFailedStatus)
+            view.failed()
+        else if (loadRequest.status === WebEngineView.LoadSucceededStatus)
+            view.loaded()
+    }
+    onRenderProcessTerminated: (terminationStatus, exitCode) => {
+        if (terminationStatus !== WebEngineView.NormalTerminationStatus)
+            view.failed()
+    }
     // Script and redirect navigations to "tivolanback:" must reach the policy below; whether an
     // unknown scheme leaves the app is decided there, never by WebEngine itself.
     settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes

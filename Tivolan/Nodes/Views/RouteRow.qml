@@ -29,23 +29,45 @@ Item {
         onClicked: row.select()
     }
 
-    Row {
+    // What the bars and the radio mark leave for the text.
+    readonly property real textWidth: Math.max(0, width - 40 - 8 - bars.width - 8 - radio.width)
+
+    Column {
         id: content
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        width: row.textWidth
+        spacing: 2
+
+        // Nodes of one city share its code: the name tells them apart.
+        Text {
+            objectName: "node.name"
+            textFormat: Text.PlainText
+            visible: text !== ""
+            width: parent.width
+            text: (row.server.name ?? "").trim()
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: AppColors.labelPrimary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
 
         Row {
             id: hops
+            objectName: "node.hops"
             spacing: 4
-            clip: true
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, row.width - 40 - 8 - 8 - bars.width - radio.width - 16)
+            // Every part keeps its ideal width but the city code, which wraps (two lines at most)
+            // and then shortens, so "unavailable" at the end is never cut.
+            readonly property real fixedWidth: me.implicitWidth + 4 * 8 + localSlot.implicitWidth + serverSlot.implicitWidth
+                                               + mainland.implicitWidth + (none.visible ? none.width : 0)
+                                               + spacing * (none.visible ? 9 : 8)
 
-            Text { text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+            Text { id: me; text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             MsSlotView {
+                id: localSlot
                 anchors.verticalCenter: parent.verticalCenter
                 kind: row.display.localKind
                 ms: row.display.localMs
@@ -60,14 +82,17 @@ Item {
                 objectName: "node.cityCode"
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, row.textWidth - hops.fixedWidth))
                 text: row.display.cityCode
                 font.pixelSize: 12
                 color: AppColors.labelTertiary
                 maximumLineCount: 2
-                wrapMode: Text.Wrap
+                wrapMode: Text.WrapAnywhere
+                elide: Text.ElideRight
             }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             MsSlotView {
+                id: serverSlot
                 anchors.verticalCenter: parent.verticalCenter
                 kind: row.display.serverKind
                 ms: row.display.serverMs
@@ -78,14 +103,15 @@ Item {
                 wobbleTick: row.wobbleTick
             }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
-            Text { text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
+            Text { id: mainland; text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             Item {
+                id: none
                 visible: row.display.isUnavailable
-                width: none.implicitWidth + 8
-                height: none.implicitHeight
+                width: noneText.implicitWidth + 8
+                height: noneText.implicitHeight
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
-                    id: none
+                    id: noneText
                     objectName: "node.none"
                     textFormat: Text.PlainText
                     x: 8

@@ -18,11 +18,12 @@ void WebAuthSessionRunner::log(const QString& line) const {
   else qCInfo(lcWebAuth).noquote() << line;
 }
 
-void WebAuthSessionRunner::start(const QUrl& authorizationURL, const QString& callbackScheme, Handler onCallback) {
+void WebAuthSessionRunner::start(const QUrl& authorizationURL, const QString& callbackScheme,
+                                 CallbackMatcher isCallback, Handler onCallback) {
   cancel();
   m_onCallback = std::move(onCallback);
   log(QStringLiteral("ASWebAuthenticationSession: start scheme=") + callbackScheme);
-  m_session = Session{callbackScheme};
+  m_session = Session{callbackScheme, std::move(isCallback)};
   const bool started = m_opener.openURL(authorizationURL);
   log(QStringLiteral("ASWebAuthenticationSession: start() -> ") + (started ? QStringLiteral("true") : QStringLiteral("false")));
   if (!started) {
@@ -47,6 +48,9 @@ void WebAuthSessionRunner::closeByUser() {
 bool WebAuthSessionRunner::handleCallbackURL(const QUrl& url) {
   if (!m_session || url.scheme().isEmpty()) return false;
   if (url.scheme().compare(m_session->callbackScheme, Qt::CaseInsensitive) != 0) return false;
+  // The desktop opens every URL of a shared scheme here, the app's other returns too: those are not
+  // this session's to end.
+  if (m_session->isCallback && !m_session->isCallback(url)) return false;
   complete(url, std::nullopt, {});
   return true;
 }

@@ -29,7 +29,8 @@ class WebAuthSessionRunner final : public QObject, public RedirectReceiver {
   Logger logger() const override { return m_logger; }
   void setLogger(Logger logger) override { m_logger = std::move(logger); }
 
-  void start(const QUrl& authorizationURL, const QString& callbackScheme, Handler onCallback) override;
+  void start(const QUrl& authorizationURL, const QString& callbackScheme, CallbackMatcher isCallback,
+             Handler onCallback) override;
   void cancel() override;
   void closeByUser() override;
   bool handleCallbackURL(const QUrl& url) override;
@@ -39,6 +40,7 @@ class WebAuthSessionRunner final : public QObject, public RedirectReceiver {
  private:
   struct Session {
     QString callbackScheme;
+    CallbackMatcher isCallback;
   };
   // What the platform's completion handler receives: a URL, or an error domain and code.
   void complete(const std::optional<QUrl>& url, const std::optional<std::pair<QString, int>>& error,

@@ -10,14 +10,16 @@ class FakeRedirectReceiver final : public RedirectReceiver {
   struct Start {
     QUrl authorizationURL;
     QString callbackScheme;
+    CallbackMatcher isCallback;
   };
 
   bool prefersEphemeralWebBrowserSession() const override { return false; }
   Logger logger() const override { return m_logger; }
   void setLogger(Logger logger) override { m_logger = std::move(logger); }
 
-  void start(const QUrl& authorizationURL, const QString& callbackScheme, Handler onCallback) override {
-    starts.append({authorizationURL, callbackScheme});
+  void start(const QUrl& authorizationURL, const QString& callbackScheme, CallbackMatcher isCallback,
+             Handler onCallback) override {
+    starts.append({authorizationURL, callbackScheme, std::move(isCallback)});
     m_handler = std::move(onCallback);
   }
   void cancel() override {
@@ -27,7 +29,8 @@ class FakeRedirectReceiver final : public RedirectReceiver {
   void closeByUser() override { deliver(WebAuthFailure{true, 1, QStringLiteral("canceled login")}); }
   bool handleCallbackURL(const QUrl& url) override {
     if (!m_handler || starts.isEmpty() ||
-        url.scheme().compare(starts.last().callbackScheme, Qt::CaseInsensitive) != 0) {
+        url.scheme().compare(starts.last().callbackScheme, Qt::CaseInsensitive) != 0 ||
+        (starts.last().isCallback && !starts.last().isCallback(url))) {
       return false;
     }
     deliver(url);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Tivolan.Design
 import Tivolan.Shell
 import Tivolan.Sharing
@@ -168,20 +167,14 @@ Item {
     Connections {
         target: picker.viewModel
         function onSaveLocationRequested() {
-            saveDialog.currentFolder = picker.viewModel.defaultFolder()
-            saveDialog.selectedFile = saveDialog.currentFolder + "/" + picker.viewModel.suggestedFileName()
-            saveDialog.open()
+            saveDialog.ask(picker.viewModel.defaultFolder(), picker.viewModel.suggestedFileName())
         }
     }
 
-    FileDialog {
+    SaveImageDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["PNG (*.png)"]
-        title: qsTrId("share.saveImagePanelTitle")
-        acceptLabel: qsTrId("share.saveImagePanelPrompt")
-        onAccepted: picker.viewModel.saveTo(selectedFile)
-        onRejected: picker.viewModel.saveCancelled()
+        onChosen: (file) => picker.viewModel.saveTo(file)
+        onCancelled: picker.viewModel.saveCancelled()
     }
 
     LottieLoadingView {

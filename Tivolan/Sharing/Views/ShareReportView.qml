@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tivolan.Shell
 import Tivolan.Sharing
 
@@ -47,23 +46,15 @@ Item {
         onSaveTapped: {
             if (!view.viewModel.beginSave())
                 return
-            saveDialog.currentFolder = view.viewModel.defaultFolder()
-            saveDialog.selectedFile = saveDialog.currentFolder + "/" + view.viewModel.suggestedFileName()
-            saveDialog.open()
+            saveDialog.ask(view.viewModel.defaultFolder(), view.viewModel.suggestedFileName())
         }
         onCloseTapped: view.dismissRequested()
     }
 
-    FileDialog {
+    SaveImageDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["PNG (*.png)"]
-        //% "Save image"
-        title: qsTrId("share.saveImagePanelTitle")
-        //% "Save"
-        acceptLabel: qsTrId("share.saveImagePanelPrompt")
-        onAccepted: view.viewModel.saveTo(selectedFile)
-        onRejected: view.viewModel.saveCancelled()
+        onChosen: (file) => view.viewModel.saveTo(file)
+        onCancelled: view.viewModel.saveCancelled()
     }
 
     ToastOverlay {

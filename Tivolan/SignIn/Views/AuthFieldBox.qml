@@ -14,6 +14,8 @@ Item {
     readonly property bool isFocused: entry.activeFocus
     default property alias trailing: trailingRow.data
     signal edited(string text)
+    // Return in the entry: the page submits its form.
+    signal submitted()
 
     function focusEntry() { entry.forceActiveFocus() }
 
@@ -39,10 +41,11 @@ Item {
         font.pixelSize: 15
         clip: true
         selectByMouse: true
+        // Tab and Shift+Tab go through a form's fields in the order the page declares them.
+        activeFocusOnTab: true
         onTextEdited: box.edited(text)
-        // Return does nothing here: the page's buttons decide.
-        Keys.onReturnPressed: (event) => event.accepted = true
-        Keys.onEnterPressed: (event) => event.accepted = true
+        Keys.onReturnPressed: (event) => { event.accepted = true; box.submitted() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; box.submitted() }
 
         Text {
             objectName: "auth.placeholder"

@@ -9,6 +9,8 @@ Item {
     property string title
     property bool isLoading: false
     signal clicked()
+    // Return in the form: a click, when a click would be taken.
+    function press() { if (mouse.enabled) button.clicked() }
 
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 32

@@ -66,6 +66,7 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 AuthTextField {
                     objectName: "auth.loginEmail"
+                    onSubmitted: loginButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.emailPlaceholder")
                     text: page.auth.loginEmail
@@ -73,6 +74,7 @@ Item {
                 }
                 AuthPasswordField {
                     objectName: "auth.loginPassword"
+                    onSubmitted: loginButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.passwordPlaceholder")
                     text: page.auth.loginPassword
@@ -100,6 +102,7 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 AuthTextField {
                     objectName: "auth.loginEmailCode"
+                    onSubmitted: loginButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.emailPlaceholder")
                     text: page.auth.loginEmail
@@ -107,6 +110,7 @@ Item {
                 }
                 AuthCodeField {
                     objectName: "auth.loginCode"
+                    onSubmitted: loginButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.codePlaceholder")
                     text: page.auth.loginCode
@@ -122,6 +126,7 @@ Item {
             padTop: 24
             padHorizontal: 16
             AuthPrimaryButton {
+                id: loginButton
                 objectName: "auth.loginButton"
                 width: parent.width
                 title: qsTrId("auth.loginButton")

@@ -46,6 +46,7 @@ Item {
                 spacing: 16
                 AuthTextField {
                     objectName: "auth.registerEmail"
+                    onSubmitted: registerButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.emailPlaceholder")
                     text: page.auth.registerEmail
@@ -53,6 +54,7 @@ Item {
                 }
                 AuthCodeField {
                     objectName: "auth.registerCode"
+                    onSubmitted: registerButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.codePlaceholder")
                     text: page.auth.registerCode
@@ -63,6 +65,7 @@ Item {
                 }
                 AuthTextField {
                     objectName: "auth.registerInvitation"
+                    onSubmitted: registerButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.inviteCodePlaceholder")
                     text: page.auth.registerInvitationCode
@@ -82,6 +85,7 @@ Item {
             padTop: 24
             padHorizontal: 16
             AuthPrimaryButton {
+                id: registerButton
                 objectName: "auth.registerButton"
                 width: parent.width
                 title: qsTrId("auth.registerButton")

@@ -36,6 +36,7 @@ Item {
                 width: parent.width
                 AuthTextField {
                     objectName: "auth.forgotEmail"
+                    onSubmitted: resetButton.press()
                     width: parent.width
                     placeholder: qsTrId("auth.emailPlaceholder")
                     text: page.auth.forgotEmail
@@ -45,6 +46,7 @@ Item {
                     padTop: 16
                     AuthCodeField {
                         objectName: "auth.forgotCode"
+                        onSubmitted: resetButton.press()
                         width: parent.width
                         placeholder: qsTrId("auth.codePlaceholder")
                         text: page.auth.forgotCode
@@ -58,6 +60,7 @@ Item {
                     padTop: 16
                     AuthPasswordField {
                         objectName: "auth.newPassword"
+                        onSubmitted: resetButton.press()
                         width: parent.width
                         placeholder: qsTrId("auth.newPasswordPlaceholder")
                         text: page.auth.forgotNewPassword
@@ -82,6 +85,7 @@ Item {
                     padTop: 16
                     AuthPasswordField {
                         objectName: "auth.confirmPassword"
+                        onSubmitted: resetButton.press()
                         width: parent.width
                         placeholder: qsTrId("auth.confirmPasswordPlaceholder")
                         text: page.auth.forgotConfirmPassword
@@ -97,6 +101,7 @@ Item {
             padBottom: 32 + 24
             padHorizontal: 16
             AuthPrimaryButton {
+                id: resetButton
                 objectName: "auth.resetButton"
                 width: parent.width
                 title: qsTrId("auth.resetButton")

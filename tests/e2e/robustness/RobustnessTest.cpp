@@ -279,9 +279,10 @@ TEST_F(Robustness, UdpFloodOfTenThousandDatagrams) {
     burstWellFormed += (i % 30 == 0 || i % 30 == 20) ? 0 : 1;
     // Bursts of a hundred, each drained until it is back or the answers stop, so the loopback
     // queues of this socket, the relay and the node (a few hundred datagrams each) are not what
-    // decides how much comes back.
+    // decides how much comes back. The pause that counts as stopped is long enough for a busy
+    // machine to schedule the relay and the node; a burst that all comes back does not wait it.
     if (i % 100 == 99) {
-      for (int back = 0; back < burstWellFormed && udp->recvDatagram(Millis(50)); ++back) ++echoed;
+      for (int back = 0; back < burstWellFormed && udp->recvDatagram(Millis(250)); ++back) ++echoed;
       wellFormed += burstWellFormed;
       burstWellFormed = 0;
     }

@@ -155,6 +155,53 @@ TestCase {
         tryVerify(() => !item.visible, 5000, data.tag + " gone")
     }
 
+    // Escape closes what is on top, the way its own close control does.
+    function test_escape_closes_the_topmost_layer_data() {
+        return test_layer_shows_with_its_flag_and_goes_on_dismissal_data().filter(row => row.closed !== undefined)
+    }
+    function test_escape_closes_the_topmost_layer(data) {
+        const item = layerNamed(data.layer)
+        data.open()
+        tryVerify(() => item.visible && topmost() === data.layer, 5000, data.tag + " on top")
+        keyClick(Qt.Key_Escape)
+        verify(data.closed(), data.tag + " closed")
+        tryVerify(() => !item.visible, 5000, data.tag + " gone")
+    }
+
+    function test_escape_goes_down_the_stack_one_step_at_a_time() {
+        const profileNav = layerNamed("profileNav")
+        root.selectedTab = 1
+        profileNav.push(pageComponent)
+        root.showNodeSheet = true
+        root.showAuthSheet = true
+        keyClick(Qt.Key_Escape)
+        verify(!root.showAuthSheet)
+        verify(root.showNodeSheet)
+        keyClick(Qt.Key_Escape)
+        verify(!root.showNodeSheet)
+        compare(profileNav.depth, 2)
+        keyClick(Qt.Key_Escape)
+        compare(profileNav.depth, 1)
+        // Nothing left to close: the first page stays.
+        keyClick(Qt.Key_Escape)
+        compare(profileNav.depth, 1)
+        compare(profileNav.currentItem.objectName, "profile_view")
+    }
+
+    function test_escape_in_the_about_page_closes_its_legal_page_first() {
+        const profileNav = layerNamed("profileNav")
+        root.selectedTab = 1
+        findChild(root, "profile_view").push("about")
+        const about = profileNav.currentItem
+        about.termsURL = ""  // the viewer stays empty: no page is fetched
+        about.legalPage = "terms"
+        keyClick(Qt.Key_Escape)
+        compare(about.legalPage, "")
+        compare(profileNav.depth, 2)
+        keyClick(Qt.Key_Escape)
+        compare(profileNav.depth, 1)
+    }
+
     // Opened from the lowest to the highest, each new layer covers the ones before it.
     function test_layers_stack_in_their_order() {
         const steps = [
@@ -205,7 +252,7 @@ TestCase {
         root.showAuthSheet = true
         const layer = layerNamed("authSheetLayer")
         tryVerify(() => layer.item !== null && layer.opacity === 1)
-        waitForRendering(layer.item)
+        verify(waitForRendering(layer.item), "the sheet in place is drawn")
         verify(mascot.playing, "the entry page is lower than the mascot's top")
         p.auth.goTo("emailLogin")
         tryVerify(() => mascot.resting, 3000)
@@ -280,7 +327,7 @@ TestCase {
         // Ready, and no longer cross-fading between the tabs.
         tryVerify(() => data.ready() && layerNamed(["homeNav", "profileNav"][root.selectedTab]).opacity === 1,
                   5000, data.tag + " ready")
-        waitForRendering(root)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         const image = grabImage(root)
         compare(image.width, root.width)
         image.save(pngDirectory + "/root-" + data.tag + ".png")

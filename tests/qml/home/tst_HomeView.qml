@@ -49,7 +49,7 @@ TestCase {
             "vpn": vpn, "auth": auth, "membership": membership, "sheets": sheets,
             "width": testCase.width, "height": testCase.height })
         verify(home)
-        waitForRendering(home)
+        verify(waitForRendering(home), "the new screen is drawn")
     }
     function named(name) { return findChild(home, name) }
     function shown(name) {
@@ -262,7 +262,7 @@ TestCase {
             tryVerify(() => named("home.connectionError").opacity === 1)
         const warm = data.status === 2 ? 1 : 0
         tryVerify(() => named("home.connectedBackground").opacity === warm)
-        waitForRendering(home)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         const image = grabImage(home)
         compare(image.width, testCase.width)
         image.save(pngDirectory + "/home-" + data.tag + ".png")

@@ -51,6 +51,18 @@ function loadingGroups() {
     ]
 }
 
+// Opened regions with several nodes down, some of them without a name, in one city each.
+function downGroups() {
+    return [
+        group("日本", "JP", [server("Tokyo Haneda 12", "jp", "198.51.100.12", 12, "RJTT", unavailable, 27),
+                             server("", "jp", "198.51.100.13", 13, "RJTT", unavailable, 28),
+                             server("Tokyo Haneda 14", "jp", "198.51.100.14", 14, "RJTT", result(1234), 29)], true),
+        group("美国", "US", [server("", "us", "198.51.100.7", 7, "KLAX", unavailable, 40),
+                             server("Los Angeles 8 with a name longer than the row", "us", "198.51.100.8", 8, "KLAX", unavailable, 41)],
+              true)
+    ]
+}
+
 function flatServers() {
     return [server("TPE 4", "tw", "198.51.100.40", 4, "RCTP", result(95), 30),
             server("KUL 2", "my", "198.51.100.41", 2, "WMKK", result(130), 70),

@@ -38,7 +38,7 @@ TestCase {
         auth = createTemporaryObject(authComponent, testCase)
         sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn, "auth": auth })
         verify(sheet)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
     }
 
@@ -116,7 +116,7 @@ TestCase {
         const measured = JSON.parse(JSON.stringify(groups))
         measured[3].servers[0].pingStatus = Fixtures.result(55)  // SIN 10: 55 - 47 = local 8
         vpn.groupsJson = measured
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the sections are laid out again")
         const after = sections()
         compare(after.map(g => g.groupId), ["SG", "HK", "JP", "US"])
         verify(after[0] === sg)
@@ -130,7 +130,7 @@ TestCase {
     function test_badge_shows_with_smart_mode_off() {
         makeSheet(Fixtures.loadedGroups())
         vpn.smartRecommendEnabled = false
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the change is drawn")
         compare(collect(sheet, "node.recommendBadge").length, 1)
     }
 
@@ -165,7 +165,7 @@ TestCase {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
         vpn.selectedServer = groups[2].servers[1]  // HKG 2
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the change is drawn")
         const radios = collect(sheet, "node.radio").filter(r => r.isSelected)
         compare(radios.length, 1)
         verify(find("node.group.HK").children.length > 0)
@@ -186,6 +186,32 @@ TestCase {
         compare(sheet.dismissed, 0)
     }
 
+    // Rows of one city differ by their names.
+    function test_rows_show_their_names() {
+        makeSheet(Fixtures.downGroups())
+        waitForRendering(sheet)
+        const expect = { 12: "Tokyo Haneda 12", 13: "", 14: "Tokyo Haneda 14", 7: "" }
+        for (const id in expect) {
+            const row = find("node.row." + id)
+            const name = find("node.name", row)
+            compare(name.visible, expect[id] !== "", "name of " + id)
+            compare(name.text, expect[id])
+        }
+        verify(find("node.name", find("node.row.8")).truncated)
+    }
+
+    // With the run's real texts: nothing of a row, "unavailable" last, runs under its bars.
+    function verifyRowsFit() {
+        if (qsTrId("nodes.none") === "nodes.none")
+            return  // a run without translations shows the keys, longer than any text
+        for (const id of [12, 13, 14, 7, 8]) {
+            const row = find("node.row." + id)
+            const hops = find("node.hops", row)
+            const right = hops.mapToItem(row, hops.width, 0).x
+            const bars = find("node.radio", row).x - 8 - 12
+            verify(right <= bars, "row " + id + ": " + right + " > " + bars)
+        }
+    }
     function test_head_tap_toggles_and_expanded_group_shows_every_row() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
@@ -193,7 +219,7 @@ TestCase {
         mouseClick(find("node.groupHead", find("node.group.JP")))
         compare(vpn.callsNamed("toggleGroupExpansion").length, 1)
         compare(vpn.callsNamed("toggleGroupExpansion")[0].argument, jpId)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the expanded group is laid out")
         const jp = find("node.group.JP")
         // Sorted by local latency: HND 12 (41), NRT 5 (389), KIX 9 (no key).
         const rows = ["node.row.12", "node.row.5", "node.row.9"].map(n => collect(jp, n).length)
@@ -256,7 +282,7 @@ TestCase {
     function test_load_failure_replaces_the_list_and_retries() {
         makeSheet(Fixtures.loadedGroups())
         vpn.nodeLoadFailed = true
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the error view is drawn")
         verify(find("node.errorView").visible)
         compare(collect(sheet, "node.groupName").length, 0)
         compare(find("node.errorMessage").text, "node.retryHint")
@@ -270,7 +296,7 @@ TestCase {
         const servers = Fixtures.flatServers()
         makeSheet([], servers)
         vpn.selectedServer = servers[1]
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the flat list is drawn")
         const cards = collect(sheet, "node.flatCard")
         compare(cards.length, 3)
         compare(cards.map(c => c.server.name), ["TPE 4", "KUL 2", "Relay"])  // not sorted
@@ -303,7 +329,7 @@ TestCase {
         makeSheet(groups)
         compare(collect(find("node.group.JP"), "node.row.5").length, 0)  // hidden while collapsed
         vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the expanded group is laid out")
         const nrt = find("node.row.5")
         const slots = collect(nrt, "node.ms")
         compare(slots.length, 2)
@@ -323,7 +349,8 @@ TestCase {
             { tag: "loading", groups: Fixtures.loadingGroups(), servers: [], failed: false },
             { tag: "load-failed", groups: Fixtures.loadedGroups(), servers: [], failed: true },
             { tag: "flat-list", groups: [], servers: Fixtures.flatServers(), failed: false },
-            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false }
+            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false },
+            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), servers: [], failed: false }
         ]
     }
 
@@ -334,11 +361,13 @@ TestCase {
             vpn.selectedServer = data.groups[2].servers[1]
             vpn.toggleGroupExpansion(data.groups[0].id)
         }
-        waitForRendering(sheet)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         tryVerify(() => sheet.measuredContentHeight > 0)
         wait(0)
         const image = grabImage(sheet)
         compare(image.width, testCase.width)
         image.save(pngDirectory + "/node-sheet-" + data.tag + ".png")
+        if (data.tag === "down-and-unnamed")
+            verifyRowsFit()
     }
 }

@@ -65,6 +65,8 @@ class Setup : public PngDirectorySetup {
         model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
     engine->rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
     engine->rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
+    engine->rootContext()->setContextProperty(QStringLiteral("saveFolder"),
+                                              QUrl::fromLocalFile(m_saveDir.path()).toString());
 
     auto keychain = std::make_shared<KeychainManager>(KeychainManager::defaultService,
                                                       std::make_shared<InMemoryKeychainBackend>());
@@ -80,6 +82,7 @@ class Setup : public PngDirectorySetup {
   FakeDesktopUrlOpener m_opener;
   SocialShareService m_social{m_opener};
   QTemporaryDir m_dir;
+  QTemporaryDir m_saveDir;
   FakeSharePicker m_picker;
   SharePresenter m_presenter{m_picker, m_dir.path()};
   NullAnalytics m_analytics;

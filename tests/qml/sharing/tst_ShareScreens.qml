@@ -42,13 +42,13 @@ TestCase {
     function test_renderPicker() {
         const view = createTemporaryObject(pickerComponent, testCase)
         tryCompare(pickerViewModel, "isLoading", false)
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(view).save(pngDirectory + "/share_picker_" + languageTag + ".png")
         pickerViewModel.dragEnded(-60)
         compare(pickerViewModel.selectedIndex, 1)
         const front = findChild(view, "posterCard_1")
         tryCompare(front, "x", (view.width - view.cardWidth) / 2)  // the move animation has ended
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(view).save(pngDirectory + "/share_picker_second_" + languageTag + ".png")
     }
 
@@ -78,7 +78,7 @@ TestCase {
     function test_busyDrawerIgnoresTaps() {
         const drawer = createTemporaryObject(drawerComponent, testCase,
             { "width": 402, "availableWidth": 402, "channels": channels(2), "isBusy": true })
-        waitForRendering(drawer)
+        verify(waitForRendering(drawer), "the drawer is laid out")
         const item = findChild(drawer, "share_channel_c1")
         verify(item)
         mouseClick(item)
@@ -88,9 +88,60 @@ TestCase {
         compare(drawer.tapped, ["c1"])
     }
 
-    function test_render() {
+    Component {
+        id: savedImageComponent
+        Image { asynchronous: false }
+    }
+
+    function itemWithText(item, text, kind) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.visible && child.text === text && String(child).startsWith(kind))
+                return child
+            const found = itemWithText(child, text, kind)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The real file dialog (Qt's own, as on a desktop without a file chooser) opens, and the PNG is
+    // written where it was pointed.
+    function test_saveImageThroughTheFileDialog() {
         const view = createTemporaryObject(reportComponent, testCase)
         waitForRendering(view)
+        mouseClick(findChild(view, "share_save_image"))
+        const dialog = findChild(view, "saveImageDialog")
+        verify(dialog)
+        verify(dialog.visible, "the file dialog opened")
+        verify(reportViewModel.isSaving)
+        waitForRendering(view)
+        grabImage(view).save(pngDirectory + "/share_save_dialog_" + languageTag + ".png")
+
+        // As a person would: into the folder, a name typed, Return.
+        dialog.currentFolder = saveFolder
+        const nameField = findChild(testCase.Window.window.contentItem, "fileNameTextField")
+        verify(nameField, "the dialog's file name field")
+        nameField.forceActiveFocus()
+        nameField.selectAll()
+        for (const key of [Qt.Key_R, Qt.Key_E, Qt.Key_P, Qt.Key_O, Qt.Key_R, Qt.Key_T, Qt.Key_Period, Qt.Key_P, Qt.Key_N, Qt.Key_G])
+            keyClick(key)
+        compare(nameField.text, "report.png")
+        keyClick(Qt.Key_Return)  // the name is taken
+        const saveButton = itemWithText(testCase.Window.window.contentItem, dialog.acceptLabel, "Button")
+        verify(saveButton && saveButton.enabled, "the dialog's save button")
+        mouseClick(saveButton)
+        tryCompare(reportViewModel, "isSaving", false)
+        verify(!dialog.visible)
+        const file = saveFolder + "/report.png"
+        const saved = createTemporaryObject(savedImageComponent, testCase, { "source": file })
+        compare(saved.status, Image.Ready)
+        verify(saved.sourceSize.width > 0 && saved.sourceSize.height > 0)
+    }
+
+    function test_render() {
+        const view = createTemporaryObject(reportComponent, testCase)
+        verify(waitForRendering(view), "the new screen is drawn")
         const poster = findChild(view, "sharePoster")
         compare(poster.width, 300)
         const image = grabImage(view)
@@ -100,14 +151,14 @@ TestCase {
         verify(findChild(view, "share_channel_whatsapp"))
         verify(findChild(view, "share_channel_more"))
         mouseClick(findChild(view, "share_copy_link"))
-        waitForRendering(view)
+        verify(waitForRendering(view), "the copied state is drawn")
         grabImage(view).save(pngDirectory + "/share_report_copied_" + languageTag + ".png")
     }
 
     function test_renderDrawerOverflow() {
         const drawer = createTemporaryObject(drawerComponent, testCase,
             { "width": 402, "availableWidth": 402, "channels": channels(10), "y": 874 - 338 })
-        waitForRendering(drawer)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(testCase).save(pngDirectory + "/share_drawer_ten_" + languageTag + ".png")
     }
 }

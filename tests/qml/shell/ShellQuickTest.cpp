@@ -2,6 +2,7 @@
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
+#include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "PngDirectorySetup.h"
 
@@ -25,16 +26,20 @@ class OpenedLinks : public QObject {
   Q_PROPERTY(QStringList urls READ urls)
 
  public:
-  explicit OpenedLinks(FakeDesktopUrlOpener& opener) : m_opener(opener) {}
+  OpenedLinks(FakeDesktopUrlOpener& opener, FakeClock& clock) : m_opener(opener), m_clock(clock) {}
   QStringList urls() const {
     QStringList out;
     for (const QUrl& url : m_opener.opened) out << url.toString();
     return out;
   }
   Q_INVOKABLE void clear() { m_opener.opened.clear(); }
+  // Whether the desktop takes the links it is handed from now on.
+  Q_INVOKABLE void setDesktopOpens(bool opens) { m_opener.openResult = opens; }
+  Q_INVOKABLE void advanceClock(int milliseconds) { m_clock.advance(std::chrono::milliseconds(milliseconds)); }
 
  private:
   FakeDesktopUrlOpener& m_opener;
+  FakeClock& m_clock;
 };
 
 // Hands the tests a consent object on a throw-away settings file, the recorded desktop links and the
@@ -52,8 +57,8 @@ class Setup : public PngDirectorySetup {
     m_settings = std::make_unique<AppSettings>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_consent = std::make_unique<PrivacyConsent>(*m_settings, QStringLiteral("https://tivolan.com/privacy?lang=en"),
                                                  QStringLiteral("https://tivolan.com/terms?lang=en"));
-    DesktopLinks::install(&m_opener);
-    m_links = std::make_unique<OpenedLinks>(m_opener);
+    DesktopLinks::install(&m_desktopLinks);
+    m_links = std::make_unique<OpenedLinks>(m_opener, m_clock);
     engine->rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
     engine->rootContext()->setContextProperty(QStringLiteral("openedLinks"), m_links.get());
     engine->rootContext()->setContextProperty(QStringLiteral("testPagesDir"),
@@ -65,6 +70,8 @@ class Setup : public PngDirectorySetup {
   std::unique_ptr<AppSettings> m_settings;
   std::unique_ptr<PrivacyConsent> m_consent;
   FakeDesktopUrlOpener m_opener;
+  FakeClock m_clock;
+  DesktopLinks m_desktopLinks{m_opener, m_clock};
   std::unique_ptr<OpenedLinks> m_links;
 };
 

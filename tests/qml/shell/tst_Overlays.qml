@@ -145,7 +145,7 @@ TestCase {
             verify(!textOf(view).text.startsWith("network.") && !textOf(view).text.startsWith("profile."),
                    "a translated text, not its id")
         }
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(testCase).save(pngDirectory + "/shell-" + data.tag + ".png")
     }
 

@@ -114,6 +114,39 @@ TestCase {
         testCase.height = 874
     }
 
+    Component {
+        id: linkToastComponent
+        ToastOverlay {
+            anchors.fill: parent
+            message: DesktopLinks.toast
+        }
+    }
+
+    function test_consent_link_that_nothing_opens_says_so_in_a_toast() {
+        const consent = createTemporaryObject(consentComponent, testCase)
+        const overlay = createTemporaryObject(linkToastComponent, testCase)
+        const body = findChild(consent, "consentBody")
+        openedLinks.clear()
+        openedLinks.setDesktopOpens(false)
+        body.linkActivated("https://tivolan.com/privacy?lang=en")
+        compare(openedLinks.urls, ["https://tivolan.com/privacy?lang=en"])
+        compare(DesktopLinks.toast.text, qsTrId("link.cannotOpen"))
+        verify(qsTrId("link.cannotOpen") !== "link.cannotOpen")
+        compare(DesktopLinks.toast.type, 1)  // error
+        tryCompare(findChild(overlay, "toastCard"), "opacity", 1)
+        compare(findChild(overlay, "toastText").text, qsTrId("link.cannotOpen"))
+
+        openedLinks.advanceClock(3000)
+        verify(!DesktopLinks.toast)
+        tryCompare(findChild(overlay, "toastCard"), "opacity", 0)
+
+        // A link the desktop takes says nothing.
+        openedLinks.setDesktopOpens(true)
+        body.linkActivated("https://tivolan.com/terms?lang=en")
+        compare(openedLinks.urls.length, 2)
+        verify(!DesktopLinks.toast)
+    }
+
     function test_consent_decline_stores_nothing_and_agree_stores_the_flag() {
         const consent = createTemporaryObject(consentComponent, testCase)
         const declined = signalSpy.createObject(testCase, { "target": testConsent, "signalName": "declined" })
@@ -129,7 +162,7 @@ TestCase {
         verify(!findChild(about, "inviteRow").visible)
         about.signedIn = true
         verify(findChild(about, "inviteRow").visible)
-        waitForRendering(about)  // the row is laid out before it is clicked
+        verify(waitForRendering(about), "the row is laid out before it is clicked")
         const get = findChild(about, "getCodeButton")
         verify(get.visible)
         mouseClick(get)
@@ -143,7 +176,7 @@ TestCase {
         about.inviteCode = "TVL8K2"
         verify(!get.visible)
         compare(findChild(about, "inviteCodeText").text, "TVL8K2")
-        waitForRendering(about)
+        verify(waitForRendering(about), "the code row is drawn")
         mouseClick(findChild(about, "copyButton"))
         if (Qt.platform.pluginName !== "offscreen")  // the offscreen platform keeps no clipboard
             compare(Clipboard.text(), "TVL8K2")
@@ -213,7 +246,7 @@ TestCase {
             view = createTemporaryObject(languageComponent, testCase, { "currentLanguage": runLanguage })
             break
         }
-        waitForRendering(view)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         grabImage(testCase).save(pngDirectory + "/shell-" + data.tag + ".png")
     }
 

@@ -55,7 +55,7 @@ TestCase {
         auth = authComponent.createObject(testCase, state ?? {})
         sheet = createTemporaryObject(sheetComponent, testCase, { "auth": auth, "windowHeight": windowHeight ?? 874 })
         verify(sheet)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
     }
     function find(name) {
@@ -97,7 +97,7 @@ TestCase {
         tryVerify(() => !mascot.bouncing)
         window.showNormal()
         tryVerify(() => mascot.bouncing)
-        waitForRendering(sheet)
+        verify(waitForRendering(sheet), "the restored window draws again")
     }
 
     function test_close_and_backdrop_dismiss_with_the_toast_cleared() {
@@ -201,7 +201,7 @@ TestCase {
         auth.goTo("entry")
         auth.registerInvitationCode = "TYPED"
         auth.goTo("emailRegister")
-        waitForRendering(sheet)
+        tryVerify(() => auth.callsNamed("prefillInvitationCode").length === 2, 5000, "the page is shown again")
         compare(auth.registerInvitationCode, "TYPED")
         compare(auth.callsNamed("prefillInvitationCode").length, 2)
     }
@@ -228,6 +228,44 @@ TestCase {
         makeSheet({}, 20)
         compare(sheet.maxSheetHeight, 0)
         compare(panel().height, 0)
+    }
+
+    // Desktop keys in every form: Tab and Shift+Tab go through the fields in reading order, Return
+    // submits as the page's button would.
+    function test_keyboard_moves_through_the_form_and_return_submits_data() {
+        return [
+            { tag: "login with password", state: { "step": "emailLogin" },
+              fields: ["auth.loginEmail", "auth.loginPassword"], call: "loginWithEmail" },
+            { tag: "login with code", state: { "step": "emailLogin", "loginMode": "code" },
+              fields: ["auth.loginEmailCode", "auth.loginCode"], call: "loginWithEmail" },
+            { tag: "registration", state: { "step": "emailRegister" },
+              fields: ["auth.registerEmail", "auth.registerCode", "auth.registerInvitation"], call: "registerAccount" },
+            { tag: "password reset", state: { "step": "forgotPassword" },
+              fields: ["auth.forgotEmail", "auth.forgotCode", "auth.newPassword", "auth.confirmPassword"],
+              call: "confirmResetPassword" },
+        ]
+    }
+    function test_keyboard_moves_through_the_form_and_return_submits(data) {
+        makeSheet(data.state)
+        const fields = data.fields.map(name => visibleNamed(sheet, name)[0])
+        fields.forEach((field, i) => verify(field, data.fields[i]))
+        fields[0].focusEntry()
+        verify(fields[0].isFocused)
+        for (let i = 1; i < fields.length; ++i) {
+            keyClick(Qt.Key_Tab)
+            verify(fields[i].isFocused, data.fields[i] + " after Tab")
+        }
+        for (let i = fields.length - 2; i >= 0; --i) {
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(fields[i].isFocused, data.fields[i] + " after Shift+Tab")
+        }
+        keyClick(Qt.Key_Return)
+        compare(auth.callsNamed(data.call).length, 1)
+        // Busy, the button takes no click and Return does nothing either.
+        auth.isLoading = true
+        fields[fields.length - 1].focusEntry()
+        keyClick(Qt.Key_Enter)
+        compare(auth.callsNamed(data.call).length, 1)
     }
 
     function test_render_data() {
@@ -272,7 +310,7 @@ TestCase {
             mouseClick(find(data.focus))
         if (data.toast)
             createTemporaryObject(toastComponent, sheet, { "text": data.toast })
-        waitForRendering(sheet)
+        // The grab lays out and draws the scene as it is now: no frame to wait for.
         wait(0)
         const image = grabImage(sheet)
         compare(image.width, testCase.width)

@@ -101,7 +101,8 @@ TEST_P(DeleteReturnHandlerTest, ActsOnTheOutcome) {
   probe.outcome = row.outcome;
   FakeAnalytics analytics;
   int logouts = 0;
-  AccountDeleteReturnHandler handler(probe, fixedToken(row.token), analytics, [&] { ++logouts; });
+  AccountDeleteReturnHandler handler(probe, fixedToken(row.token), analytics);
+  QObject::connect(&handler, &AccountDeleteReturnHandler::accountGone, [&] { ++logouts; });
   await(handler.handle(QUrl(QString::fromUtf8(row.url))));
   if (!row.token || row.token->isEmpty()) {
     EXPECT_TRUE(probe.tokens.isEmpty());
@@ -148,7 +149,7 @@ TEST(DeleteReturnDiagnostics, EachOutcomeIsLogged) {
     FakeProbe probe;
     probe.outcome = outcome;
     FakeAnalytics analytics;
-    AccountDeleteReturnHandler handler(probe, fixedToken(token), analytics, [] {});
+    AccountDeleteReturnHandler handler(probe, fixedToken(token), analytics);
     static QStringList logged;
     logged.clear();
     const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {

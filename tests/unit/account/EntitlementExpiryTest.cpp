@@ -144,7 +144,7 @@ TEST(EntitlementDeadlineJson, RoundTripsWithItsKeys) {
 class ExpirySchedulerTest : public ::testing::Test {
  protected:
   ExpirySchedulerTest() {
-    scheduler.onExpire = [this](const EntitlementDeadline& deadline) { reported.push_back(deadline); };
+    QObject::connect(&scheduler, &ExpiryScheduler::expire, [this](const EntitlementDeadline& deadline) { reported.push_back(deadline); });
   }
 
   FakeClock clock{utc(2025, 3, 1, 9, 59, 57)};
@@ -221,11 +221,12 @@ TEST_F(ExpirySchedulerTest, CancelIsIdempotentAndStopsReports) {
 TEST_F(ExpirySchedulerTest, StateIsClearedBeforeTheCallbackWhichMayRestart) {
   const auto next = deadlineAt(utc(2025, 3, 1, 11));
   bool sawCleared = false;
-  scheduler.onExpire = [&](const EntitlementDeadline& deadline) {
+  QObject::disconnect(&scheduler, &ExpiryScheduler::expire, nullptr, nullptr);  // this test's own receiver instead
+  QObject::connect(&scheduler, &ExpiryScheduler::expire, [&](const EntitlementDeadline& deadline) {
     sawCleared = scheduler.fired() && !scheduler.deadline() && !scheduler.isWatching();
     reported.push_back(deadline);
     if (deadline == tenAM) scheduler.start(next);
-  };
+  });
   scheduler.start(tenAM);
   clock.advance(3s);
   EXPECT_TRUE(sawCleared);
@@ -241,7 +242,7 @@ TEST(ExpirySchedulerLifetime, ReleasingAWatchingSchedulerStopsItsTimer) {
   int reports = 0;
   {
     ExpiryScheduler scheduler{1s, clock};
-    scheduler.onExpire = [&](const EntitlementDeadline&) { ++reports; };
+    QObject::connect(&scheduler, &ExpiryScheduler::expire, [&](const EntitlementDeadline&) { ++reports; });
     scheduler.start(tenAM);
     EXPECT_EQ(clock.pendingTimers(), 1);
   }

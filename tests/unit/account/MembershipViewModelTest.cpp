@@ -28,10 +28,10 @@ BenefitResponse benefit(bool vip, std::optional<std::string> vipEndsAt = std::nu
 class MembershipViewModelTest : public ::testing::Test {
  protected:
   MembershipViewModelTest() {
-    model.onDeadlineChanged = [this] { calls.push_back("deadline"); };
-    model.onEntitlementExpired = [this](EntitlementExpiryKind kind) {
+    QObject::connect(&model, &MembershipViewModel::deadlineChanged, [this] { calls.push_back("deadline"); });
+    QObject::connect(&model, &MembershipViewModel::entitlementExpired, [this](EntitlementExpiryKind kind) {
       calls.push_back("expired:" + rawValue(kind).toStdString());
-    };
+    });
   }
 
   FakeClock clock{utc(2025, 3, 1, 9, 0)};

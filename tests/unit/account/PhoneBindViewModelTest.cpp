@@ -42,7 +42,7 @@ class FakePhoneBindService final : public PhoneBindServiceProtocol {
 class PhoneBindViewModelTest : public ::testing::Test {
  protected:
   PhoneBindViewModelTest() {
-    model.onBound = [this](Outcome outcome) { outcomes.push_back(outcome); };
+    QObject::connect(&model, &PhoneBindViewModel::bound, [this](Outcome outcome) { outcomes.push_back(outcome); });
   }
 
   void typeValidNumber() {

@@ -135,10 +135,10 @@ TEST_F(ProfileViewModelTest, LogoutResetsAtOnceAndReportsWithTheOldToken) {
   settings.setText(AppSettings::Key::authLoginMethod, QStringLiteral("email"));
   profile.setShowAccountEdit(true);
   int cleanups = 0;
-  profile.onLogoutCleanup = [&] {
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, [&] {
     ++cleanups;
     EXPECT_EQ(profile.state(), ProfileState::notLoggedIn) << "state is reset before the clean-up runs";
-  };
+  });
 
   // The fake keychain answers at once, so the background read, clear and report are done when
   // logout() returns.
@@ -194,7 +194,7 @@ TEST_F(ProfileViewModelTest, RequestDeleteAccountClosesTheSheetRecordsAndCallsBa
   await(profile.didLogin(QStringLiteral("tok")));
   profile.setShowAccountEdit(true);
   int requests = 0;
-  profile.onDeleteAccountRequest = [&] { ++requests; };
+  QObject::connect(&profile, &ProfileViewModel::deleteAccountRequest, [&] { ++requests; });
   profile.requestDeleteAccount();
   EXPECT_FALSE(profile.showAccountEdit());
   EXPECT_EQ(requests, 1);

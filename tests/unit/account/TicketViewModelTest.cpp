@@ -18,8 +18,8 @@ const QString site = QStringLiteral(TEST_WEBSITE);
 class TicketViewModelTest : public ::testing::Test {
  protected:
   TicketViewModelTest() {
-    tickets.onSessionExpired = [this] { ++expired; };
-    tickets.onError = [this](const QString& message) { errors.append(message); };
+    QObject::connect(&tickets, &TicketViewModel::sessionExpired, [this] { ++expired; });
+    QObject::connect(&tickets, &TicketViewModel::error, [this](const QString& message) { errors.append(message); });
   }
 
   QVariantMap redirectFail() const {

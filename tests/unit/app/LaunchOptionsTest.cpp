@@ -28,6 +28,22 @@ TEST(LaunchOptionsTest, OpenedURLsAreKeptInOrder) {
   EXPECT_EQ(options.urls[1].host(), QStringLiteral("account"));
 }
 
+// A link the desktop opens is outside input: one that is not a strict URL is left out, not fatal.
+TEST(LaunchOptionsTest, MalformedOpenedLinksAreDroppedAndTheRestKept) {
+  const QStringList malformed{"no-scheme-here",
+                              "zelvo://pay/result?status=success&order_no=A 1",
+                              "zelvo://pay/result?status=ok|x",
+                              "zelvo://pay/result?status={ok}",
+                              "zelvo://pay/result?status=\"ok\"",
+                              "zelvo://pay/result?status=100%"};
+  for (const QString& link : malformed) {
+    SCOPED_TRACE(link.toStdString());
+    const auto options = LaunchOptions::parse({"Tivolan", link, "zelvo://account/delete/result", "--lang", "en"});
+    EXPECT_EQ(options.urls, QList<QUrl>{QUrl("zelvo://account/delete/result")});
+    EXPECT_EQ(options.language, "en");
+  }
+}
+
 TEST(LaunchOptionsTest, BadValuesAreRefused) {
   const QList<QStringList> rows{{"Tivolan", "--lang", "fr"},
                                 {"Tivolan", "--lang", "ZH-HANS"},
@@ -35,12 +51,25 @@ TEST(LaunchOptionsTest, BadValuesAreRefused) {
                                 {"Tivolan", "--size", "0x10"},
                                 {"Tivolan", "--size", "-4x10"},
                                 {"Tivolan", "--render-png"},
-                                {"Tivolan", "--unknown"},
-                                {"Tivolan", "no-scheme-here"}};
+                                {"Tivolan", "--unknown"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.join(' ').toStdString());
     EXPECT_THROW(LaunchOptions::parse(row), std::invalid_argument);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LaunchOptionsTest, HelpIsAskedForAnywhereAfterTheProgramAndListsEveryOption) {
+  EXPECT_TRUE(LaunchOptions::asksForHelp({"Tivolan", "--help"}));
+  EXPECT_TRUE(LaunchOptions::asksForHelp({"Tivolan", "--lang", "en", "-h"}));
+  EXPECT_FALSE(LaunchOptions::asksForHelp({"--help"}));  // the program's own name is not an option
+  EXPECT_FALSE(LaunchOptions::asksForHelp({"Tivolan", "zelvo://pay/result?status=success"}));
+  const QString help = LaunchOptions::helpText();
+  for (const char* option : {"--render-png", "--lang", "--view", "--size", "--screen", "--help"})
+    EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 
 }  // namespace

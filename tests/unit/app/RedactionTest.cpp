@@ -1,5 +1,6 @@
 #include "API/Graphemes.h"
 #include "API/Redaction.h"
+#include "API/TextTrim.h"
 #include "API/ToastMessage.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"two_ats", QStringLiteral("bobby@a@b.c"), QStringLiteral("bob***@a@b.c")},
                       TextRow{"emoji_local", QStringLiteral("🇨🇳🇨🇳🇨🇳🇨🇳@x.cn"), QStringLiteral("🇨🇳🇨🇳🇨🇳***@x.cn")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class ForLog : public ::testing::TestWithParam<TextRow> {};
+TEST_P(ForLog, EscapesAndCuts) { EXPECT_EQ(TextTrim::forLog(GetParam().input, 10), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForLog,
+    ::testing::Values(TextRow{"plain", QStringLiteral("denied"), QStringLiteral("denied")},
+                      TextRow{"forged_line", QStringLiteral("a\nERROR x"), QStringLiteral("a\\nERROR x")},
+                      TextRow{"cr_tab_nul", QStringLiteral("a\r\tb") + QChar(0) + QStringLiteral("c"),
+                              QStringLiteral("a\\r\\tb\\x00c")},
+                      TextRow{"escape_and_del", QStringLiteral("\x1b[2J\x7f"), QStringLiteral("\\x1b[2J\\x7f")},
+                      TextRow{"bidi_override", QStringLiteral("ab\u202Ecd"), QStringLiteral("ab\\u202ecd")},
+                      TextRow{"line_separator", QStringLiteral("a\u2028b"), QStringLiteral("a\\u2028b")},
+                      TextRow{"exactly_ten", QStringLiteral("0123456789"), QStringLiteral("0123456789")},
+                      TextRow{"long_is_cut", QString(20000, u'x'), QString(10, u'x') + QStringLiteral("…(len 20000)")},
+                      TextRow{"cut_keeps_characters_whole", QStringLiteral("123456789🇨🇳🇨🇳"),
+                              QStringLiteral("123456789🇨🇳…(len 11)")},
+                      TextRow{"chinese_kept", QStringLiteral("用户取消"), QStringLiteral("用户取消")},
+                      TextRow{"joined_emoji_kept", QStringLiteral("👨‍👩‍👧"), QStringLiteral("👨‍👩‍👧")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ForLogTest, AURLShowsWhereItPointsNeverItsQuery) {
+  EXPECT_EQ(TextTrim::urlForLog(QUrl(QStringLiteral("zelvo://oauth/apple?code=secret&state=s"))),
+            QStringLiteral("zelvo://oauth/apple"));
+  EXPECT_EQ(TextTrim::urlForLog(QUrl(QStringLiteral("zelvo://pay/a%0Ab"))), QStringLiteral("zelvo://pay/a\\nb"));
+}
 
 TEST(GraphemesTest, LeftNeverSplitsACharacter) {
   EXPECT_EQ(Graphemes::left(QStringLiteral("a👨‍👩‍👧b"), 2), QStringLiteral("a👨‍👩‍👧"));

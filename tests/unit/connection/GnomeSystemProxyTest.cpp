@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/JournalWriter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ TEST_F(GnomeSystemProxyTest, ReplaysTheJournalOfAKilledRun) {
     snapshot.pointAt(1080);
   }
   ASSERT_NE(proxy.read("GNOME"), before);
+  rewriteWriter(m_dir.filePath("journal.json"), endedProcess());
   EXPECT_TRUE(replayProxyJournal(proxy, m_dir.filePath("journal.json")));
   EXPECT_EQ(proxy.read("GNOME"), before);
 }

@@ -7,9 +7,11 @@
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/macos/NetworkSetupProxy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/JournalWriter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,8 @@ TEST_F(FileProxyTest, JournalOfAKilledRunIsReplayedOnceAtNextStart) {
     // The app dies here: no restore.
   }
   ASSERT_NE(readFile(), before);
+  ASSERT_EQ(ProxyJournal(journalPath()).load()->writer, ProcessIdentity::current());
+  rewriteWriter(journalPath(), endedProcess());
 
   FileSystemProxy proxy(proxyPath());
   EXPECT_TRUE(replayProxyJournal(proxy, journalPath()));
@@ -276,13 +280,84 @@ TEST_F(FileProxyTest, JournalOfAnotherBackEndIsKeptForIt) {
   EXPECT_TRUE(QFile::exists(journalPath()));
 }
 
+struct WriterRow {
+  const char* name;
+  std::function<std::optional<ProcessIdentity>()> writer;
+  bool replayed;
+};
+void PrintTo(const WriterRow& row, std::ostream* os) { *os << row.name; }
+
+class JournalWriterTest : public FileProxyTest, public testing::WithParamInterface<WriterRow> {};
+
+// Only a journal whose writer is gone is a leftover: the journal of a live (connected) instance is
+// neither replayed nor removed, and its proxy setting stays as it is, byte for byte.
+TEST_P(JournalWriterTest, ReplaysOnlyWhenTheWriterIsGone) {
+  const QByteArray before = writeInitial();
+  FileSystemProxy proxy(proxyPath());
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  snapshot.pointAt(1080);
+  rewriteWriter(journalPath(), GetParam().writer());
+  QFile journalFile(journalPath());
+  ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+  const QByteArray journalBytes = journalFile.readAll();
+  journalFile.close();
+  const QByteArray connected = readFile();
+
+  logLines.clear();
+  EXPECT_EQ(replayProxyJournal(proxy, journalPath(), logger()), GetParam().replayed);
+  if (GetParam().replayed) {
+    EXPECT_EQ(readFile(), before);
+    EXPECT_FALSE(QFile::exists(journalPath()));
+  } else {
+    EXPECT_EQ(readFile(), connected);
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journalFile.readAll(), journalBytes);
+    EXPECT_EQ(logLines, QStringList{QStringLiteral("⚠ 代理快照属于仍在运行的进程 (PID: %1), 不还原也不删除")
+                                        .arg(QCoreApplication::applicationPid())});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, JournalWriterTest,
+    testing::Values(WriterRow{"alive", [] { return std::optional(ProcessIdentity::current()); }, false},
+                    WriterRow{"gone", [] { return std::optional(endedProcess()); }, true},
+                    // Our pid, but a process started at another time: the pid was reused.
+                    WriterRow{"pid_reused",
+                              [] {
+                                auto other = ProcessIdentity::current();
+                                other.startTime += 1;
+                                return std::optional(other);
+                              },
+                              true},
+                    WriterRow{"legacy_without_writer", [] { return std::optional<ProcessIdentity>(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProcessIdentityTest, StartTimeIsField22CountedFromTheLastParenthesis) {
+  const QByteArray fields = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 4242 19 20\n";
+  EXPECT_EQ(ProcessIdentity::startTimeFromProcStat("77 (Tivolan)" + fields), 4242u);
+  EXPECT_EQ(ProcessIdentity::startTimeFromProcStat("77 (a) b (c d)" + fields), 4242u);
+  EXPECT_EQ(ProcessIdentity::startTimeFromProcStat("77 (z)" + QByteArray(fields).replace(" S ", " Z ")), std::nullopt);
+  EXPECT_EQ(ProcessIdentity::startTimeFromProcStat("77 (short) S 1 2"), std::nullopt);
+  EXPECT_EQ(ProcessIdentity::startTimeFromProcStat("no parenthesis"), std::nullopt);
+}
+
 TEST(ProxyJournalFile, RoundTripsEveryField) {
   QTemporaryDir dir;
   ProxyJournal journal(dir.filePath("j.json"));
   const ProxyJournal::Entry entry{.backend = "gnome", .port = 1101,
-                                  .services = {{.service = "GNOME", .enabled = true, .server = "h'x", .port = "8", .mode = "auto"}}};
+                                  .services = {{.service = "GNOME", .enabled = true, .server = "h'x", .port = "8", .mode = "auto"}},
+                                  .writer = ProcessIdentity{4242, 1234567890123u}};
   ASSERT_TRUE(journal.save(entry));
   EXPECT_EQ(journal.load(), entry);
+  // A journal of an older version has no writer.
+  QFile legacy(dir.filePath("legacy.json"));
+  ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+  legacy.write(R"({"backend": "gnome", "port": 1101, "services": []})");
+  legacy.close();
+  const auto old = ProxyJournal(legacy.fileName()).load();
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->writer, std::nullopt);
+  EXPECT_FALSE(old->writerIsRunning());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class VPNManagerTest : public testing::Test {
 
 TEST_F(VPNManagerTest, ConnectsAfterReadinessDelayAndVerification) {
   int authorized = 0;
-  manager.onAuthorizationSucceeded = [&] { ++authorized; };
+  QObject::connect(&manager, &VPNManager::authorizationSucceeded, [&] { ++authorized; });
   const Server target = node("::1", 8443);
   manager.connect(target);
 
@@ -262,7 +262,7 @@ TEST_F(VPNManagerTest, FailedVerificationExplainsAnExitedCore) {
 
 TEST_F(VPNManagerTest, CoreDyingWhileConnectedRestoresAndFailsAtOnce) {
   int sessions = 0;
-  manager.onSessionEnded = [&](const ConnectionSessionStats&) { ++sessions; };
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats&) { ++sessions; });
   connectAndVerify();
   const int stops = vesk.stops;
   clock.advance(5s);
@@ -299,9 +299,9 @@ TEST_F(VPNManagerTest, NotedConflictSuppressesLaterInferredOnes) {
 
 TEST_F(VPNManagerTest, TogglingWhileDisconnectingDoesNothing) {
   connectAndVerify();
-  manager.onSessionEnded = [&](const ConnectionSessionStats&) {
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats&) {
     manager.toggleConnection(node());  // runs while the state is disconnecting
-  };
+  });
   manager.toggleConnection(node());
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
   EXPECT_EQ(vesk.starts.size(), 1);
@@ -351,7 +351,7 @@ TEST_F(VPNManagerTest, FormattedTimeCountsHoursWithoutWrapping) {
 
 TEST_F(VPNManagerTest, SessionEndsOnceAndOnlyAfterAConnection) {
   QList<ConnectionSessionStats> ended;
-  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { ended << s; };
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { ended << s; });
   manager.connect(node());
   manager.disconnect("user");
   EXPECT_TRUE(ended.isEmpty());

@@ -57,7 +57,7 @@ TEST_F(VPNViewModelTest, ConnectDecisionReadsTheManagersOwnStatus) {
 
 TEST_F(VPNViewModelTest, OnConnectedRunsOncePerEntryIntoConnected) {
   int calls = 0;
-  vm->onConnected = [&] { ++calls; };
+  QObject::connect(&*vm, &VPNViewModel::connected, [&] { ++calls; });
   manager.setStatus(VPNStatus::connected);
   manager.setStatus(VPNStatus::connected);
   drainMainQueue();
@@ -277,10 +277,10 @@ TEST_F(VPNViewModelTest, RouteNameFallsBackToTheAutomaticRouteAndThenToTheGeneri
 
 TEST_F(VPNViewModelTest, AuthorizationHooksSetThePermissionStateAndResolveTheRoute) {
   EXPECT_FALSE(vm->showPermissionSheet());
-  manager.onAuthorizationFailed();
+  emit manager.authorizationFailed();
   EXPECT_TRUE(vm->showPermissionSheet());
   EXPECT_EQ(vm->permissionSheetMode(), VPNViewModel::PermissionSheetMode::retry);
-  manager.onAuthorizationSucceeded();
+  emit manager.authorizationSucceeded();
   EXPECT_FALSE(vm->showPermissionSheet());
   EXPECT_EQ(vm->permissionSheetMode(), VPNViewModel::PermissionSheetMode::authorize);
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
@@ -291,9 +291,9 @@ TEST_F(VPNViewModelTest, AuthorizationHooksSetThePermissionStateAndResolveTheRou
 
   // Held weakly: once the view model is gone the hooks do nothing.
   vm.reset();
-  manager.onAuthorizationFailed();
+  emit manager.authorizationFailed();
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
-  manager.onSessionEnded(ConnectionSessionStats{});
+  emit manager.sessionEnded(ConnectionSessionStats{});
 }
 
 // --- Network notices ---

@@ -16,10 +16,10 @@ class InviteViewModelTest : public ::testing::Test {
   std::unique_ptr<InviteViewModel> make() {
     auto vm = std::make_unique<InviteViewModel>(
         invites, [this] { return token; }, settings, analytics, [] { return std::optional<QString>("uid-7"); });
-    vm->onToast = [this](const QString& text, ToastMessage::ToastType type) {
+    QObject::connect(&*vm, &InviteViewModel::toast, [this](const QString& text, ToastMessage::ToastType type) {
       toasts << text;
       EXPECT_EQ(type, ToastMessage::ToastType::error);
-    };
+    });
     return vm;
   }
   // A completion that records what it got, tagged so the order shows.

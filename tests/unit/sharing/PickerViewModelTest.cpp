@@ -60,7 +60,7 @@ class PickerTest : public ::testing::Test {
  protected:
   PickerTest() {
     backend->items.insert({KeychainManager::defaultService, QStringLiteral("token")}, "tok-1");
-    vm.onInvalidInviteCode = [this] { ++invalidCalls; };
+    QObject::connect(&vm, &SharePosterPickerViewModel::invalidInviteCode, [this] { ++invalidCalls; });
   }
   void allPreviewsReady() {
     for (const auto& v : {"marlow", "green", "blue"}) service->ready[QString(v) + "/preview"] = png({38, 68}, Qt::red);

@@ -165,7 +165,9 @@ TEST_F(ShareReportViewModelTest, FailedChannelReportsThenOpensThePicker) {
   clock.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(toastText(*vm), QString());
   vm->disappear();
-  EXPECT_FALSE(social.onFailure);
+  clock.advance(std::chrono::milliseconds(3000));
+  emit social.failure(ShareChannel::more());
+  EXPECT_EQ(toastText(*vm), QString()) << "a screen that went away hears no more failures";
 }
 
 TEST_F(ShareReportViewModelTest, CopyTwiceKeepsCopiedUntilAfterTheSecond) {

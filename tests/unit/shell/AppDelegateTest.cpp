@@ -1,5 +1,10 @@
 #include "App/AppDelegate.h"
 #include "App/AppNotifications.h"
+#include "Platform/desktop/WebAuthSessionRunner.h"
+#include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "SignIn/AppleCallbackParser.h"
+
+#include "../signin/SignInTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +62,7 @@ TEST_F(AppDelegateTest, PaymentReturnIsRecognisedBeforeTheOtherMatchers) {
   EXPECT_EQ(counts(), std::make_tuple(1, 0, 0));
 }
 
-TEST_F(AppDelegateTest, InterceptorSeesEveryURLFirstAndConsumesWhatItClaims) {
+TEST_F(AppDelegateTest, InterceptorSeesOnlyTheFirstURLAndConsumesWhatItClaims) {
   QList<QUrl> seen;
   delegate.setCallbackInterceptor([&](const QUrl& url) {
     seen.append(url);
@@ -65,9 +70,11 @@ TEST_F(AppDelegateTest, InterceptorSeesEveryURLFirstAndConsumesWhatItClaims) {
   });
   delegate.open({googleURL});
   EXPECT_EQ(counts(), std::make_tuple(0, 0, 0));
-  delegate.open({payURL, googleURL});  // claimed second URL; the first is still routed
+  delegate.open({payURL, googleURL});  // the claimable second URL is ignored like any other
   EXPECT_EQ(counts(), std::make_tuple(1, 0, 0));
-  EXPECT_EQ(seen, (QList<QUrl>{googleURL, payURL, googleURL}));
+  delegate.open({unknownURL, googleURL});
+  EXPECT_EQ(counts(), std::make_tuple(1, 0, 0));
+  EXPECT_EQ(seen, (QList<QUrl>{googleURL, payURL, unknownURL}));
 }
 
 TEST_F(AppDelegateTest, WithoutMatchersOnlyPaymentReturnsAreRouted) {
@@ -77,5 +84,63 @@ TEST_F(AppDelegateTest, WithoutMatchersOnlyPaymentReturnsAreRouted) {
   bare.open({payURL});
   EXPECT_EQ(counts(), std::make_tuple(1, 0, 0));
 }
+
+// An Apple sign-in waits in the browser while the desktop opens the app's other returns: the
+// session takes only its own return, the others reach their observers, in either order.
+class OpenedURLsDuringAppleSignIn : public ::testing::TestWithParam<bool> {
+ protected:
+  OpenedURLsDuringAppleSignIn() {
+    runner = std::make_shared<WebAuthSessionRunner>(browser);
+    coordinator = std::make_shared<ThirdPartySignInCoordinator>(
+        runner, GoogleOAuthClient(nullptr, QUrl()), [] { return testGoogleConfig(); },
+        [] { return testAppleConfig(); }, std::make_shared<UserDefaultsAppleUserCache>(settings), clock,
+        testEndpoints(), [this](const QString& line) { lines.append(line); });
+    // As the composition root wires it.
+    delegate.setCallbackInterceptor([this](const QUrl& url) { return runner->handleCallbackURL(url); });
+    delegate.setThirdPartyCallbackMatcher(&AppleCallbackParser::matches);
+    QObject::connect(&notifications, &AppNotifications::thirdPartyAuthCallback,
+                     [this](const QUrl& url) { coordinator->handleCallbackURL(url); });
+  }
+  void TearDown() override { settle(); }
+
+  QTemporaryDir dir;
+  AppSettings settings{dir.filePath("settings.ini")};
+  FakeClock clock;
+  FakeDesktopUrlOpener browser;
+  std::shared_ptr<WebAuthSessionRunner> runner;
+  std::shared_ptr<ThirdPartySignInCoordinator> coordinator;
+  AppNotifications notifications;
+  AppDelegate delegate{notifications};
+  QSignalSpy pay{&notifications, &AppNotifications::payReturn};
+  QStringList lines;
+};
+
+TEST_P(OpenedURLsDuringAppleSignIn, BothTheSignInAndThePaymentReturnComplete) {
+  const bool paymentFirst = GetParam();
+  QStringList results;
+  coordinator->signIn(ThirdPartyProvider::apple, [&](const ThirdPartyResult& result) {
+    const auto* error = std::get_if<ThirdPartyAuthError>(&result);
+    results.append(error ? error->detail() : QStringLiteral("credential"));
+  });
+  ASSERT_TRUE(runner->isOpen());
+  const QUrl apple = appleReturn(browser.opened.last(), clock.now());
+
+  if (paymentFirst) {
+    delegate.open({payURL});
+    EXPECT_TRUE(runner->isOpen()) << "a payment return is not the sign-in's";
+  }
+  delegate.open({apple});
+  settle();
+  EXPECT_FALSE(runner->isOpen());
+  if (!paymentFirst) delegate.open({payURL});
+  settle();
+
+  EXPECT_EQ(results, QStringList{"credential"});
+  ASSERT_EQ(pay.count(), 1);
+  EXPECT_EQ(pay.at(0).at(0).toUrl(), payURL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OpenedURLsDuringAppleSignIn, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "PaymentFirst" : "AppleFirst"; });
 
 }  // namespace

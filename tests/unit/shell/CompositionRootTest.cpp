@@ -41,8 +41,7 @@ TEST(CompositionRoot, AnEndedMembershipStopsTheConnectionsDeadlineWatch) {
   scheduler.start(inAnHour());
   ASSERT_TRUE(scheduler.isWatching());
 
-  ASSERT_TRUE(app.membershipViewModel().onEntitlementExpired);
-  app.membershipViewModel().onEntitlementExpired(EntitlementExpiryKind::member);
+  emit app.membershipViewModel().entitlementExpired(EntitlementExpiryKind::member);
 
   EXPECT_FALSE(scheduler.isWatching());
 }
@@ -55,8 +54,7 @@ TEST(CompositionRoot, AChangedMembershipDeadlineReachesTheConnection) {
   // Signed out, the membership has no deadline: the connection stops watching the old one.
   ASSERT_FALSE(app.membershipViewModel().effectiveDeadline().has_value());
 
-  ASSERT_TRUE(app.membershipViewModel().onDeadlineChanged);
-  app.membershipViewModel().onDeadlineChanged();
+  emit app.membershipViewModel().deadlineChanged();
 
   EXPECT_FALSE(scheduler.isWatching());
 }
@@ -91,16 +89,15 @@ TEST(CompositionRoot, ARefusedInviteCodeIsRenewedOncePerOpeningOfThePicker) {
   std::unique_ptr<QObject> picker(app.shellScreens().makeSharePosterPicker(QStringLiteral("OLD1")));
   auto* viewModel = qobject_cast<SharePosterPickerViewModel*>(picker.get());
   ASSERT_NE(viewModel, nullptr);
-  ASSERT_TRUE(viewModel->onInvalidInviteCode);
 
-  viewModel->onInvalidInviteCode();
+  emit viewModel->invalidInviteCode();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
-  viewModel->onInvalidInviteCode();
+  emit viewModel->invalidInviteCode();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
   EXPECT_EQ(fetches, 1);
 
   app.shellScreens().sharePosterPickerClosed();
-  viewModel->onInvalidInviteCode();
+  emit viewModel->invalidInviteCode();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !invite.isFetchingMyCode(); }));
   EXPECT_EQ(fetches, 2);
 }

@@ -1,5 +1,7 @@
 #include "App/SingleInstanceChannel.h"
 
+#include "../connection/support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,28 +11,43 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace {
 
 class SingleInstanceChannelTest : public ::testing::Test {
  protected:
+  // A later launch in this directory: claims, and hands `urls` over when another one runs.
+  // Returns whether they were delivered; nothing when this launch became the running one itself.
+  std::optional<bool> launch(const QList<QUrl>& urls) {
+    SingleInstanceChannel later(dir.path());
+    if (later.claim() != SingleInstanceChannel::Role::secondary) return std::nullopt;
+    QSignalSpy finished(&later, &SingleInstanceChannel::handOverFinished);
+    later.handOver(urls);
+    if (!finished.wait(10000)) return std::nullopt;
+    return finished.at(0).at(0).toBool();
+  }
+
   QTemporaryDir dir;
 };
 
 TEST_F(SingleInstanceChannelTest, SecondLaunchHandsItsURLsToTheRunningOne) {
   SingleInstanceChannel running(dir.path());
-  ASSERT_EQ(running.claimOrHandOver({}), SingleInstanceChannel::Role::primary);
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
   QSignalSpy activated(&running, &SingleInstanceChannel::activated);
 
   const QUrl pay(QStringLiteral("zelvo://pay/result?status=success&order_no=A%201"));
-  SingleInstanceChannel second(dir.path());
-  EXPECT_EQ(second.claimOrHandOver({pay}), SingleInstanceChannel::Role::handedOver);
-  ASSERT_TRUE(activated.wait(5000));
+  EXPECT_EQ(launch({pay}), true);
+  ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
   EXPECT_EQ(activated.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
 
   // A plain second start only asks to be shown.
-  SingleInstanceChannel third(dir.path());
-  EXPECT_EQ(third.claimOrHandOver({}), SingleInstanceChannel::Role::handedOver);
-  ASSERT_TRUE(activated.wait(5000));
+  EXPECT_EQ(launch({}), true);
+  ASSERT_TRUE(activated.count() > 1 || activated.wait(5000));
   EXPECT_TRUE(activated.at(1).at(0).value<QList<QUrl>>().isEmpty());
 }
 
@@ -40,7 +57,7 @@ TEST_F(SingleInstanceChannelTest, SocketIsPrivateAndALeftoverFileDoesNotBlockThe
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
   }
   SingleInstanceChannel running(dir.path());
-  ASSERT_EQ(running.claimOrHandOver({}), SingleInstanceChannel::Role::primary);
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
   const QFileInfo socket(running.socketPath());
   EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
             QFile::Permissions());
@@ -48,7 +65,7 @@ TEST_F(SingleInstanceChannelTest, SocketIsPrivateAndALeftoverFileDoesNotBlockThe
 
 TEST_F(SingleInstanceChannelTest, GarbageFromAPeerIsNotTakenForURLs) {
   SingleInstanceChannel running(dir.path());
-  ASSERT_EQ(running.claimOrHandOver({}), SingleInstanceChannel::Role::primary);
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
   QSignalSpy activated(&running, &SingleInstanceChannel::activated);
   QLocalSocket peer;
   peer.connectToServer(running.socketPath());
@@ -58,12 +75,63 @@ TEST_F(SingleInstanceChannelTest, GarbageFromAPeerIsNotTakenForURLs) {
 
   // The next launch is still heard, and it is the only one that was.
   const QUrl pay(QStringLiteral("zelvo://pay/result?status=ok"));
-  SingleInstanceChannel second(dir.path());
-  EXPECT_EQ(second.claimOrHandOver({pay}), SingleInstanceChannel::Role::handedOver);
-  ASSERT_TRUE(activated.wait(5000));
+  EXPECT_EQ(launch({pay}), true);
+  ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
   QCoreApplication::processEvents();
   ASSERT_EQ(activated.count(), 1);
   EXPECT_EQ(activated.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
+}
+
+// The lock is the kernel's: a file left by a run that is gone, even one naming a live process of
+// the same program (its pid reused; here this very test), does not keep the next start out.
+TEST_F(SingleInstanceChannelTest, ALeftoverLockFileNamingALivePidIsNoOwner) {
+  {
+    QFile leftover(dir.filePath(QStringLiteral("tivolan.lock")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                   QCoreApplication::applicationName().toUtf8() + "\nhost\n");
+  }
+  SingleInstanceChannel running(dir.path());
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
+  EXPECT_EQ(running.ownerPid(), QCoreApplication::applicationPid());
+  // While it runs, nobody else gets the lock.
+  SingleInstanceChannel later(dir.path());
+  EXPECT_EQ(later.claim(), SingleInstanceChannel::Role::secondary);
+}
+
+// QLocalServer closes itself for good when an accept fails for want of descriptors; the running
+// instance notices and listens again once descriptors are free, so later launches reach it again.
+TEST_F(SingleInstanceChannelTest, ServerClosedByDescriptorExhaustionListensAgain) {
+  SingleInstanceChannel running(dir.path());
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
+  QSignalSpy activated(&running, &SingleInstanceChannel::activated);
+
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit low = original;
+  low.rlim_cur = 512;
+  if (original.rlim_cur < low.rlim_cur) GTEST_SKIP() << "descriptor limit already below 512";
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+    fillers.push_back(fd);
+  }
+  // One descriptor for the peer; the server then has none left to accept it with.
+  ASSERT_FALSE(fillers.empty());
+  ::close(fillers.back());
+  fillers.pop_back();
+  QLocalSocket peer;
+  peer.connectToServer(running.socketPath());
+  const bool closed = waitUntil([&] { return !running.isListening(); }, std::chrono::seconds(5));
+  for (int fd : fillers) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+  ASSERT_TRUE(closed) << "the server should have closed on a failed accept";
+
+  ASSERT_TRUE(waitUntil([&] { return running.isListening(); }, std::chrono::seconds(5)));
+  const QUrl pay(QStringLiteral("zelvo://pay/result?status=ok"));
+  EXPECT_EQ(launch({pay}), true);
+  ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
+  EXPECT_EQ(activated.last().at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
 }
 
 TEST(SingleInstanceMessage, DecodeKeepsOnlyURLsWithASchemeAfterTheHeader) {

@@ -40,11 +40,11 @@ class AuthViewModelTest : public ::testing::Test {
       journal.append(QStringLiteral("busy:%1%2").arg(vm->isGoogleLoading()).arg(vm->isAppleLoading()));
     });
     analytics.onEvent = [this](const QString& name) { journal.append("event:" + name); };
-    vm->onLoginSuccess = [this](const TokenResponse& response) {
+    QObject::connect(&*vm, &AuthViewModel::loginSuccess, [this](const TokenResponse& response) {
       journal.append("onLoginSuccess:" + QString::fromStdString(response.uid) + ":" +
                      settings.text(AppSettings::Key::authLoginMethod).value_or("-"));
-    };
-    vm->onDismissRequested = [this] { journal.append("dismiss"); };
+    });
+    QObject::connect(&*vm, &AuthViewModel::dismissRequested, [this] { journal.append("dismiss"); });
   }
 
   GoogleOAuthConfig googleConfig() {
@@ -242,10 +242,11 @@ TEST_F(AuthViewModelTest, TheModeReadWhenTheRequestStartsDecidesEndpointAndLogin
 TEST_F(AuthViewModelTest, RegistrationStoresTheMethodBeforeTheHandlerAndKeepsTheInvitationForIt) {
   vm->setRegisterCredentials({"new@example.com", "654321", "INVITE1"});
   QString invitationSeen;
-  vm->onLoginSuccess = [&](const TokenResponse&) {
+  QObject::disconnect(&*vm, &AuthViewModel::loginSuccess, nullptr, nullptr);  // this test's own record instead
+  QObject::connect(&*vm, &AuthViewModel::loginSuccess, [&](const TokenResponse&) {
     journal.append("onLoginSuccess:" + settings.text(AppSettings::Key::authLoginMethod).value_or("-"));
     invitationSeen = vm->registerCredentials().invitationCode;
-  };
+  });
   vm->goTo(Step::emailRegister);
   journal.clear();
   vm->registerAccount();

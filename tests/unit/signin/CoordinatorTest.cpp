@@ -353,10 +353,15 @@ class RunnerTest : public ::testing::Test {
   QStringList results;
 };
 
-TEST_F(RunnerTest, OpensTheBrowserAndCompletesWithTheCallbackOfItsScheme) {
-  runner.start(QUrl("https://provider.test/auth?x=1"), "zelvo", record("one"));
+TEST_F(RunnerTest, OpensTheBrowserAndCompletesWithItsOwnReturnOnly) {
+  runner.start(QUrl("https://provider.test/auth?x=1"), "zelvo", &AppleCallbackParser::matches, record("one"));
   EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("https://provider.test/auth?x=1")});
   EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvx://oauth/apple")));
+  // The app's other returns share the scheme; they are not this session's.
+  EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvo://pay/result?status=success&order_no=A1")));
+  EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvo://account/delete/result")));
+  EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvo://oauth/apple/x")));
+  EXPECT_TRUE(runner.isOpen());
   EXPECT_TRUE(runner.handleCallbackURL(QUrl("ZELVO://oauth/apple?state=1")));
   EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvo://oauth/apple?state=1")));  // once
   EXPECT_EQ(results, QStringList{"one:zelvo://oauth/apple?state=1"});
@@ -366,8 +371,8 @@ TEST_F(RunnerTest, OpensTheBrowserAndCompletesWithTheCallbackOfItsScheme) {
 }
 
 TEST_F(RunnerTest, ANewStartDropsTheOpenSessionUnreported) {
-  runner.start(QUrl("https://provider.test/1"), "zelvo", record("first"));
-  runner.start(QUrl("https://provider.test/2"), "zelvo", record("second"));
+  runner.start(QUrl("https://provider.test/1"), "zelvo", {}, record("first"));
+  runner.start(QUrl("https://provider.test/2"), "zelvo", {}, record("second"));
   runner.closeByUser();
   EXPECT_EQ(results, QStringList{"second:failure 1 1 canceled login"});
   EXPECT_TRUE(lines.contains("ASWebAuthenticationSession: cancel()"));
@@ -377,7 +382,7 @@ TEST_F(RunnerTest, ANewStartDropsTheOpenSessionUnreported) {
 
 TEST_F(RunnerTest, ABrowserThatCannotOpenFailsAtOnceAndCancelWhileIdleIsSilent) {
   opener.openResult = false;
-  runner.start(QUrl("https://provider.test/1"), "zelvo", record("one"));
+  runner.start(QUrl("https://provider.test/1"), "zelvo", {}, record("one"));
   EXPECT_EQ(results, QStringList{"one:failure 0 -1 系统授权会话未能启动 (start() 返回 false)"});
   EXPECT_FALSE(runner.isOpen());
   EXPECT_TRUE(lines.contains("ASWebAuthenticationSession: start() -> false"));
@@ -390,7 +395,7 @@ TEST_F(RunnerTest, ABrowserThatCannotOpenFailsAtOnceAndCancelWhileIdleIsSilent) 
 }
 
 TEST_F(RunnerTest, CancelClosesWithoutCallingTheHandler) {
-  runner.start(QUrl("https://provider.test/1"), "zelvo", record("one"));
+  runner.start(QUrl("https://provider.test/1"), "zelvo", {}, record("one"));
   runner.cancel();
   EXPECT_FALSE(runner.handleCallbackURL(QUrl("zelvo://oauth/apple")));
   EXPECT_TRUE(results.isEmpty());

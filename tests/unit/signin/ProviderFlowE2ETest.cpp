@@ -115,7 +115,7 @@ class ProviderFlowE2E : public ::testing::Test {
         network, std::chrono::seconds(10));
     vm = std::make_unique<AuthViewModel>(std::make_shared<AuthService>(client, testDevice()),
                                          std::make_shared<FakeKeychain>(), analytics, coordinator, settings, clock);
-    vm->onLoginSuccess = [this](const TokenResponse& response) { sessions.append(response); };
+    QObject::connect(&*vm, &AuthViewModel::loginSuccess, [this](const TokenResponse& response) { sessions.append(response); });
     // The shell's opened-URL dispatch: the browser session first, then the notification.
     browser.deliver = [this](const QUrl& url) {
       delivered.append(url);

@@ -46,10 +46,9 @@ inline AppleOAuthConfig testAppleConfig() {
 
 inline QString queryValue(const QUrl& url, const QString& name) { return QUrlQuery(url).queryItemValue(name); }
 
-// The relay's return for the session the runner was last asked to open, with a token for it.
-inline QUrl appleReturn(const FakeRedirectReceiver& runner, const QDateTime& now, const QString& sub = "apple-sub-1",
+// The relay's return for the Apple session opened with `start`, with a token for it.
+inline QUrl appleReturn(const QUrl& start, const QDateTime& now, const QString& sub = "apple-sub-1",
                         const QString& user = {}) {
-  const QUrl start = runner.starts.last().authorizationURL;
   QJsonObject claims{{"iss", "https://apple.test"}, {"aud", "com.tivolan.signin"}, {"sub", sub},
                      {"exp", static_cast<double>(now.toSecsSinceEpoch() + 600)},
                      {"nonce", queryValue(start, "nonce")}, {"email", "person@privaterelay.test"}};
@@ -61,4 +60,10 @@ inline QUrl appleReturn(const FakeRedirectReceiver& runner, const QDateTime& now
   QUrl url(QStringLiteral("zelvo://oauth/apple"));
   url.setQuery(query);
   return url;
+}
+
+// The same for the session the runner was last asked to open.
+inline QUrl appleReturn(const FakeRedirectReceiver& runner, const QDateTime& now, const QString& sub = "apple-sub-1",
+                        const QString& user = {}) {
+  return appleReturn(runner.starts.last().authorizationURL, now, sub, user);
 }

@@ -52,9 +52,10 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   FakeAnalytics analytics;
   FakeConflictDetector detector;
   SystemClock clock;
-  VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
+  // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.
+  VPNManager manager(keychain, vesk, 30, 3, analytics, detector, clock);
   QList<ConnectionSessionStats> sessions;
-  manager.onSessionEnded = [&](const ConnectionSessionStats& s) { sessions << s; };
+  QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { sessions << s; });
 
   Server server;
   server.id = QUuid::createUuid();

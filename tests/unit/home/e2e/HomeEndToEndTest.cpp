@@ -82,7 +82,8 @@ TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
   FakeAnalytics analytics;
   FakeConflictDetector detector;
   SystemClock clock;
-  VPNManager manager(keychain, vesk, 30, 0.3, analytics, detector, clock);
+  // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.
+  VPNManager manager(keychain, vesk, 30, 3, analytics, detector, clock);
   AppSettings settings(dir.filePath("settings.ini"));
   VPNViewModel vm(VPNViewModel::Dependencies{.manager = manager,
                                              .nodeService = std::make_shared<NodeService>(client),

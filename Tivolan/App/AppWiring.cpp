@@ -1,0 +1,208 @@
+#include "App/AppWiring.h"
+
+#include "API/AnalyticsService.h"
+#include "API/AppSettings.h"
+#include "API/KeychainError.h"
+#include "API/KeychainManaging.h"
+#include "API/TokenResponse.h"
+#include "Account/AccountDeleteReturnHandler.h"
+#include "Account/ExpiryScheduler.h"
+#include "Account/MembershipViewModel.h"
+#include "Account/ProfileViewModel.h"
+#include "Account/TicketViewModel.h"
+#include "App/AppActivity.h"
+#include "App/AppNotifications.h"
+#include "App/PayReturnURL.h"
+#include "App/ShellScreens.h"
+#include "App/TivolanApp.h"
+#include "Connection/NetworkMonitor.h"
+#include "Connection/VPNManager.h"
+#include "Home/VPNViewModel.h"
+#include "Sharing/InviteViewModel.h"
+#include "SignIn/AuthViewModel.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWiring, "tivolan.app.wiring")
+
+// Stores the new session; every write stands on its own. A failure is logged without values and
+// shown once, since on a desktop without a keyring nothing would be remembered for the next start.
+QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResponse reply, QPointer<AuthViewModel> auth) {
+  int failures = 0;
+  const auto attempt = [&failures](const char* what, QCoro::Task<> write) -> QCoro::Task<> {
+    bool failed = false;
+    try {
+      co_await std::move(write);
+    } catch (const KeychainError& error) {
+      qCWarning(lcWiring) << "keychain write of" << what << "after sign-in failed:" << error.what();
+      failed = true;
+    }
+    if (failed) ++failures;
+  };
+  co_await attempt("token", keychain->save(KeychainManaging::Key::token, QString::fromStdString(reply.token)));
+  co_await attempt("uid", keychain->save(KeychainManaging::Key::uid, QString::fromStdString(reply.uid)));
+  co_await attempt("session id", keychain->saveSessionID(reply.sessionID));
+  co_await attempt("session key", keychain->save(KeychainManaging::Key::sessionKey, QString::fromStdString(reply.sessionKey)));
+  if (failures > 0 && auth) auth->showToast(qtTrId("shell.keychainWriteFailed"), ToastType::error);
+}
+
+// Profile, node list and membership load at the same time; the entering-home cover goes once all
+// three are in, whatever their outcome (each load reports its own failures).
+QCoro::Task<> loadAfterSignIn(QString token, QPointer<ProfileViewModel> profile, QPointer<VPNViewModel> vpn,
+                              QPointer<MembershipViewModel> membership, QPointer<AuthViewModel> auth) {
+  std::optional<QCoro::Task<>> profileLoad, nodes, benefit;
+  if (profile) profileLoad.emplace(profile->didLogin(token));
+  if (vpn) nodes.emplace(vpn->loadNodes(token, true));
+  if (membership) benefit.emplace(membership->loadBenefit(token));
+  if (profileLoad) co_await std::move(*profileLoad);
+  if (nodes) co_await std::move(*nodes);
+  if (benefit) co_await std::move(*benefit);
+  if (auth) auth->setEnteringHome(false);
+}
+
+// Each valid payment return is recorded; with a stored session the membership is reloaded (joined
+// into a reload already running) and the person is told the outcome.
+QCoro::Task<> payReturned(QUrl url, AnalyticsServiceProtocol& analytics, std::shared_ptr<KeychainManaging> keychain,
+                          QPointer<MembershipViewModel> membership, QPointer<AuthViewModel> auth) {
+  const auto payment = PayReturnURL::parse(url);
+  if (!payment) co_return;
+  QVariantMap params{{QStringLiteral("status"), payment->status}};
+  if (payment->orderNo) params.insert(QStringLiteral("order_no"), *payment->orderNo);
+  analytics.track(QStringLiteral("payment_return"), params);
+
+  std::optional<QString> token;
+  try {
+    token = co_await keychain->load(KeychainManaging::Key::token);
+  } catch (const KeychainError&) {
+    co_return;  // no session: only recorded
+  }
+  if (membership) membership->reloadBenefit(*token);
+  if (!auth) co_return;
+  const bool success = payment->status == u"success";
+  auth->showToast(success ? qtTrId("payReturn.success") : qtTrId("payReturn.failed"),
+                  success ? ToastType::success : ToastType::error);
+}
+
+bool isActive(VPNStatus status) {
+  return status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting;
+}
+
+}  // namespace
+
+void AppWiring::connectParts(TivolanApp& app) {
+  VPNManager& manager = app.vpnManager();
+  VPNViewModel& vpn = app.vpnViewModel();
+  AuthViewModel& auth = app.authViewModel();
+  ProfileViewModel& profile = app.profileViewModel();
+  MembershipViewModel& membership = app.membershipViewModel();
+  InviteViewModel& invite = app.inviteViewModel();
+  ShellScreens& screens = app.shellScreens();
+  AccountDeleteReturnHandler& deletion = app.accountDeleteReturnHandler();
+  AppNotifications& notifications = app.notifications();
+  AppActivity& activity = app.activity();
+  AnalyticsServiceProtocol& analytics = app.analytics();
+  AppSettings& settings = app.settings();
+  const std::shared_ptr<KeychainManaging> keychain = app.sessionKeychain();
+
+  // --- Signed in. The sign-in view model resets its forms only after these have run, so the typed
+  // invitation code is still there to read.
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [keychain, &auth](const TokenResponse& reply) {
+    storeSession(keychain, reply, QPointer(&auth));  // not awaited: the loads use the reply's token
+  });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [&settings](const TokenResponse& reply) {
+    if (reply.haspwd) settings.setBool(AppSettings::Key::authHasPassword, *reply.haspwd);
+  });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [&auth] { auth.setEnteringHome(true); });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite, [&auth, &invite](const TokenResponse& reply) {
+    const QString token = QString::fromStdString(reply.token);
+    const QString typed = auth.registerCredentials().invitationCode.trimmed();
+    if (typed.isEmpty()) {
+      invite.bindPendingIfNeeded(token);
+    } else {
+      invite.bind(typed, token);
+    }
+  });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite, [&invite] { invite.fetchOrCreateMyCode(false, false); });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &vpn, [&profile, &vpn, &membership, &auth](const TokenResponse& reply) {
+    loadAfterSignIn(QString::fromStdString(reply.token), &profile, &vpn, &membership, &auth);
+  });
+
+  // --- The entering-home cover went: the full speed test a node-list load put off runs now, once.
+  QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &vpn, [&auth, &vpn] {
+    if (auth.isEnteringHome() || !vpn.pendingDeferredSpeedTest()) return;
+    vpn.setPendingDeferredSpeedTest(false);
+    vpn.runFullSpeedTest(false, false);
+  });
+
+  // --- Logged out: after the profile's own reset, in this order: sign-in, invite, membership, and
+  // last the connection, which is taken down (deadline watch first) before its node choices go.
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &auth, [&auth] {
+    auth.setLoggedIn(false);
+    auth.resetForms();
+  });
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &invite, &InviteViewModel::clearOnLogout);
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &membership, &MembershipViewModel::resetOnLogout);
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &vpn, [&vpn, &manager] {
+    if (!isActive(manager.status())) return;
+    vpn.expiryScheduler().cancel();
+    manager.disconnect(QStringLiteral("logout"));
+  });
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &vpn, &VPNViewModel::clearOnLogout);
+
+  // --- Session expired (the ticket request found it so): signed out, the sign-in sheet opens and
+  // says why. The ticket view model is made on first use; its reports are connected as it comes.
+  QObject::connect(&app, &TivolanApp::ticketViewModelMade, &app, [&profile, &auth, &screens](TicketViewModel* ticket) {
+    QObject::connect(ticket, &TicketViewModel::sessionExpired, &profile, &ProfileViewModel::logout);
+    QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth, [&auth] { auth.setLoggedIn(false); });
+    QObject::connect(ticket, &TicketViewModel::sessionExpired, &screens, &ShellScreens::signInRequested);
+    QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth,
+            [&auth] { auth.showToast(qtTrId("authVM.sessionExpired"), ToastType::error); });
+    // --- Ticket toasts.
+    QObject::connect(ticket, &TicketViewModel::error, &auth, [&auth](const QString& text) { auth.showToast(text, ToastType::error); });
+  });
+  QObject::connect(&profile, &ProfileViewModel::deleteAccountRequest, &app, [&app] { app.ticketViewModel().openWebsite(); });
+
+  // --- Invite toasts show in the sign-in view model's toast layer.
+  QObject::connect(&invite, &InviteViewModel::toast, &auth, &AuthViewModel::showToast);
+
+  // --- Membership ended: stop watching its deadline and close the connection, whatever its state.
+  QObject::connect(&membership, &MembershipViewModel::entitlementExpired, &vpn, [&vpn, &manager] {
+    vpn.expiryScheduler().cancel();
+    manager.disconnect(QStringLiteral("memberExpired"));
+  });
+
+  // --- Deadline changed: the connection watches the membership's effective deadline.
+  QObject::connect(&membership, &MembershipViewModel::deadlineChanged, &vpn,
+          [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
+
+  // --- Connected: the membership is checked at once. Disconnected and failed attempts need nothing
+  // here: the connection view model stops its own deadline watch.
+  QObject::connect(&vpn, &VPNViewModel::connected, &membership, &MembershipViewModel::tick);
+  // A time-out is reported with the network the connection view model sees.
+  manager.networkTypeProvider = [watched = QPointer(&vpn)] {
+    return watched ? NetworkMonitor::analyticsName(watched->networkMonitor()->state()) : QStringLiteral("unknown");
+  };
+
+  // --- The app became active: the deadline is checked at once, in this order.
+  QObject::connect(&activity, &AppActivity::becameActive, &membership, &MembershipViewModel::tick);
+  QObject::connect(&activity, &AppActivity::becameActive, &vpn, [&vpn] { vpn.expiryScheduler().tick(); });
+  QObject::connect(&activity, &AppActivity::becameActive, &vpn,
+          [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
+
+  // --- Account-deletion return: the account is probed; a gone account signs the person out.
+  QObject::connect(&notifications, &AppNotifications::accountDeleteReturn, &deletion,
+          [&deletion](const QUrl& url) { deletion.handle(url); });
+  QObject::connect(&deletion, &AccountDeleteReturnHandler::accountGone, &profile, &ProfileViewModel::logout);
+
+  // --- Payment return.
+  QObject::connect(&notifications, &AppNotifications::payReturn, &membership, [&analytics, keychain, &membership, &auth](const QUrl& url) {
+    payReturned(url, analytics, keychain, &membership, &auth);
+  });
+
+  // --- Sign-in return from the browser (Apple): the sign-in view model hands it to its coordinator.
+  QObject::connect(&notifications, &AppNotifications::thirdPartyAuthCallback, &auth,
+          [&auth](const QUrl& url) { auth.handleThirdPartyAuthCallback(QVariant::fromValue(url)); });
+}

@@ -1,0 +1,543 @@
+// The app's wiring through the real composition root: every view model and the VPNManager are the
+// real ones, over fake services, an in-memory keychain, a fake clock, a fake network path and the
+// fake core with a file-backed system proxy and loopback egress checks. One row per event, each
+// with what the event must cause.
+#include "API/APIError.h"
+#include "API/AnalyticsService.h"
+#include "API/AnalyticsServiceProtocol.h"
+#include "API/AppSettings.h"
+#include "API/AuthServiceProtocol.h"
+#include "API/KeychainError.h"
+#include "API/KeychainManaging.h"
+#include "API/TokenResponse.h"
+#include "API/UserServiceProtocol.h"
+#include "API/fake/InMemoryKeychainBackend.h"
+#include "Account/ExpiryScheduler.h"
+#include "Account/KeychainTextProvider.h"
+#include "Account/MembershipViewModel.h"
+#include "Account/ProfileViewModel.h"
+#include "Account/TicketViewModel.h"
+#include "App/AppActivity.h"
+#include "App/AppDelegate.h"
+#include "App/LaunchOptions.h"
+#include "App/ShellScreens.h"
+#include "App/Shell/PrivacyConsent.h"
+#include "App/StartupCoordinator.h"
+#include "App/TivolanApp.h"
+#include "Home/VPNViewModel.h"
+#include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "Sharing/InviteViewModel.h"
+#include "SignIn/AuthViewModel.h"
+
+#include <QStringList>
+
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// The account area's fakes share names with the connection area's; they are kept apart here.
+namespace account {
+#include "AccountFakes.h"
+}  // namespace account
+
+#include "HomeFakes.h"
+#include "support/EndToEndHelpers.h"
+#include "support/ManagerFixture.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using namespace std::chrono_literals;
+using Key = KeychainManaging::Key;
+
+constexpr auto kService = "com.tivolan.app";
+
+// The app as the composition root builds it, with the service, the machine and time replaced.
+struct AppRig {
+  AppRig() {
+    qputenv("FAKE_CORE_MODE", "serve");
+    auto deps = core.dependencies();
+    // Other cores may be up on this machine: the port is picked among those really free.
+    deps.ports = PlatformFactory::makePortListenerCheck(portRunner);
+    deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", echo.mainland.port()}},
+                          .foreign = {{"f", "127.0.0.1", "/", echo.foreign.port()}},
+                          .literal = {"", "127.0.0.1", "/cdn-cgi/trace", echo.trace.port()}};
+    auto path = std::make_unique<FakeNetworkPathMonitor>();
+    networkPath = path.get();
+    TivolanApp::Replacements replacements;
+    replacements.authService = auth;
+    replacements.userService = users;
+    replacements.nodeService = nodes;
+    replacements.latencyMeasurer = measurer;
+    replacements.keychainBackend = keychain;
+    replacements.vesk = std::move(deps);
+    replacements.conflictDetector = std::make_shared<FakeConflictDetector>();
+    replacements.clock = clock;
+    replacements.networkPath = std::move(path);
+    replacements.desktopUrls = std::make_shared<FakeDesktopUrlOpener>();
+    replacements.settingsPath = dir.filePath(QStringLiteral("settings.ini"));
+    replacements.dataDirectory = dir.path();
+    app = std::make_unique<TivolanApp>(LaunchOptions{}, std::move(replacements));
+    measurer->outcomes = {{QStringLiteral("127.0.0.1:9"), LatencyOutcome::valued(40, 40)}};
+    nodes->reply.groups = {EndpointGroup{"JP", {endpoint(1, "RJTT", "127.0.0.1", 9)}}};
+  }
+  ~AppRig() {
+    gate.release();
+    measurer->open();
+    app.reset();
+  }
+
+  // A session as a sign-in leaves it in the keychain, and the node list it loads.
+  void storeSession(const char* token = "tok-1") {
+    keychain->writeNow(kService, "token", token);
+    keychain->writeNow(kService, "uid", "u-1");
+    keychain->writeNow(kService, "session_id", "305419896");
+    keychain->writeNow(kService, "sessionKey", QByteArray(64, 'k'));
+    app->authViewModel().setLoggedIn(true);
+  }
+  void loadNodes() { await(app->vpnViewModel().loadNodes(QStringLiteral("tok-1"), false)); }
+  // A membership the service reports, ending at `expiresAt` (UTC, to the second).
+  void member(const QDateTime& expiresAt) {
+    BenefitResponse benefit;
+    benefit.vip = true;
+    benefit.expiresAt = expiresAt.toString(Qt::ISODate).toStdString();
+    app->membershipViewModel().applyBenefit(benefit);
+  }
+  void beginConnecting() {
+    app->vpnViewModel().toggleConnection();
+    ASSERT_TRUE(waitUntil([&] { return app->vpnManager().status() == VPNStatus::connecting; }));
+  }
+  // Connecting until the egress check; `after` runs once the readiness delay has passed, before the
+  // check's answer can arrive.
+  void connect(const std::function<void()>& after = {}) {
+    beginConnecting();
+    ASSERT_TRUE(waitUntil([&] { return coreListening(); })) << "the fake core never listened";
+    clock->advance(3s);
+    if (after) after();
+    ASSERT_TRUE(waitUntil([&] { return app->vpnManager().status() == VPNStatus::connected; }, 15s))
+        << app->vpnManager().lastErrorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return app->vpnViewModel().isConnected(); }));
+    ASSERT_NE(core.proxyNow(), core.proxyBefore) << "the proxy points at the core while connected";
+  }
+  // The fake core took its SOCKS5 port: the readiness delay may pass.
+  bool coreListening() const {
+    const QJsonArray args = core.record().value(QStringLiteral("args")).toArray();
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+      if (args[i].toString() != u"--socks5") continue;
+      QTcpSocket probe;
+      probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(args[i + 1].toString().remove(u':').toInt()));
+      return probe.waitForConnected(200);
+    }
+    return false;
+  }
+  // Sources of the disconnects recorded so far.
+  QStringList disconnectSources() const {
+    QStringList sources;
+    for (const auto& event : app->analytics().recentEvents())
+      if (event.name == u"vpn_disconnect_click") sources << event.params.value(QStringLiteral("source")).toString();
+    return sources;
+  }
+  QList<QVariantMap> events(const QString& name) const {
+    QList<QVariantMap> found;
+    for (const auto& event : app->analytics().recentEvents())
+      if (event.name == name) found << event.params;
+    return found;
+  }
+  QString toastText() const {
+    const auto& toast = app->authViewModel().toast();
+    return toast ? toast->text : QString();
+  }
+  std::optional<QString> stored(const char* account) const {
+    const auto it = keychain->items.constFind({QString::fromLatin1(kService), QString::fromLatin1(account)});
+    return it == keychain->items.cend() ? std::nullopt : std::optional(QString::fromUtf8(*it));
+  }
+  // Down and given back: no core process, the proxy file byte for byte as it was.
+  void expectTunnelDown() {
+    EXPECT_TRUE(waitUntil([&] { return app->vpnViewModel().status() == VPNStatus::disconnected; }));
+    EXPECT_EQ(app->vpnManager().status(), VPNStatus::disconnected);
+    EXPECT_EQ(core.proxyNow(), core.proxyBefore);
+  }
+
+  LoopbackEchoServices echo;
+  ManagerFixture core;
+  ProcessCommandRunner portRunner;
+  QTemporaryDir dir;
+  account::ReplyGate gate;
+  std::shared_ptr<account::FakeAuthService> auth = std::make_shared<account::FakeAuthService>();
+  std::shared_ptr<account::FakeUserService> users = std::make_shared<account::FakeUserService>();
+  std::shared_ptr<FakeNodeService> nodes = std::make_shared<FakeNodeService>();
+  std::shared_ptr<FakeMeasurer> measurer = std::make_shared<FakeMeasurer>();
+  std::shared_ptr<InMemoryKeychainBackend> keychain = std::make_shared<InMemoryKeychainBackend>();
+  // Starts 0.4 s past a second, so deadlines on the service's whole seconds fall between ticks.
+  std::shared_ptr<FakeClock> clock =
+      std::make_shared<FakeClock>(QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0, 400), Qt::UTC));
+  FakeNetworkPathMonitor* networkPath = nullptr;
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  std::unique_ptr<TivolanApp> app;
+};
+
+TokenResponse reply(const char* token, std::optional<bool> haspwd = std::nullopt) {
+  TokenResponse r;
+  r.uid = "u-2";
+  r.token = token;
+  r.sessionID = 4000000000u;
+  r.sessionKey = "key-2";
+  r.haspwd = haspwd;
+  return r;
+}
+
+struct WiringRow {
+  const char* name;
+  std::function<void(AppRig&)> arrange;
+  std::function<void(AppRig&)> event;
+  std::function<void(AppRig&)> expect;
+};
+void PrintTo(const WiringRow& row, std::ostream* os) { *os << row.name; }
+
+class AppWiringTest : public ::testing::TestWithParam<WiringRow> {};
+
+TEST_P(AppWiringTest, EventCausesItsReactions) {
+  const WiringRow& row = GetParam();
+  AppRig rig;
+  if (row.arrange) row.arrange(rig);
+  if (HasFatalFailure()) return;
+  row.event(rig);
+  if (HasFatalFailure()) return;
+  row.expect(rig);
+}
+
+const WiringRow kRows[] = {
+    {"signed_in_stores_the_session_binds_the_typed_code_and_loads_three_things_at_once",
+     [](AppRig& r) {
+       r.app->authViewModel().setRegisterInvitationCode(QStringLiteral("  FRIEND7 \n"));
+       r.users->gate = &r.gate;  // profile and membership stay in flight
+       r.spies.push_back(std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isSubmittingChanged));
+       r.spies.push_back(std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isFetchingMyCodeChanged));
+     },
+     [](AppRig& r) { emit r.app->authViewModel().loginSuccess(reply("tok-2", false)); },
+     [](AppRig& r) {
+       AuthViewModel& auth = r.app->authViewModel();
+       EXPECT_TRUE(auth.isEnteringHome()) << "the cover stays while a load runs";
+       EXPECT_EQ(r.users->meCalls, 1) << "the profile loads";
+       EXPECT_EQ(r.users->benefitCalls, 1) << "the membership loads";
+       EXPECT_EQ(r.nodes->tokens, QStringList{"tok-2"}) << "the node list loads";
+       EXPECT_TRUE(r.app->vpnViewModel().pendingDeferredSpeedTest()) << "its full speed test waits for the cover";
+       EXPECT_EQ(r.app->settings().optionalBool(AppSettings::Key::authHasPassword), false);
+       EXPECT_GE(r.spies[0]->count(), 1) << "the typed invitation code is bound";
+       EXPECT_GE(r.spies[1]->count(), 1) << "the own invite code is fetched";
+       ASSERT_TRUE(waitUntil([&] { return r.stored("sessionKey").has_value(); }));
+       EXPECT_EQ(r.stored("token"), "tok-2");
+       EXPECT_EQ(r.stored("uid"), "u-2");
+       EXPECT_EQ(r.stored("session_id"), "4000000000");
+       const int measuredBefore = r.measurer->callCount();
+       r.gate.release();
+       ASSERT_TRUE(waitUntil([&] { return !auth.isEnteringHome(); }));
+       EXPECT_EQ(r.measurer->callCount(), measuredBefore + 1) << "the deferred full speed test runs once the cover goes";
+       EXPECT_FALSE(r.app->vpnViewModel().pendingDeferredSpeedTest());
+     }},
+    {"logged_out_while_connected_takes_the_tunnel_down_before_the_node_choices_go",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.member(r.clock->now().addDays(3));
+       r.app->settings().setText(AppSettings::Key::invitePendingCode, QStringLiteral("FRIEND7"));
+       r.app->vpnViewModel().selectServer(r.app->vpnViewModel().servers().front());
+       r.connect();
+       ASSERT_TRUE(r.app->vpnViewModel().expiryScheduler().isWatching());
+       ASSERT_TRUE(r.app->vpnViewModel().selectedServer().has_value());
+     },
+     [](AppRig& r) {
+       // What the connection looked like at the moment it was asked down.
+       struct Seen {
+         bool watching = true;
+         bool selection = false;
+       };
+       auto seen = std::make_shared<std::optional<Seen>>();
+       VPNViewModel& vpn = r.app->vpnViewModel();
+       QObject::connect(&r.app->vpnManager(), &VPNManager::statusChanged, [&r, &vpn, seen] {
+         if (r.app->vpnManager().status() == VPNStatus::disconnecting && !*seen)
+           *seen = Seen{vpn.expiryScheduler().isWatching(), vpn.selectedServer().has_value()};
+       });
+       r.app->profileViewModel().logout();
+       ASSERT_TRUE(seen->has_value()) << "the connection was taken down";
+       EXPECT_FALSE((*seen)->watching) << "the deadline watch is cancelled first";
+       EXPECT_TRUE((*seen)->selection) << "the node choices are cleared only after the disconnect";
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.disconnectSources(), QStringList{"logout"});
+       r.expectTunnelDown();
+       EXPECT_FALSE(r.app->vpnViewModel().selectedServer().has_value());
+       EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
+       EXPECT_EQ(r.app->membershipViewModel().stateKind(), MembershipState::Kind::notReported);
+       EXPECT_FALSE(r.app->settings().contains(AppSettings::Key::invitePendingCode)) << "the invite codes are cleared";
+       EXPECT_FALSE(r.app->vpnViewModel().expiryScheduler().isWatching());
+     }},
+    {"logged_out_while_disconnected_only_clears",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.app->vpnViewModel().selectServer(r.app->vpnViewModel().servers().front());
+     },
+     [](AppRig& r) { r.app->profileViewModel().logout(); },
+     [](AppRig& r) {
+       EXPECT_TRUE(r.disconnectSources().isEmpty());
+       EXPECT_FALSE(r.app->vpnViewModel().selectedServer().has_value());
+       EXPECT_FALSE(r.app->settings().contains(AppSettings::Key::nodeSelected));
+     }},
+    {"session_expired_during_a_ticket_load_signs_out_and_asks_for_a_sign_in",
+     [](AppRig& r) {
+       r.storeSession();
+       r.app->profileViewModel().logout();  // the keychain read of the ticket finds no session
+       r.storeSession();
+       r.auth->ticketReply = []() -> TicketResponse { throw APIError("unauthorized", {}, {}, 401); };
+     },
+     [](AppRig& r) {
+       QSignalSpy asked(&r.app->shellScreens(), &ShellScreens::signInRequested);
+       r.app->profileViewModel().requestDeleteAccount();
+       ASSERT_TRUE(waitUntil([&] { return asked.count() == 1; }));
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.auth->ticketCalls.size(), 1) << "the deletion request asked for a ticket";
+       EXPECT_FALSE(r.app->profileViewModel().isLoggedIn());
+       EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
+       EXPECT_EQ(r.toastText(), qtTrId("authVM.sessionExpired"));
+       EXPECT_EQ(r.app->authViewModel().toast()->type, ToastType::error);
+     }},
+    {"ticket_failure_shows_its_message",
+     [](AppRig& r) {
+       r.storeSession();
+       r.auth->ticketReply = []() -> TicketResponse { throw std::runtime_error("offline"); };
+     },
+     [](AppRig& r) {
+       r.app->ticketViewModel().openWebsite();
+       ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));
+     },
+     [](AppRig& r) { EXPECT_EQ(r.toastText(), qtTrId("authVM.networkError")); }},
+    {"invite_toast_shows_in_the_sign_in_toast_layer", nullptr,
+     [](AppRig& r) { r.app->inviteViewModel().showToast(QStringLiteral("copied"), ToastType::success); },
+     [](AppRig& r) { EXPECT_EQ(r.toastText(), "copied"); }},
+    {"membership_ended_while_connected_disconnects_member_expired",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.member(r.clock->now().addDays(3));
+       r.connect();
+     },
+     [](AppRig& r) { r.app->membershipViewModel().markMemberExpired(); },
+     [](AppRig& r) {
+       EXPECT_EQ(r.disconnectSources(), QStringList{"memberExpired"});
+       r.expectTunnelDown();
+       EXPECT_FALSE(r.app->vpnViewModel().expiryScheduler().isWatching());
+     }},
+    {"deadline_moved_while_connecting_rearms_the_watch",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.member(r.clock->now().addDays(3));
+       r.beginConnecting();
+     },
+     [](AppRig& r) { r.member(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC)); },
+     [](AppRig& r) {
+       const ExpiryScheduler& scheduler = r.app->vpnViewModel().expiryScheduler();
+       EXPECT_TRUE(scheduler.isWatching());
+       ASSERT_TRUE(scheduler.deadline().has_value());
+       EXPECT_EQ(scheduler.deadline()->expireAt, QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+     }},
+    {"connected_checks_the_membership_at_once",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.member(r.clock->now().addDays(3));
+     },
+     [](AppRig& r) {
+       // Half a second between the membership's own ticks passes while the egress check runs.
+       r.connect([&] { r.clock->advance(500ms); });
+     },
+     [](AppRig& r) {
+       const double expected = r.clock->now().msecsTo(*r.app->membershipViewModel().entitlementExpiresAt()) / 1000.0;
+       EXPECT_DOUBLE_EQ(r.app->membershipViewModel().timeRemaining(), expected);
+     }},
+    {"time_out_reports_the_network_the_connection_sees",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.networkPath->deliver(NetworkPath{.satisfied = true, .usesWifi = false, .usesCellular = true});
+       ASSERT_TRUE(waitUntil([&] { return r.app->vpnViewModel().networkMonitor()->state() == NetworkState::cellular; }));
+       r.beginConnecting();
+     },
+     [](AppRig& r) { r.clock->advance(61s); },
+     [](AppRig& r) {
+       const auto timeouts = r.events(QStringLiteral("error_network_timeout"));
+       ASSERT_EQ(timeouts.size(), 1);
+       EXPECT_EQ(timeouts[0].value(QStringLiteral("current_network_type")), "cellular");
+       EXPECT_EQ(r.app->vpnManager().status(), VPNStatus::connectionFailed);
+       EXPECT_EQ(r.core.proxyNow(), r.core.proxyBefore);
+     }},
+    {"became_active_after_the_membership_deadline_ends_it",
+     [](AppRig& r) { r.member(QDateTime(QDate(2024, 5, 1), QTime(8, 0, 1), Qt::UTC)); },
+     [](AppRig& r) {
+       r.clock->advance(700ms);  // past the deadline, before the membership's own tick
+       emit r.app->activity().becameActive();
+     },
+     [](AppRig& r) { EXPECT_EQ(r.app->membershipViewModel().stateKind(), MembershipState::Kind::noMembership); }},
+    {"became_active_after_the_watched_deadline_closes_the_connection",
+     [](AppRig& r) {
+       r.storeSession();
+       r.loadNodes();
+       r.connect();
+       r.app->vpnViewModel().updateEntitlementDeadline(
+           EntitlementDeadline{r.clock->now().addMSecs(300), EntitlementExpiryKind::member});
+     },
+     [](AppRig& r) {
+       r.clock->advance(500ms);  // past it, before the watch's own tick
+       emit r.app->activity().becameActive();
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.disconnectSources(), QStringList{"memberExpired"});
+       r.expectTunnelDown();
+     }},
+    {"became_active_hands_the_connection_the_membership_deadline",
+     [](AppRig& r) {
+       r.member(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+       r.app->vpnViewModel().updateEntitlementDeadline(
+           EntitlementDeadline{QDateTime(QDate(2024, 7, 1), QTime(0, 0), Qt::UTC), EntitlementExpiryKind::member});
+     },
+     [](AppRig& r) { emit r.app->activity().becameActive(); },
+     [](AppRig& r) {
+       ASSERT_TRUE(r.app->vpnViewModel().entitlementDeadline().has_value());
+       EXPECT_EQ(r.app->vpnViewModel().entitlementDeadline()->expireAt, QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+     }},
+    {"account_deletion_return_for_a_gone_account_signs_out",
+     [](AppRig& r) {
+       r.storeSession();
+       r.app->profileViewModel().didLogin(QStringLiteral("tok-1"));
+       r.users->me = []() -> UserResponse { throw APIError("not_found", {}, {}, 404); };
+     },
+     [](AppRig& r) {
+       r.app->delegate().open({QUrl(QStringLiteral("zelvo://account/delete/result"))});
+       ASSERT_TRUE(waitUntil([&] { return !r.events(QStringLiteral("account_delete_return")).isEmpty(); }));
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.events(QStringLiteral("account_delete_return")).front().value(QStringLiteral("result")), "logged_out");
+       EXPECT_FALSE(r.app->profileViewModel().isLoggedIn());
+       EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
+     }},
+    {"payment_return_records_reloads_and_tells",
+     [](AppRig& r) { r.storeSession(); },
+     [](AppRig& r) {
+       r.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success&order_no=A1"))});
+       ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.events(QStringLiteral("payment_return")),
+                 (QList<QVariantMap>{{{"status", "success"}, {"order_no", "A1"}}}));
+       EXPECT_EQ(r.users->benefitCalls, 1);
+       EXPECT_EQ(r.users->tokens, QStringList{"tok-1"});
+       EXPECT_EQ(r.toastText(), qtTrId("payReturn.success"));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AppWiringTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A start-up check of the stored session that the service rejects after the person has signed in
+// again must leave the new session alone: in the keychain, on screen and for the next start.
+TEST(AppWiring, AStaleStartUpRestoreLeavesAFreshSignInAlone) {
+  AppRig rig;
+  rig.storeSession("tok-old");
+  rig.users->gate = &rig.gate;
+  int calls = 0;
+  rig.users->me = [&calls]() -> UserResponse {
+    if (++calls == 1) throw APIError("unauthorized", {}, {}, 401);  // the old session's answer comes first
+    return UserResponse{.uid = "u-2"};
+  };
+  rig.app->startup().appeared();
+  ASSERT_EQ(rig.users->tokens, QStringList{"tok-old"});
+
+  emit rig.app->authViewModel().loginSuccess(reply("tok-new"));
+  ASSERT_TRUE(waitUntil([&] { return rig.stored("token") == "tok-new" && rig.stored("sessionKey").has_value(); }));
+  rig.gate.release();
+  ASSERT_TRUE(waitUntil([&] { return !rig.app->authViewModel().isEnteringHome(); }));
+  // Whatever the old check still queued on the keychain has run by the time this read does.
+  EXPECT_EQ(await(rig.app->sessionKeychain()->load(Key::token)), "tok-new");
+  EXPECT_EQ(rig.stored("sessionKey"), "key-2");
+  EXPECT_TRUE(rig.app->authViewModel().isLoggedIn());
+  EXPECT_TRUE(rig.app->profileViewModel().isLoggedIn());
+}
+
+// The same rejection with no newer sign-in forgets the stored session, as before.
+TEST(AppWiring, ARejectedStoredSessionIsForgottenAtStartUp) {
+  AppRig rig;
+  rig.storeSession("tok-old");
+  rig.users->me = []() -> UserResponse { throw APIError("unauthorized", {}, {}, 401); };
+  rig.app->startup().appeared();
+  ASSERT_TRUE(waitUntil([&] { return !rig.stored("token").has_value(); }));
+  EXPECT_FALSE(rig.app->authViewModel().isLoggedIn());
+  EXPECT_TRUE(rig.nodes->tokens.isEmpty()) << "no node list for a rejected session";
+}
+
+// A restored session loads its profile, then the node list, then the membership, one after the other.
+TEST(AppWiring, AStartUpRestoreLoadsOneThingAfterTheOther) {
+  AppRig rig;
+  rig.storeSession("tok-1");
+  rig.users->gate = &rig.gate;
+  rig.app->startup().appeared();
+  EXPECT_EQ(rig.users->meCalls, 1);
+  EXPECT_TRUE(rig.nodes->tokens.isEmpty()) << "the node list waits for the profile";
+  rig.gate.release();
+  ASSERT_TRUE(waitUntil([&] { return rig.users->benefitCalls == 2; }));  // the profile's, then the restore's
+  EXPECT_EQ(rig.nodes->tokens, QStringList{"tok-1"});
+  EXPECT_EQ(rig.events(QStringLiteral("app_launch")).size(), 1);
+}
+
+// Returns from a page that opens payment links in a loop: each is recorded and told, but the
+// membership reloads once while a reload is in flight.
+TEST(AppWiring, ABurstOfPaymentReturnsJoinsOneMembershipReload) {
+  AppRig rig;
+  rig.storeSession();
+  rig.users->gate = &rig.gate;
+  QSignalSpy toasts(&rig.app->authViewModel(), &AuthViewModel::toastChanged);
+  constexpr int returns = 3000;
+  for (int i = 0; i < returns; ++i)
+    rig.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success&order_no=A%1").arg(i))});
+  ASSERT_TRUE(waitUntil([&] { return toasts.count() >= returns; }, 30s));
+  EXPECT_EQ(rig.users->benefitCalls, 1);
+  rig.gate.release();
+  ASSERT_TRUE(waitUntil([&] { return rig.users->benefitCalls == 1 && toasts.count() == returns; }));
+
+  QFile recorded(rig.dir.filePath(QStringLiteral("analytics.jsonl")));
+  ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+  EXPECT_EQ(recorded.readAll().count("\"payment_return\""), returns);
+
+  // The reload has ended: the next return reloads again.
+  rig.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success"))});
+  EXPECT_TRUE(waitUntil([&] { return rig.users->benefitCalls == 2; }));
+}
+
+// Declining the privacy terms quits through the normal road: the core stops, the proxy comes back
+// and the event loop ends with 0.
+TEST(AppWiring, DecliningConsentQuitsWithTheTunnelDownAndTheProxyBack) {
+  AppRig rig;
+  rig.storeSession();
+  rig.loadNodes();
+  rig.connect();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(rig.coreListening());
+  rig.app->privacyConsent().decline();
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(rig.core.proxyNow(), rig.core.proxyBefore);
+  EXPECT_TRUE(waitUntil([&] { return !rig.coreListening(); })) << "the core still serves";
+}
+
+}  // namespace
