@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
@@ -18,6 +21,19 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApi, "tivolan.api")
+
+// How much Qt may hold for a reply before we take it: with a bounded read buffer the network
+// thread stops reading until we do, so an oversized body never piles up unread.
+constexpr qint64 readChunkBytes = 256 * 1024;
+
+// What a call has taken of its reply so far, and why it was ended early, if it was.
+struct Transfer {
+  QByteArray body;
+  bool tooLarge = false;
+  bool overdue = false;
+};
 
 struct DeleteLater {
   void operator()(QObject* object) const { object->deleteLater(); }
@@ -77,8 +93,21 @@ std::optional<std::int64_t> parseHttpDate(const QByteArray& text) {
 
 }  // namespace
 
-APIClient::APIClient(AppConfig config, QNetworkAccessManager& session, std::chrono::milliseconds transferTimeout)
-    : m_config(std::move(config)), m_session(session), m_transferTimeout(transferTimeout) {}
+APIClient::APIClient(AppConfig config, QNetworkAccessManager& session, std::chrono::milliseconds transferTimeout,
+                     std::chrono::milliseconds totalTimeout)
+    : m_config(std::move(config)), m_session(session), m_transferTimeout(transferTimeout), m_totalTimeout(totalTimeout) {}
+
+QNetworkAccessManager& APIClient::laneFor(const QString& path) const {
+  // Qt opens at most six connections per host and queues the rest; one queue per endpoint keeps
+  // slow replies of one kind from starving sign-in, profile and node calls.
+  const QString name = QStringLiteral("api-lane:") + path.section(u'?', 0, 0);
+  if (auto* lane = m_session.findChild<QNetworkAccessManager*>(name, Qt::FindDirectChildrenOnly)) return *lane;
+  auto* lane = new QNetworkAccessManager(&m_session);
+  lane->setObjectName(name);
+  lane->setProxy(m_session.proxy());
+  lane->setRedirectPolicy(m_session.redirectPolicy());
+  return *lane;
+}
 
 QNetworkAccessManager& APIClient::sharedSession() {
   static QNetworkAccessManager* const session = new QNetworkAccessManager(QCoreApplication::instance());
@@ -127,7 +156,8 @@ std::optional<std::int64_t> APIClient::retryAfterSeconds(const std::optional<QBy
 }
 
 QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::optional<nlohmann::json> body,
-                                           std::optional<QString> token, bool requiresSecurity) const {
+                                           std::optional<QString> token, bool requiresSecurity,
+                                           qint64 maxBodyBytes) const {
   std::optional<QString> bodyText;
   if (body) bodyText = QString::fromStdString(body->dump());
   const QUrl url = makeURL(m_config.baseURL(), path);
@@ -142,14 +172,59 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
     prepared.setClientHeaders(token, buildNumber());
   }
 
+  QNetworkAccessManager& lane = laneFor(path);
   const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-      prepared.body ? m_session.sendCustomRequest(prepared.request, prepared.method, *prepared.body)
-                    : m_session.sendCustomRequest(prepared.request, prepared.method));
-  co_await reply.get();
+      prepared.body ? lane.sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                    : lane.sendCustomRequest(prepared.request, prepared.method));
+  QNetworkReply* const raw = reply.get();
+  const auto transfer = std::make_shared<Transfer>();
+  // Aborts are queued: ending a reply from inside one of its own signals would resume this task
+  // in the middle of Qt's delivery.
+  const auto stop = [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); };
+  const auto take = [raw, transfer, maxBodyBytes, stop] {
+    if (transfer->tooLarge || transfer->overdue) return;
+    if (transfer->body.size() + raw->bytesAvailable() > maxBodyBytes) {
+      transfer->tooLarge = true;
+      stop();
+      return;
+    }
+    transfer->body += raw->readAll();
+  };
+  raw->setReadBufferSize(readChunkBytes);
+  QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, transfer, maxBodyBytes, stop] {
+    const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > maxBodyBytes && !transfer->tooLarge) {
+      transfer->tooLarge = true;
+      stop();
+    }
+  });
+  auto* deadline = new QTimer(raw);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, raw, [transfer, stop] {
+    transfer->overdue = true;
+    stop();
+  });
+  deadline->start(m_totalTimeout);
+  co_await raw;
+  deadline->stop();
+  if (!transfer->tooLarge && !transfer->overdue && raw->bytesAvailable() > 0) take();
+
+  const QString endpoint = path.section(u'?', 0, 0);
+  if (transfer->tooLarge) {
+    qCWarning(lcApi).noquote() << method << endpoint << "refused: the reply is larger than" << maxBodyBytes << "bytes";
+    throw NetworkError(QNetworkReply::UnknownContentError,
+                       QStringLiteral("The reply is larger than %1 bytes").arg(maxBodyBytes));
+  }
+  if (transfer->overdue) {
+    qCWarning(lcApi).noquote() << method << endpoint << "ended: no complete reply within"
+                               << m_totalTimeout.count() / 1000.0 << "s";
+    throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request took too long"));
+  }
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!isHttpStatusError(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError)) {
-    // Qt reports its transfer time-out as a cancellation; the client never aborts a reply itself.
+    // Qt reports its transfer time-out as a cancellation; the client's own aborts are told apart above.
     if (reply->error() == QNetworkReply::OperationCanceledError)
       throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out"));
     throw NetworkError(reply->error(), reply->errorString());
@@ -157,7 +232,7 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
   if (!status.isValid()) throw APIError::invalidResponse();
 
   const int code = status.toInt();
-  QByteArray replyBody = reply->readAll();
+  QByteArray replyBody = std::move(transfer->body);
   if (code >= 200 && code <= 299) co_return replyBody;
 
   const std::optional<QByteArray> retryAfter =

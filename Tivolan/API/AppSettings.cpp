@@ -1,8 +1,11 @@
 #include "API/AppSettings.h"
 
+#include "API/PrivateFiles.h"
+
 #include "API/Redaction.h"
 
 #include <QLoggingCategory>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -64,10 +67,19 @@ const std::array<AppSettings::Spec, 19>& AppSettings::table() { return kTable; }
 
 const AppSettings::Spec& AppSettings::spec(Key key) { return kTable[static_cast<std::size_t>(key)]; }
 
-AppSettings::AppSettings() : m_settings(std::make_unique<QSettings>()) {}
+AppSettings::AppSettings() : m_settings(std::make_unique<QSettings>()) { keepPrivate(false); }
 
 AppSettings::AppSettings(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {
+  keepPrivate(false);
+}
+
+void AppSettings::keepPrivate(bool create) {
+  // Nothing is created before the first write: reading defaults leaves no trace.
+  if (m_private || (!create && !QFileInfo::exists(m_settings->fileName()))) return;
+  m_private = PrivateFiles::prepareFile(m_settings->fileName());
+  if (!m_private) qCWarning(lcSettings) << "cannot make the settings file private:" << m_settings->fileName();
+}
 
 AppSettings::~AppSettings() = default;
 
@@ -92,6 +104,7 @@ void AppSettings::write(Key key, Type expected, const QVariant& value, const QSt
     return;
   }
   std::lock_guard lock(m_mutex);
+  keepPrivate(true);
   m_settings->setValue(storedKey(key, suffix), value);
   qCDebug(lcSettings).noquote() << "set" << storedKey(key, suffix) << "=" << describeForLog(s, value);
 }

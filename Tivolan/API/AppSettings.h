@@ -98,5 +98,10 @@ class AppSettings {
   void write(Key key, Type expected, const QVariant& value, const QString& suffix = {});
 
   mutable std::mutex m_mutex;
+  // The settings file and its folder are the user's alone: an existing file is made so when
+  // opened, a new one is made so (empty, before QSettings writes it) at the first write.
+  void keepPrivate(bool create);
+  bool m_private = false;
+
   std::unique_ptr<QSettings> m_settings;
 };

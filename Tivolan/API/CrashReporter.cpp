@@ -1,5 +1,7 @@
 #include "API/CrashReporter.h"
 
+#include "API/PrivateFiles.h"
+
 #include "API/AppVersion.h"
 
 #include <QDir>
@@ -25,10 +27,9 @@ void CrashReporter::start() {
     std::lock_guard lock(m_mutex);
     if (m_started) return;
     m_started = true;
-    QDir().mkpath(m_directory);
+    PrivateFiles::makeFolder(m_directory);
     m_crashedBefore = QFile::exists(markerFilePath());
-    QFile marker(markerFilePath());
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) qCWarning(lcCrash) << "cannot write the run marker";
+    if (!PrivateFiles::writeWhole(markerFilePath(), {})) qCWarning(lcCrash) << "cannot write the run marker";
     for (const auto& [key, value] : defaultKeys()) m_customKeys.insert(key, value);
   }
   writeContext();
@@ -84,8 +85,6 @@ void CrashReporter::writeContext() {
   for (auto it = m_customKeys.cbegin(); it != m_customKeys.cend(); ++it) {
     context["keys"][it.key().toStdString()] = it.value().toStdString();
   }
-  QSaveFile file(contextFilePath());
-  if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(context.dump(2))) < 0 || !file.commit()) {
+  if (!PrivateFiles::writeWhole(contextFilePath(), QByteArray::fromStdString(context.dump(2))))
     qCWarning(lcCrash) << "cannot write" << contextFilePath();
-  }
 }

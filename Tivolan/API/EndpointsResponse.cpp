@@ -1,5 +1,6 @@
 #include "API/EndpointsResponse.h"
 
+#include "API/DecodingError.h"
 #include "API/JsonFields.h"
 
 using namespace JsonFields;
@@ -46,4 +47,31 @@ EndpointsResponse EndpointsResponse::decode(const json& value) {
   EndpointsResponse result;
   for (const auto& group : requiredArray(object, "groups")) result.groups.push_back(EndpointGroup::decode(group));
   return result;
+}
+
+EndpointsResponse EndpointsResponse::decodeCapped(const QByteArray& body, std::size_t maxNodes, std::size_t& listed) {
+  // Depths as the parser reports them: 2 a group, 3 a group's members, 4 a node.
+  std::string groupMember;
+  std::size_t kept = 0;
+  std::size_t inGroup = 0;
+  listed = 0;
+  const json::parser_callback_t keepFirst = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 3) {
+      groupMember = parsed.is_string() ? parsed.get<std::string>() : std::string();
+    } else if (event == json::parse_event_t::object_end && depth == 4 && groupMember == "endpoints") {
+      ++listed;
+      ++inGroup;
+      if (kept >= maxNodes) return false;
+      ++kept;
+    } else if (event == json::parse_event_t::object_end && depth == 2) {
+      const bool emptied = inGroup > 0 && kept >= maxNodes && parsed.contains("endpoints") &&
+                           parsed["endpoints"].is_array() && parsed["endpoints"].empty();
+      inGroup = 0;
+      if (emptied) return false;
+    }
+    return true;
+  };
+  json value = json::parse(body.begin(), body.end(), keepFirst, /*allow_exceptions=*/false);
+  if (value.is_discarded()) throw DecodingError("reply body is not JSON");
+  return decode(value);
 }

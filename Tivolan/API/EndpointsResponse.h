@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,5 +40,9 @@ struct EndpointsResponse {
 
   nlohmann::json toJson() const;
   static EndpointsResponse decode(const nlohmann::json& value);
+  // Decodes a reply body keeping only the first `maxNodes` nodes in list order (groups left with
+  // none of theirs are dropped); the nodes past the cap are skipped while parsing, so a huge list
+  // never exists in memory. `listed` receives how many nodes the body held. Throws DecodingError.
+  static EndpointsResponse decodeCapped(const QByteArray& body, std::size_t maxNodes, std::size_t& listed);
   friend bool operator==(const EndpointsResponse&, const EndpointsResponse&) = default;
 };

@@ -1,5 +1,7 @@
 #include "API/LocalAnalyticsBackend.h"
 
+#include "API/PrivateFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,7 +65,7 @@ void LocalAnalyticsBackend::setUserID(const std::optional<QString>& userID) {
 
 void LocalAnalyticsBackend::append(const QByteArray& line) {
   std::lock_guard lock(m_mutex);
-  QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+  PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
   const QFileInfo current(m_filePath);
   if (current.exists() && current.size() > 0 && current.size() + line.size() + 1 > m_maxFileBytes) {
     const QString old = m_filePath + QStringLiteral(".1");
@@ -71,7 +73,9 @@ void LocalAnalyticsBackend::append(const QByteArray& line) {
     if (!QFile::rename(m_filePath, old)) qCWarning(lcAnalytics) << "cannot rotate" << m_filePath;
   }
   QFile file(m_filePath);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  // A file left by an older build keeps its mode on open: set it again.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append, PrivateFiles::fileMode) ||
+      !file.setPermissions(PrivateFiles::fileMode)) {
     qCWarning(lcAnalytics) << "cannot write" << m_filePath << file.errorString();
     return;
   }

@@ -67,6 +67,7 @@ Item {
                                     + "/" + (tabButton.selected ? tabButton.modelData.selectedIcon : tabButton.modelData.icon)
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.alignment: Qt.AlignHCenter
                             text: tabButton.modelData.title
                             color: tabButton.selected ? AppColors.labelPrimary : AppColors.labelSecondary

@@ -77,6 +77,7 @@ Item {
 
                 Text {
                     objectName: "noNetwork.title"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -93,6 +94,7 @@ Item {
                     color: AppColors.surfaceElevated
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: qsTrId("network.retry")
                         color: AppColors.labelPrimary

@@ -1,5 +1,7 @@
 #include "Connection/ProxyJournal.h"
 
+#include "API/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,11 +36,8 @@ bool ProxyJournal::save(const Entry& entry) const {
   }
   Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
   if (entry.writer) document["writer"] = {{"pid", entry.writer->pid}, {"start_time", entry.writer->startTime}};
-  QDir().mkpath(QFileInfo(m_path).absolutePath());
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QByteArray::fromStdString(document.dump(2) + "\n"));
-  return file.commit();  // QSaveFile flushes to disk before the rename
+  // Written whole through a temporary file that is flushed to disk before the rename.
+  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"));
 }
 
 std::optional<ProxyJournal::Entry> ProxyJournal::load() const {

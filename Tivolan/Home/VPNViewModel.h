@@ -94,6 +94,8 @@ class VPNViewModel final : public QObject {
   static constexpr int unavailableRetestAfterSec = 300;
   static constexpr int prefetchLimit = 10;
   static constexpr int toastSeconds = 3;
+  // The stored node list of a list cut to NodeService::maxNodes stays far below this.
+  static constexpr qsizetype maxCachedNodeListBytes = 4 * 1024 * 1024;
 
   struct Dependencies {
     VPNManager& manager;

@@ -184,6 +184,12 @@ std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& def
 std::optional<std::vector<ServerGroup>> VPNViewModel::loadCachedNodeGroups(const AppSettings& defaults) {
   const std::optional<QByteArray> bytes = defaults.data(AppSettings::Key::nodeListCache);
   if (!bytes) return std::nullopt;
+  // A list cut to NodeService::maxNodes takes well under a megabyte; anything far larger was
+  // stored before lists were cut, and decoding it would cost hundreds of megabytes at every start.
+  if (bytes->size() > maxCachedNodeListBytes) {
+    qCWarning(lcNodes) << "ignoring the stored node list of" << bytes->size() << "bytes";
+    return std::nullopt;
+  }
   try {
     return ServerGroup::decodeList(*bytes);
   } catch (const std::exception& error) {

@@ -65,7 +65,8 @@ void ServerGroupListModel::setGroups(const std::vector<ServerGroup>& groups) {
 
   const int before = count();
   InPlaceListUpdate<Row, ServerGroup> update{
-      .sameKey = [](const Row& row, const ServerGroup& target) { return row.group.id == target.id; },
+      .rowKey = [](const Row& row) { return row.group.id; },
+      .targetKey = [](const ServerGroup& target) { return target.id; },
       .makeRow =
           [this](const ServerGroup& target) {
             Row row{target, new ServerListModel(this)};

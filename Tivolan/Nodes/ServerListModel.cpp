@@ -96,7 +96,8 @@ bool ServerListModel::sameContent(const Server& a, const Server& b) {
 void ServerListModel::setServers(const std::vector<Server>& servers) {
   const int before = count();
   InPlaceListUpdate<Server, Server> update{
-      .sameKey = [](const Server& row, const Server& target) { return row.id == target.id; },
+      .rowKey = [](const Server& row) { return row.id; },
+      .targetKey = [](const Server& target) { return target.id; },
       .makeRow = [](const Server& target) { return target; },
       .update =
           [this](std::size_t i, const Server& target) {

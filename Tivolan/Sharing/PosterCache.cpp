@@ -1,5 +1,6 @@
 #include "Sharing/PosterCache.h"
 
+#include "API/PrivateFiles.h"
 #include "Platform/Clock.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -26,30 +26,30 @@ std::mutex& metadataMutex() {
   return mutex;
 }
 
+// Longer codes are hashed: the key names a file, and file names are short.
+constexpr qsizetype maxPlainCodeLength = 64;
+
+// \A and \z: "$" would also match before a final line break.
 bool isPlainName(const QString& text) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]+$"));
-  return plain.match(text).hasMatch();
+  static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9]+\\z"));
+  return text.size() <= maxPlainCodeLength && plain.match(text).hasMatch();
 }
 
 bool isKeyPart(const QString& text) {
-  static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9]+(-[A-Za-z0-9]+)*$"));
-  return part.match(text).hasMatch();
+  static const QRegularExpression part(QStringLiteral("\\A[A-Za-z0-9]+(-[A-Za-z0-9]+)*\\z"));
+  return text.size() <= maxPlainCodeLength && part.match(text).hasMatch();
+}
+
+// Enough of a key to find it in the log, never a whole long one.
+QString shortForm(const QString& key) {
+  constexpr qsizetype shown = 40;
+  return key.size() <= shown ? key : key.left(shown) + QStringLiteral("…(%1 chars)").arg(key.size());
 }
 
 QByteArray readAll(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
-}
-
-bool writeWhole(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 // The fetch times by key; empty when the file is missing or not the expected shape.
@@ -70,7 +70,7 @@ PosterCache::PosterCache(const Clock& clock, std::optional<QString> directory) :
     if (caches.isEmpty()) caches = QDir::tempPath();
     m_directory = caches + QStringLiteral("/InvitePoster");
   }
-  if (!QDir().mkpath(m_directory)) qCInfo(lcPosterCache) << "cache directory unusable:" << m_directory;
+  if (!PrivateFiles::makeFolder(m_directory)) qCInfo(lcPosterCache) << "cache directory unusable:" << m_directory;
 }
 
 std::optional<QString> PosterCache::key(const QString& variant, const QString& lang, const QString& code, bool preview) {
@@ -106,12 +106,22 @@ std::optional<QByteArray> PosterCache::anyData(const QString& key) const {
   return data;
 }
 
+void PosterCache::remove(const QString& key) const {
+  std::lock_guard lock(metadataMutex());
+  QFile::remove(binPath(key));
+  QJsonObject fetchedAt = readFetchedAt(m_directory);
+  if (!fetchedAt.contains(key)) return;
+  fetchedAt.remove(key);
+  const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("fetchedAt"), fetchedAt}}).toJson(QJsonDocument::Compact);
+  if (!PrivateFiles::writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
+}
+
 void PosterCache::store(const QByteArray& data, const QString& key) const {
   if (data.isEmpty()) return;
-  if (!writeWhole(binPath(key), data)) qCInfo(lcPosterCache) << "poster not written:" << key;
+  if (!PrivateFiles::writeWhole(binPath(key), data)) qCInfo(lcPosterCache) << "poster not written:" << shortForm(key);
   std::lock_guard lock(metadataMutex());
   QJsonObject fetchedAt = readFetchedAt(m_directory);
   fetchedAt.insert(key, static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset);
   const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("fetchedAt"), fetchedAt}}).toJson(QJsonDocument::Compact);
-  if (!writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
+  if (!PrivateFiles::writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
 }

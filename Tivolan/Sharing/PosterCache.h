@@ -23,8 +23,8 @@ class PosterCache {
   const QString& directory() const { return m_directory; }
 
   // "<variant>-<lang>-<code or none>-<preview|full>", or nothing when the poster must not be
-  // cached. A code of letters and digits is used as it is; any other code is replaced by its hash,
-  // so a key can never name a file outside the directory.
+  // cached. A code of at most 64 letters and digits is used as it is; any other code is replaced
+  // by its hash, so a key is short and can never name a file outside the directory.
   static std::optional<QString> key(const QString& variant, const QString& lang, const QString& code, bool preview);
 
   // The bytes under `key` when fetched less than seven days ago (a future time counts as fresh)
@@ -34,6 +34,8 @@ class PosterCache {
   std::optional<QByteArray> anyData(const QString& key) const;
   // Empty data is never stored. The file is replaced whole, so a torn write is never served.
   void store(const QByteArray& data, const QString& key) const;
+  // Drops the entry and its file, so the next fetch asks the service again.
+  void remove(const QString& key) const;
 
  private:
   QString binPath(const QString& key) const;

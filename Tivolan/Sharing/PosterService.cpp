@@ -19,6 +19,13 @@ QString PosterService::requestPath(const QString& code, const QString& variant, 
   return path;
 }
 
+QCoro::Task<> PosterService::forget(QString code, QString variant, QString lang, bool preview) {
+  const std::optional<QString> key = PosterCache::key(variant, lang, code, preview);
+  if (!key) co_return;
+  auto removal = QtConcurrent::run([cache = m_cache, k = *key] { cache->remove(k); });
+  co_await removal;
+}
+
 QCoro::Task<QByteArray> PosterService::fetchPoster(QString code, QString variant, QString lang, bool preview,
                                                    std::optional<QString> token) {
   const std::optional<QString> key = PosterCache::key(variant, lang, code, preview);
@@ -32,7 +39,7 @@ QCoro::Task<QByteArray> PosterService::fetchPoster(QString code, QString variant
   std::exception_ptr failure;
   try {
     QByteArray body = co_await m_apiClient->request(QStringLiteral("GET"), requestPath(code, variant, lang, preview),
-                                                    std::nullopt, token, false);
+                                                    std::nullopt, token, false, APIClient::imageReplyLimit);
     if (key) {
       auto stored = QtConcurrent::run([cache, k = *key, body] { cache->store(body, k); });
       co_await stored;

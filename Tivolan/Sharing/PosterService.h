@@ -19,6 +19,8 @@ class PosterServiceProtocol {
   // nor the cache has them.
   virtual QCoro::Task<QByteArray> fetchPoster(QString code, QString variant, QString lang, bool preview,
                                               std::optional<QString> token) = 0;
+  // Forgets a poster whose bytes did not decode, so the next fetch asks the service again.
+  virtual QCoro::Task<> forget(QString code, QString variant, QString lang, bool preview) = 0;
 };
 
 // Serves fresh cached posters without a request, stores what it fetches, and falls back to a
@@ -30,6 +32,7 @@ class PosterService final : public PosterServiceProtocol {
 
   QCoro::Task<QByteArray> fetchPoster(QString code, QString variant, QString lang, bool preview,
                                       std::optional<QString> token) override;
+  QCoro::Task<> forget(QString code, QString variant, QString lang, bool preview) override;
 
   static QString requestPath(const QString& code, const QString& variant, const QString& lang, bool preview);
 

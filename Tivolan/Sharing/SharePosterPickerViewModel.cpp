@@ -6,6 +6,7 @@
 #include "API/KeychainManaging.h"
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
+#include "Sharing/PosterImage.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/ShareAction.h"
 #include "Sharing/SharePresenter.h"
@@ -96,6 +97,17 @@ void SharePosterPickerViewModel::setImage(QHash<int, QImage>& images, int index,
   emit imagesChanged();
 }
 
+QCoro::Task<QImage> SharePosterPickerViewModel::decodeForCard(QByteArray bytes, QString code, int index, bool preview) {
+  const int width = m_deps.cardPixelWidth > 0 ? m_deps.cardPixelWidth : PosterImage::cardPixelWidth();
+  QImage image = PosterImage::decode(bytes, width);
+  if (!image.isNull() || bytes.isEmpty() || !m_deps.service) co_return image;
+  // Kept, the same bytes would be served again for a week and every retry would fail on them.
+  auto service = m_deps.service;
+  auto forget = service->forget(std::move(code), variants[static_cast<std::size_t>(index)], languageCode(), preview);
+  co_await forget;
+  co_return QImage();
+}
+
 QCoro::Task<std::optional<QString>> SharePosterPickerViewModel::readToken() {
   if (!m_deps.keychain) co_return std::nullopt;
   auto keychain = m_deps.keychain;
@@ -135,7 +147,9 @@ QCoro::Task<> SharePosterPickerViewModel::load() {
     }
     if (!*alive) co_return;
     if (rejected) emit invalidInviteCode();
-    const QImage image = QImage::fromData(bytes);
+    auto decoded = decodeForCard(bytes, code, index, true);
+    const QImage image = co_await decoded;
+    if (!*alive) co_return;
     if (!image.isNull()) setImage(m_thumbnails, index, image);  // an empty or broken body counts as failed
   }
   const bool failed = m_thumbnails.isEmpty();
@@ -206,17 +220,21 @@ QCoro::Task<> SharePosterPickerViewModel::runFullLoad(int index, std::shared_ptr
     co_return;
   }
   auto service = m_deps.service;
+  const QString code = m_deps.inviteCodeProvider ? m_deps.inviteCodeProvider() : QString();
   QByteArray bytes;
   try {
-    auto fetch = service->fetchPoster(m_deps.inviteCodeProvider ? m_deps.inviteCodeProvider() : QString(),
-                                      variants[static_cast<std::size_t>(index)], languageCode(), false, token);
+    auto fetch = service->fetchPoster(code, variants[static_cast<std::size_t>(index)], languageCode(), false, token);
     bytes = co_await fetch;
   } catch (const std::exception& error) {
     qCInfo(lcPicker) << "full image" << index << "failed:" << error.what();
   }
   if (*alive) {
-    const QImage image = QImage::fromData(bytes);
-    if (!image.isNull()) setImage(m_fullImages, index, image);
+    auto decoded = decodeForCard(bytes, code, index, false);
+    const QImage image = co_await decoded;
+    if (*alive && !image.isNull()) {
+      m_fullBytes.insert(index, bytes);
+      setImage(m_fullImages, index, image);
+    }
   }
   finish();
 }
@@ -238,7 +256,7 @@ QCoro::Task<QImage> SharePosterPickerViewModel::exportImage() {
   auto limited = withShareTimeout(m_deps.clock, imageTimeout, waitForFullLoad(index));
   co_await limited;
   if (!*alive) co_return QImage();
-  QImage image = m_fullImages.value(index);
+  QImage image = PosterImage::decode(m_fullBytes.value(index));
   if (image.isNull()) image = m_thumbnails.value(index);
   co_return image;
 }

@@ -76,6 +76,8 @@ class SharePosterPickerViewModel : public QObject {
     Clock& clock;
     std::function<AppLanguage()> languageProvider;
     std::function<QString()> inviteCodeProvider;
+    // Pixels across a card; zero: the card's points on the sharpest screen.
+    int cardPixelWidth = 0;
   };
   // What the screen's share, copy and save actions use; absent in tests of the loading alone.
   struct ShareServices {
@@ -99,6 +101,7 @@ class SharePosterPickerViewModel : public QObject {
   bool needsFullImageWait() const { return !m_fullImages.contains(m_selectedIndex); }
   PosterCardModel* cards() { return &m_cards; }
   const QHash<int, QImage>& thumbnails() const { return m_thumbnails; }
+  // The cards' pictures, at most as wide as a card is drawn; exportImage() decodes the full size.
   const QHash<int, QImage>& fullImages() const { return m_fullImages; }
 
   std::chrono::milliseconds imageTimeout = std::chrono::seconds(10);
@@ -167,6 +170,8 @@ class SharePosterPickerViewModel : public QObject {
   QString languageCode() const;
   void track(const QString& name, const QVariantMap& params);
   void setImage(QHash<int, QImage>& images, int index, const QImage& image);
+  // The card-sized picture in `bytes`; bytes that are no picture are dropped from the cache.
+  QCoro::Task<QImage> decodeForCard(QByteArray bytes, QString code, int index, bool preview);
 
   Dependencies m_deps;
   // Share failures reach this screen while it shows.
@@ -178,6 +183,7 @@ class SharePosterPickerViewModel : public QObject {
   ShareBusyState m_busy = ShareBusyState::Idle;
   QHash<int, QImage> m_thumbnails;
   QHash<int, QImage> m_fullImages;
+  QHash<int, QByteArray> m_fullBytes;  // decoded at full size only for saving and sharing
   std::map<int, std::shared_ptr<FullLoad>> m_fullLoads;
   int m_preloadGeneration = 0;
   PosterCardModel m_cards;

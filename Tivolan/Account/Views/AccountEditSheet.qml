@@ -81,12 +81,14 @@ Item {
                 spacing: 8
                 height: 32
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTrId("profile.marlowIDPrefix")
                     font.pixelSize: 15; font.weight: Font.DemiBold
                     color: AppColors.labelPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.profile.marlowID
                     font.pixelSize: 15; font.weight: Font.DemiBold

@@ -28,6 +28,7 @@ Rectangle {
         width: parent.width
         height: 24 + 28 + 16
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 24
             height: 28
@@ -80,6 +81,7 @@ Rectangle {
             }
             contentItem: Item {
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 24
                     anchors.right: codeText.left
@@ -93,6 +95,7 @@ Rectangle {
                 }
                 Text {
                     id: codeText
+                    textFormat: Text.PlainText
                     anchors.right: mark.left
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

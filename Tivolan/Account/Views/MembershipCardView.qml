@@ -44,6 +44,7 @@ Rectangle {
             spacing: 10
             AccountSymbol { name: "crown"; size: 20; color: card.gold; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: card.subscribed ? qsTrId("member.regular") : qsTrId("member.myMembership")
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -56,6 +57,7 @@ Rectangle {
             visible: card.subscribed
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: qsTrId("member.expireToPrefix")
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -63,6 +65,7 @@ Rectangle {
             }
             Text {
                 objectName: "expireDate"
+                textFormat: Text.PlainText
                 text: card.formattedExpireDate(card.expireDate)
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -71,6 +74,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             visible: !card.subscribed
             width: parent.width
             text: qsTrId("member.activateBenefits")

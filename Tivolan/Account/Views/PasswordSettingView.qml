@@ -40,6 +40,7 @@ Rectangle {
                 onClicked: screen.back()
             }
             Text {
+                textFormat: Text.PlainText
                 y: 14
                 height: 34
                 verticalAlignment: Text.AlignVCenter
@@ -80,6 +81,7 @@ Rectangle {
                         onTextChanged: screen.model.newPassword = text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 16
                         x: 16
                         topPadding: 8
@@ -131,6 +133,7 @@ Rectangle {
         border.color: AppColors.error
         Text {
             id: toastText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, screen.width - 88)
             wrapMode: Text.Wrap

@@ -48,6 +48,7 @@ Rectangle {
                 onClicked: page.close()
             }
             Text {
+                textFormat: Text.PlainText
                 height: 34
                 verticalAlignment: Text.AlignVCenter
                 text: qsTrId("phoneBind.title")
@@ -68,6 +69,7 @@ Rectangle {
                 anchors.fill: parent
                 Text {
                     objectName: "phoneBind.boundNumber"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -111,6 +113,7 @@ Rectangle {
                     contentItem: Row {
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             width: 72
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTrId("phoneBind.areaCodeLabel")
@@ -119,6 +122,7 @@ Rectangle {
                             color: AppColors.labelSecondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "+" + page.viewModel.areaCode.code
                             font.pixelSize: 16; font.weight: Font.Medium
@@ -138,6 +142,7 @@ Rectangle {
                     height: 52
                     Text {
                         id: phoneLabel
+                        textFormat: Text.PlainText
                         x: 16
                         width: 72
                         anchors.verticalCenter: parent.verticalCenter
@@ -181,6 +186,7 @@ Rectangle {
                     height: 52
                     Text {
                         id: codeLabel
+                        textFormat: Text.PlainText
                         x: 16
                         width: 72
                         anchors.verticalCenter: parent.verticalCenter
@@ -225,6 +231,7 @@ Rectangle {
 
                 Text {
                     objectName: "phoneBind.fieldError"
+                    textFormat: Text.PlainText
                     visible: page.viewModel.fieldError !== ""
                     x: 16
                     width: parent.width - 32
@@ -258,6 +265,7 @@ Rectangle {
                                 scale: 0.7
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 visible: !page.viewModel.isSubmitting
                                 text: qsTrId("phoneBind.submit")
@@ -285,6 +293,7 @@ Rectangle {
         border.color: AppColors.success
         Text {
             id: toastText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: page.viewModel.hasToast ? page.viewModel.toast.text : ""
             font.pixelSize: 14

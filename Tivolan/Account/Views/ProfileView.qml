@@ -109,6 +109,7 @@ Rectangle {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: !page.signedIn
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTrId("profile.notLoggedIn")
@@ -120,11 +121,13 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: qsTrId("profile.marlowIDPrefix")
                                 font.pixelSize: 12
                                 color: AppColors.labelSecondary
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: page.profile.marlowID
                                 font.pixelSize: 15; font.weight: Font.DemiBold
                                 color: AppColors.labelPrimary
@@ -153,6 +156,7 @@ Rectangle {
                                 spacing: 3
                                 AccountSymbol { name: "edit"; size: 20; color: AppColors.primary }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: qsTrId("profile.edit")
                                     font.pixelSize: 15; font.weight: Font.DemiBold
                                     color: AppColors.primary
@@ -181,6 +185,7 @@ Rectangle {
                         width: parent.width - 32
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
@@ -271,6 +276,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: cardPart.width - 32 - 40 - 16 - 16 - 14
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTrId(row.titleKey)
@@ -303,12 +309,14 @@ Rectangle {
             Column {
                 width: parent.width
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTrId("profile.appVersion")
                     font.pixelSize: 12
                     color: AppColors.labelSecondary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: page.profile.appVersion
                     font.pixelSize: 12; font.weight: Font.Medium

@@ -15,6 +15,7 @@ AbstractButton {
     contentItem: RowLayout {
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             text: row.title
             color: AppColors.labelPrimary
             font.pixelSize: 15

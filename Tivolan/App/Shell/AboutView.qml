@@ -84,6 +84,7 @@ Item {
                 source: "qrc:/images/logo_about.svg"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 35
                 text: root.appDisplayName
@@ -93,6 +94,7 @@ Item {
                 font.letterSpacing: 1.5
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 14
                 text: root.appVersion
@@ -140,6 +142,7 @@ Item {
                         spacing: 16
 
                         Text {
+                            textFormat: Text.PlainText
                             text: qsTrId("about.inviteCode")
                             color: AppColors.labelPrimary
                             font.pixelSize: 15
@@ -148,6 +151,7 @@ Item {
                         Item { Layout.fillWidth: true }
                         Text {
                             objectName: "inviteCodeText"
+                            textFormat: Text.PlainText
                             visible: root.inviteCode !== ""
                             text: root.inviteCode
                             color: AppColors.labelPrimary
@@ -181,6 +185,7 @@ Item {
                                 implicitHeight: getText.implicitHeight
                                 Text {
                                     id: getText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     visible: !root.isFetchingInviteCode
                                     text: qsTrId("about.getInviteCode")
@@ -212,6 +217,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 25
                 text: qsTrId("about.copyright")

@@ -1,5 +1,7 @@
 #include "App/Shell/ImageCompat.h"
 
+#include "API/PrivateFiles.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -18,18 +20,6 @@ constexpr double inchesPerMeter = 1.0 / 0.0254;
 bool isPlainBaseName(const QString& name) {
   return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\') &&
          !name.contains(QChar(0));
-}
-
-// Creates the folder private to the user, or makes an existing one private again.
-void preparePrivateFolder(const QString& directory) {
-  const QFileInfo info(directory);
-  constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-  if (!info.exists()) {
-    QDir().mkpath(QFileInfo(directory).absolutePath());
-    QDir().mkdir(directory, ownerOnly);
-  } else if (info.isDir() && !info.isSymLink()) {
-    QFile::setPermissions(directory, ownerOnly);
-  }
 }
 
 }  // namespace
@@ -69,7 +59,7 @@ std::optional<QString> writeTemporaryPNG(const QImage& image, const QString& fil
   }
   const auto data = pngData(image);
   if (!data) return std::nullopt;
-  preparePrivateFolder(directory);  // a failure shows in the write below
+  PrivateFiles::makeFolder(directory);  // a failure shows in the write below
   const QString path = QDir(directory).filePath(fileName);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {

@@ -49,6 +49,7 @@ Item {
                 onClicked: root.back()
             }
             Text {
+                textFormat: Text.PlainText
                 visible: root.title !== ""
                 text: root.title
                 color: AppColors.labelPrimary
@@ -94,6 +95,7 @@ Item {
 
             Text {
                 objectName: "webLoadFailedTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -104,6 +106,7 @@ Item {
                 color: AppColors.labelPrimary
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -123,6 +126,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Text {
                     id: retryText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     //% "Try again"
                     text: qsTrId("web.retry")

@@ -75,6 +75,7 @@ Item {
                             contentItem: RowLayout {
                                 spacing: 0
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: root.nameOf(entry.modelData)
                                     color: AppColors.labelPrimary
                                     font.pixelSize: 15

@@ -68,6 +68,7 @@ Item {
             }
             Text {
                 objectName: "loadingText"
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: root.showText
                 text: qsTrId("common.loading")

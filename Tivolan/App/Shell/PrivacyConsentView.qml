@@ -47,6 +47,7 @@ Item {
                 spacing: 17
 
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTrId("privacy.title")
                     color: AppColors.labelPrimary

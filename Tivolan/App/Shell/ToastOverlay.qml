@@ -91,6 +91,7 @@ Item {
             }
             Text {
                 objectName: "toastText"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, root.width - 32 - 48 - 28)
                 text: root.shown ? root.shown.text : ""

@@ -4,6 +4,7 @@ import QtQuick
 // reference date 2001-01-01 UTC so every instance steps in time with the others.
 Text {
     id: dots
+    textFormat: Text.PlainText
 
     property string prefix
     property real interval: 0.4

@@ -86,6 +86,7 @@ Item {
                     spacing: 8
                     Text {
                         objectName: "connectionError.title"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: alert.alertTitle
                         color: AppColors.labelPrimary
@@ -96,6 +97,7 @@ Item {
                     }
                     Text {
                         objectName: "connectionError.body"
+                        textFormat: Text.PlainText
                         visible: alert.alertBody !== ""
                         width: parent.width
                         text: alert.alertBody

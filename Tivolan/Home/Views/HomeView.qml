@@ -48,6 +48,7 @@ Item {
         }
         Text {
             id: speedText
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             color: AppColors.labelPrimary
             font.pixelSize: 11  // 11.39 in the design; pixel sizes are whole
@@ -120,6 +121,7 @@ Item {
                         sourceSize: Qt.size(40, 40)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTrId("home.networkUnavailable")
                         color: AppColors.labelSecondary
@@ -198,12 +200,14 @@ Item {
                     height: 54
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: qsTrId("home.connectionDuration")
                         color: Qt.rgba(0.635, 0.62, 0.612, 1)
                         font.pixelSize: 15
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: home.vpn.formattedTime
                         color: AppColors.labelPrimary

@@ -16,6 +16,7 @@ Rectangle {
     Accessible.name: title
 
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.leftMargin: 8
         anchors.rightMargin: 8

@@ -59,6 +59,7 @@ Item {
             width: row.width - 32 - 16 - (errorIcon.visible ? 20 + row.spacing : 0) - 2 * row.spacing
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: qsTrId("home.currentRoute")
                 color: AppColors.labelSecondary
@@ -67,6 +68,7 @@ Item {
             }
             Text {
                 objectName: "home.routeName"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: entry.routeName
                 color: AppColors.labelPrimary

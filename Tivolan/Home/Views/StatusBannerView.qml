@@ -56,6 +56,7 @@ Item {
             }
             Text {
                 objectName: "banner.text"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24 - parent.spacing
                 text: qsTrId("banner.noMembership")

@@ -35,6 +35,7 @@ Item {
             }
             Text {
                 id: name
+                textFormat: Text.PlainText
                 anchors.left: flag.right
                 anchors.leftMargin: 8
                 y: 16 + (Math.max(22, implicitHeight) - implicitHeight) / 2

@@ -22,6 +22,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: slot.text
         font.pixelSize: 12

@@ -30,6 +30,7 @@ Item {
         radius: 15
         color: AppColors.error
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "!"
             font.pixelSize: 20

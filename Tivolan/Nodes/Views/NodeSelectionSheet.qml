@@ -172,6 +172,7 @@ Item {
                 height: 61
 
                 Text {
+                    textFormat: Text.PlainText
                     x: 24
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTrId("nodes.title")
@@ -249,6 +250,7 @@ Item {
                             spacing: 2
                             Text {
                                 objectName: "node.smartCard"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: qsTrId("nodes.smart")
                                 font.pixelSize: 15
@@ -257,6 +259,7 @@ Item {
                                 wrapMode: Text.Wrap
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: qsTrId("nodes.smartDesc")
                                 font.pixelSize: 12
@@ -289,6 +292,7 @@ Item {
                             width: parent.width - 64
                             spacing: 6
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 text: qsTrId("node.loadFailed")
@@ -298,6 +302,7 @@ Item {
                             }
                             Text {
                                 objectName: "node.errorMessage"
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap
@@ -316,6 +321,7 @@ Item {
                             color: AppColors.primary
                             Accessible.role: Accessible.Button
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: qsTrId("node.refreshList")
                                 font.pixelSize: 15

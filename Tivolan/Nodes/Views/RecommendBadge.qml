@@ -11,6 +11,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: qsTrId("nodes.recommend")
         font.pixelSize: 12

@@ -43,6 +43,7 @@ Item {
         // Nodes of one city share its code: the name tells them apart.
         Text {
             objectName: "node.name"
+            textFormat: Text.PlainText
             visible: text !== ""
             width: parent.width
             text: (row.server.name ?? "").trim()
@@ -63,7 +64,7 @@ Item {
                                                + mainland.implicitWidth + (none.visible ? none.width : 0)
                                                + spacing * (none.visible ? 9 : 8)
 
-            Text { id: me; text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter }
+            Text { id: me; text: qsTrId("route.me"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             MsSlotView {
                 id: localSlot
@@ -79,6 +80,7 @@ Item {
             HopLine { anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "node.cityCode"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, Math.min(implicitWidth, row.textWidth - hops.fixedWidth))
                 text: row.display.cityCode
@@ -101,7 +103,7 @@ Item {
                 wobbleTick: row.wobbleTick
             }
             HopLine { anchors.verticalCenter: parent.verticalCenter }
-            Text { id: mainland; text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter }
+            Text { id: mainland; text: qsTrId("route.mainland"); font.pixelSize: 12; color: AppColors.labelTertiary; anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText }
             Item {
                 id: none
                 visible: row.display.isUnavailable
@@ -111,6 +113,7 @@ Item {
                 Text {
                     id: noneText
                     objectName: "node.none"
+                    textFormat: Text.PlainText
                     x: 8
                     text: qsTrId("nodes.none")
                     font.pixelSize: 12

@@ -60,6 +60,7 @@ Item {
                 Text {
                     id: name
                     objectName: "node.groupName"
+                    textFormat: Text.PlainText
                     anchors.left: flag.right
                     anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -87,6 +88,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: section.isExpanded ? qsTrId("nodes.collapse") : qsTrId("nodes.more")
                         font.pixelSize: 13

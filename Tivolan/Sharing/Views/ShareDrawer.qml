@@ -51,6 +51,7 @@ Item {
                 width: 48; height: 48; radius: 24
                 color: Qt.rgba(1, 1, 1, 0.08)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: item.channel.title.length > 0 ? item.channel.title.charAt(0) : ""
                     font.pixelSize: 18
@@ -59,6 +60,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: item.width - 4
                 horizontalAlignment: Text.AlignHCenter
                 text: item.channel.titleKey.length > 0 ? qsTrId(item.channel.titleKey) : item.channel.title
@@ -83,6 +85,7 @@ Item {
             width: parent.width
             height: 28
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 //% "Share to"
                 text: qsTrId("share.drawerTitle")

@@ -65,6 +65,7 @@ Item {
                         spacing: 10
                         visible: !card.hasImage && picker.viewModel.loadFailed
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap

@@ -17,6 +17,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             text: qsTrId("auth.waitingBrowser")
             color: AppColors.labelSecondary
             font.pixelSize: 13

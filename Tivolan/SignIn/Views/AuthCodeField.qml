@@ -15,6 +15,7 @@ AuthFieldBox {
     Text {
         id: sendButton
         objectName: "auth.sendCode"
+        textFormat: Text.PlainText
         readonly property bool enabledState: field.countdown <= 0 && !field.isSending
         height: 28
         verticalAlignment: Text.AlignVCenter

@@ -49,6 +49,7 @@ Item {
 
         Text {
             objectName: "auth.placeholder"
+            textFormat: Text.PlainText
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             text: box.placeholder

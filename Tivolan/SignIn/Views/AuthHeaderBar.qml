@@ -12,6 +12,7 @@ Item {
 
     Text {
         objectName: "auth.headerTitle"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.leftMargin: 24
         anchors.rightMargin: 24

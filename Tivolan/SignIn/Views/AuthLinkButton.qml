@@ -4,6 +4,7 @@ import Tivolan.Design
 // A text link in the brand colour.
 Text {
     id: link
+    textFormat: Text.PlainText
 
     property string title
     signal clicked()

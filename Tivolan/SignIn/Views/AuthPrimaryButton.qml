@@ -39,6 +39,7 @@ Item {
             palette.dark: AppColors.labelPrimary
         }
         Text {
+            textFormat: Text.PlainText
             text: button.title
             color: AppColors.labelPrimary
             font.pixelSize: 15

@@ -52,6 +52,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: button.title
             color: AppColors.labelPrimary
             font.pixelSize: 15

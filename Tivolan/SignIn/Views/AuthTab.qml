@@ -38,6 +38,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: qsTrId(tab.modelData.key)
                     color: tab.isSelected ? AppColors.primary : AppColors.labelSecondary

@@ -72,6 +72,7 @@ Item {
                 AuthPadded {
                     padTop: 8
                     Text {
+                        textFormat: Text.PlainText
                         x: 16
                         width: parent.width - 16
                         text: qsTrId("pwd.hint")

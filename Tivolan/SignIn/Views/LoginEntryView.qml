@@ -94,6 +94,7 @@ Item {
             padTop: 16
             padBottom: 16
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 height: 28
                 text: qsTrId("profile.loginPromptTitle")

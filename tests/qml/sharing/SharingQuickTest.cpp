@@ -38,6 +38,7 @@ class DrawnPosterService final : public PosterServiceProtocol {
   QCoro::Task<QByteArray> fetchPoster(QString, QString variant, QString, bool preview, std::optional<QString>) override {
     co_return drawnInvitePoster(variant, preview);
   }
+  QCoro::Task<> forget(QString, QString, QString, bool) override { co_return; }
 };
 
 // A report view model over fakes (Telegram and WhatsApp "installed"), in the language of the run

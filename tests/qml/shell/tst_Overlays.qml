@@ -26,6 +26,27 @@ TestCase {
         return findChild(overlay, "toastText")
     }
 
+    Component {
+        id: referenceText
+        Text { font.pixelSize: 15; font.weight: Font.DemiBold }
+    }
+
+    // The service's own detail text reaches toasts: markup in it is shown as the characters it is,
+    // never bold, never a picture fetched from its address.
+    function test_toast_shows_markup_as_literal_text() {
+        const toast = createTemporaryObject(toastComponent, testCase)
+        const markup = "<b>bold</b><img src=\"http://127.0.0.1:9/x.png\">"
+        toast.message = { "text": markup, "type": 1 }
+        tryCompare(findChild(toast, "toastCard"), "opacity", 1)
+        const shown = textOf(toast)
+        compare(shown.textFormat, Text.PlainText)
+        compare(shown.text, markup)
+        const literal = createTemporaryObject(referenceText, testCase, { "text": markup, "textFormat": Text.PlainText })
+        const rich = createTemporaryObject(referenceText, testCase, { "text": "<b>bold</b>", "textFormat": Text.RichText })
+        compare(shown.implicitWidth, literal.implicitWidth)
+        verify(shown.implicitWidth > rich.implicitWidth * 3, "the tags are drawn as text")
+    }
+
     function test_toast_draws_only_a_present_message() {
         const under = createTemporaryObject(underneathComponent, testCase)
         const toast = createTemporaryObject(toastComponent, testCase)

@@ -5,6 +5,7 @@
 #include "FakeService.h"
 #include "TestAwait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -188,6 +189,44 @@ TEST_F(APIClientE2E, TransportFailuresPassAsNetworkErrors) {
               ->request("GET", "/endpoints", std::nullopt, "t", true));
   });
   EXPECT_TRUE(stalled.isTimeout()) << stalled.what();
+}
+
+TEST_F(APIClientE2E, RepliesPastTheirBoundsAreRefusedAsNetworkErrors) {
+  struct Row {
+    const char* name;
+    json hostile;
+    int status;
+    std::optional<qsizetype> accepted;  // the body length returned, else a NetworkError
+  };
+  const Row rows[] = {
+      {"a body exactly at the bound", {{"zeros", 1000}}, 200, 1000},
+      {"a declared body one byte over", {{"zeros", 1001}}, 200, std::nullopt},
+      {"an undeclared body one byte over", {{"zeros", 1001}, {"chunked", true}}, 200, std::nullopt},
+      {"an error reply over the bound", {{"zeros", 1001}}, 500, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    service.script({{"path", "/invite"}, {"status", row.status}, {"hostile", row.hostile}});
+    const auto call = [&] { return await(client()->request("GET", "/invite", std::nullopt, "t", false, 1000)); };
+    if (row.accepted) {
+      EXPECT_EQ(call().size(), *row.accepted);
+    } else {
+      const NetworkError error = expectThrow<NetworkError>(call);
+      EXPECT_EQ(error.code(), QNetworkReply::UnknownContentError) << error.what();
+    }
+  }
+
+  // A reply that keeps trickling ends at the call's total deadline, long before its 60 s without
+  // progress could pass.
+  service.script({{"path", "/invite"}, {"status", 200}, {"hostile", {{"dribble", 0.1}, {"size", 64}}}});
+  const auto impatient = std::make_shared<APIClient>(client()->config(), m_session, APIClient::defaultTransferTimeout,
+                                                     std::chrono::milliseconds(800));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const NetworkError overdue =
+      expectThrow<NetworkError>([&] { await(impatient->request("GET", "/invite", std::nullopt, "t", false)); });
+  EXPECT_TRUE(overdue.isTimeout()) << overdue.what();
+  EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
 TEST(APIClientPrefix, SignedCallUnderAPathPrefixSignsThePrefix) {

@@ -135,3 +135,35 @@ TEST(WireModels, RequestBodiesWriteExactlyTheirKeys) {
   }
   EXPECT_EQ(DevicePayload::decode(device.toJson()), device);
 }
+
+TEST(WireModels, ANodeListIsCutToItsFirstNodesWhileItIsRead) {
+  const auto node = [](std::int64_t id) { return EndpointInfo{id, "VHHH", "127.0.0.1", 1000 + id, 30, std::nullopt}; };
+  // Groups of 2, 3 and 2 nodes, a nested object under a node and an empty group at the end.
+  json list = EndpointsResponse{{EndpointGroup{"HK", {node(1), node(2)}}, EndpointGroup{"JP", {node(3), node(4), node(5)}},
+                                 EndpointGroup{"US", {node(6), node(7)}}, EndpointGroup{"SG", {}}}}
+                  .toJson();
+  list["groups"][0]["endpoints"][0]["extra"] = {{"nested", {{"deeper", 1}}}};
+  const QByteArray body = QByteArray::fromStdString(list.dump());
+  struct Row {
+    const char* name;
+    std::size_t cap;
+    std::vector<std::pair<std::string, std::size_t>> kept;  // group id, nodes kept
+  };
+  const Row rows[] = {
+      {"a cap past the list keeps everything", 10, {{"HK", 2}, {"JP", 3}, {"US", 2}, {"SG", 0}}},
+      {"a cap inside a group keeps that group's first nodes", 4, {{"HK", 2}, {"JP", 2}, {"SG", 0}}},
+      {"a cap at a group's end drops the groups after it", 2, {{"HK", 2}, {"SG", 0}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::size_t listed = 0;
+    const EndpointsResponse reply = EndpointsResponse::decodeCapped(body, row.cap, listed);
+    EXPECT_EQ(listed, 7u);
+    std::vector<std::pair<std::string, std::size_t>> kept;
+    for (const auto& group : reply.groups) kept.emplace_back(group.groupId, group.endpoints.size());
+    EXPECT_EQ(kept, row.kept);
+    EXPECT_EQ(reply.groups.at(0).endpoints.at(0), node(1));
+  }
+  std::size_t listed = 0;
+  EXPECT_THROW(EndpointsResponse::decodeCapped("{\"groups\":[", 2, listed), DecodingError);
+}

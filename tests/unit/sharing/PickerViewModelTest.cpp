@@ -48,7 +48,12 @@ class FakePosterService final : public PosterServiceProtocol {
     issued[key].push_back(reply);
     return reply.get();
   }
+  QCoro::Task<> forget(QString, QString variant, QString, bool preview) override {
+    forgotten << variant + (preview ? "/preview" : "/full");
+    co_return;
+  }
   Pending<QByteArray>& last(const QString& key) { return issued.at(key).back(); }
+  QStringList forgotten;
 };
 
 class PickerTest : public ::testing::Test {
@@ -163,6 +168,21 @@ TEST_F(PickerTest, ExportWaitsAtMostTheLimitThenGivesThePreview) {
   Started<QImage> second(vm.exportImage());
   ASSERT_TRUE(second.done());
   EXPECT_EQ(second.result().size(), QSize(380, 676));
+}
+
+TEST_F(PickerTest, CardsGetCardSizedPicturesAndBytesThatAreNoPictureAreForgotten) {
+  service->ready["marlow/preview"] = "not a picture";
+  service->ready["green/preview"] = png({5000, 10}, Qt::green);  // declares more than any poster may
+  service->ready["blue/preview"] = png({38, 68}, Qt::blue);
+  service->ready["marlow/full"] = png({1000, 1780}, Qt::red);
+  Started<QImage> exported(loadThenExport(&vm));
+  ASSERT_TRUE(exported.done());
+  EXPECT_EQ(vm.thumbnails().keys(), QList<int>{2});
+  EXPECT_EQ(service->forgotten, (QStringList{"marlow/preview", "green/preview"}))
+      << "so that Retry asks the service again";
+  EXPECT_EQ(vm.fullImages().value(0).size(), QSize(402, 716)) << "the card's width, the aspect kept";
+  EXPECT_NEAR(vm.cardAspect(), 1000.0 / 1780.0, 0.002);
+  EXPECT_EQ(exported.result().size(), QSize(1000, 1780)) << "sharing and saving get the full size";
 }
 
 TEST_F(PickerTest, NoServiceNoImages) {

@@ -35,8 +35,18 @@ TEST_F(PosterCacheTest, Keys) {
     bool preview;
     std::optional<QString> key;
   };
-  const QString hashed = QStringLiteral("h") + QString::fromLatin1(QCryptographicHash::hash("../x", QCryptographicHash::Sha256).toHex());
+  const auto hash = [](const QString& code) {
+    return QStringLiteral("h") + QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+  };
+  const QString hashed = hash("../x");
+  const QString longest(64, u'a');
   const Row rows[] = {
+      {"a code ending in a line break is hashed", "blue", "en", "AB12\n", true, "blue-en-" + hash("AB12\n") + "-preview"},
+      {"a line break inside a code is hashed", "blue", "en", "AB\n12", true, "blue-en-" + hash("AB\n12") + "-preview"},
+      {"a variant ending in a line break is not cached", "blue\n", "en", "", true, std::nullopt},
+      {"64 letters are used as they are", "blue", "en", longest, false, "blue-en-" + longest + "-full"},
+      {"400 letters are hashed", "blue", "en", QString(400, u'a'), false, "blue-en-" + hash(QString(400, u'a')) + "-full"},
+      {"5,000 letters are hashed", "blue", "en", QString(5000, u'b'), false, "blue-en-" + hash(QString(5000, u'b')) + "-full"},
       {"no code", "blue", "en", "", true, "blue-en-none-preview"},
       {"letters and digits unchanged", "marlow", "zh-CN", "Ab12", false, "marlow-zh-CN-Ab12-full"},
       {"a path in the code is hashed", "green", "zh-TW", "../x", true, "green-zh-TW-" + hashed + "-preview"},
@@ -124,6 +134,21 @@ TEST_F(PosterCacheTest, StoreKeepsOtherEntriesAndNeverStoresEmptyData) {
   // Written whole through a temporary file: nothing else is left in the directory.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
             (QStringList{"a-en-none-full.bin", "b-en-none-preview.bin", "metadata.json"}));
+}
+
+TEST_F(PosterCacheTest, LongCodesAreStoredUnderShortNamesAndRemovedEntriesAreFetchedAgain) {
+  const auto key = PosterCache::key("blue", "en", QString(5000, u'b'), false);
+  ASSERT_TRUE(key);
+  EXPECT_LT(key->size(), 100);
+  cache.store("poster", *key);
+  EXPECT_EQ(cache.cachedData(*key), QByteArray("poster"));
+
+  cache.store("other", "a-en-none-full");
+  cache.remove(*key);
+  EXPECT_EQ(cache.cachedData(*key), std::nullopt);
+  EXPECT_EQ(cache.anyData(*key), std::nullopt) << "not even as the fallback of a failed request";
+  const QJsonObject entries = QJsonDocument::fromJson(file("metadata.json")).object().value("fetchedAt").toObject();
+  EXPECT_EQ(entries.keys(), QStringList{"a-en-none-full"});
 }
 
 TEST_F(PosterCacheTest, UnusableDirectoryIsSilent) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+// What the app writes about its user (settings, analytics, crash context, the proxy journal,
+// cached posters) is the user's alone, whatever the umask: files 0600 in folders 0700.
+namespace PrivateFiles {
+
+inline constexpr QFileDevice::Permissions fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions folderMode = fileMode | QFileDevice::ExeOwner;
+
+// Creates `directory` with any missing parents as 0700 folders; an existing `directory` (never a
+// link) is made 0700 again. False when it cannot be used.
+bool makeFolder(const QString& directory);
+
+// Makes the file's folder private and the file 0600, creating it empty when it is missing: writers
+// that replace a file keep its mode (QSettings among them), so they keep this one.
+bool prepareFile(const QString& filePath);
+
+// Writes `data` as the whole new content of `filePath` (never torn: a temporary file is renamed
+// over it), 0600 in a private folder.
+bool writeWhole(const QString& filePath, const QByteArray& data);
+
+}  // namespace PrivateFiles

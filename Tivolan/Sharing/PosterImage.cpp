@@ -1,0 +1,54 @@
+#include "Sharing/PosterImage.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPosterImage, "tivolan.sharing.posterImage")
+}  // namespace
+
+namespace PosterImage {
+
+QImage decode(const QByteArray& bytes, int maxWidth) {
+  if (bytes.isEmpty()) return {};
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  // A second guard inside Qt, in megabytes, for formats whose header says less than they decode.
+  reader.setAllocationLimit(static_cast<int>(maxPixels * 4 / (1024 * 1024)) + 1);
+  const QSize declared = reader.size();
+  if (!declared.isValid() || declared.isEmpty()) {
+    qCInfo(lcPosterImage) << "poster bytes do not declare a picture size";
+    return {};
+  }
+  if (declared.width() > maxSide || declared.height() > maxSide ||
+      static_cast<qint64>(declared.width()) * declared.height() > maxPixels) {
+    qCWarning(lcPosterImage) << "poster refused: it declares" << declared.width() << "x" << declared.height() << "pixels";
+    return {};
+  }
+  if (maxWidth > 0 && declared.width() > maxWidth) {
+    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(declared.height()) * maxWidth /
+                                                                declared.width())));
+    reader.setScaledSize(QSize(maxWidth, height));
+  }
+  QImage image = reader.read();
+  if (image.isNull()) qCInfo(lcPosterImage) << "poster bytes do not decode:" << reader.errorString();
+  return image;
+}
+
+int cardPixelWidth() {
+  qreal ratio = 1.0;
+  if (qGuiApp) {
+    for (const QScreen* screen : QGuiApplication::screens()) ratio = std::max(ratio, screen->devicePixelRatio());
+  }
+  return static_cast<int>(std::ceil(cardPoints * ratio));
+}
+
+}  // namespace PosterImage

@@ -1,0 +1,263 @@
+// What the service sends, bounded: hostile replies from the fake service on loopback against the
+// app's own client, node list and poster picker. Each row says what the person sees and how much
+// the process may grow while it runs, measured from /proc (the peak is reset before each row).
+#include "API/APIClient.h"
+#include "API/AppSettings.h"
+#include "API/AuthService.h"
+#include "API/BundleConfiguration.h"
+#include "API/DeviceIdentity.h"
+#include "API/KeychainManager.h"
+#include "API/NetworkError.h"
+#include "API/NodeService.h"
+#include "API/UserService.h"
+#include "API/fake/InMemoryKeychainBackend.h"
+#include "Connection/VPNManager.h"
+#include "Home/VPNViewModel.h"
+#include "Nodes/NodeLatencyMeasurer.h"
+#include "Nodes/NodeLatencyProbe.h"
+#include "Nodes/TCPPingService.h"
+#include "Platform/Clock.h"
+#include "Platform/fake/FakeNetworkPathMonitor.h"
+#include "Sharing/PosterCache.h"
+#include "Sharing/PosterService.h"
+#include "Sharing/SharePosterPickerViewModel.h"
+
+#include "AwaitTask.h"
+#include "FakeService.h"
+#include "support/ConnectionFakes.h"
+#include "support/WaitUntil.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Resident memory of this process in KiB, from /proc/self/status.
+long statusKiB(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLong();
+  }
+  return -1;
+}
+
+// The growth of the process's peak resident memory over what it held when this was made.
+class PeakGrowth {
+ public:
+  PeakGrowth() {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    // "5" resets the peak (VmHWM) to the current resident size.
+    m_reset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    m_baseline = statusKiB("VmRSS:");
+  }
+  bool usable() const { return m_reset && m_baseline > 0; }
+  long mebibytes() const { return (statusKiB("VmHWM:") - m_baseline) / 1024; }
+
+ private:
+  bool m_reset = false;
+  long m_baseline = 0;
+};
+
+class Hostile {
+ public:
+  Hostile() {
+    auto keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), backend);
+    AuthService auth(client, std::make_shared<DeviceIdentity>(keychain, [] { return QStringLiteral("Test Mac"); }));
+    token = QString::fromStdString(await(auth.login(QStringLiteral("user@example.com"), QStringLiteral("correct horse"))).token);
+    await(keychain->save(KeychainManaging::Key::token, token));
+  }
+
+  // The connection view model on the real node service and latency probes (nodes on loopback),
+  // without the pause between a probe's two samples, so a whole round fits in the test.
+  std::unique_ptr<VPNViewModel> nodesViewModel() {
+    auto ping = std::make_shared<TCPPingService>();
+    return std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
+        .manager = manager,
+        .nodeService = std::make_shared<NodeService>(client),
+        .pingService = ping,
+        .latencyMeasurer = std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0), 8),
+        .latencyStore = nullptr,
+        .defaults = settings,
+        .clock = clock,
+        .networkPath = std::make_unique<FakeNetworkPathMonitor>(),
+        .language = [] { return AppLanguage(AppLanguage::english); }});
+  }
+
+  // A poster picker on the real poster service and a disk cache of its own, its cards 804 pixels
+  // wide.
+  std::unique_ptr<SharePosterPickerViewModel> picker() {
+    auto keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), backend);
+    const QString cache = dir.filePath(QStringLiteral("posters-%1").arg(++pickers));
+    return std::make_unique<SharePosterPickerViewModel>(SharePosterPickerViewModel::Dependencies{
+        .service = std::make_shared<PosterService>(client, std::make_shared<PosterCache>(clock, cache)),
+        .keychain = keychain,
+        .analytics = nullptr,
+        .clock = clock,
+        .languageProvider = [] { return AppLanguage(AppLanguage::english); },
+        .inviteCodeProvider = [] { return QStringLiteral("AB12"); },
+        .cardPixelWidth = cardPixels});
+  }
+
+  // A client like the app's, but with its own total deadline per call.
+  std::shared_ptr<APIClient> clientWithDeadline(std::chrono::milliseconds total) {
+    return std::make_shared<APIClient>(
+        AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"hostile", service.baseURL(), service.secret()}},
+        network, APIClient::defaultTransferTimeout, total);
+  }
+
+  static constexpr int cardPixels = 804;
+  FakeService service;
+  QNetworkAccessManager network;
+  std::shared_ptr<APIClient> client = clientWithDeadline(APIClient::defaultTotalTimeout);
+  int pickers = 0;
+  std::shared_ptr<InMemoryKeychainBackend> backend = std::make_shared<InMemoryKeychainBackend>();
+  QString token;
+  QTemporaryDir dir;
+  AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
+  SystemClock clock;
+  FakeVesk vesk;
+  FakeKeychain keychain;
+  FakeAnalytics analytics;
+  FakeConflictDetector detector;
+  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
+};
+
+// What the node picker shows after a load.
+QString nodePicker(const VPNViewModel& vm) {
+  if (vm.nodeLoadFailed()) return QStringLiteral("node list error: ") + vm.nodeLoadError().value_or(QString());
+  return QStringLiteral("%1 nodes listed").arg(vm.servers().size());
+}
+
+// Loads the picker and brings every card to the front once, so every full image has been tried.
+QString posterPicker(SharePosterPickerViewModel& picker) {
+  await(picker.load());
+  await(picker.select(1));
+  await(picker.select(2));
+  if (picker.loadFailed()) return QStringLiteral("no poster; Retry offered");
+  int widest = 0;
+  for (const QImage& image : picker.fullImages()) widest = std::max(widest, image.width());
+  return QStringLiteral("%1 posters, %2 px wide").arg(picker.fullImages().size()).arg(widest);
+}
+
+struct Row {
+  const char* name;
+  QString personSees;
+  long peakMiB;  // growth of the peak resident memory the row may cause
+  std::function<QString(Hostile&)> run;
+};
+
+TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
+  Hostile hostile;
+  const QString nodeError = QStringLiteral("node list error: ") + qtTrId("vpn.nodeLoadError");
+  const Row rows[] = {
+      {"a 300 MB node list that says so up front", nodeError, 16,
+       [](Hostile& h) {
+         h.service.script({{"path", "/endpoints"}, {"status", 200}, {"hostile", {{"zeros", 300 << 20}}}});
+         auto vm = h.nodesViewModel();
+         await(vm->loadNodes(h.token, true));
+         return nodePicker(*vm);
+       }},
+      {"a 300 MB node list without a length", nodeError, 40,
+       [](Hostile& h) {
+         h.service.script(
+             {{"path", "/endpoints"}, {"status", 200}, {"hostile", {{"zeros", 300 << 20}, {"chunked", true}}}});
+         auto vm = h.nodesViewModel();
+         await(vm->loadNodes(h.token, true));
+         return nodePicker(*vm);
+       }},
+      {"eight membership replies dribbling a byte at a time while the profile loads",
+       QStringLiteral("profile shown within 3 s; 8 membership loads end as network errors"), 16,
+       [](Hostile& h) {
+         h.service.script({{"path", "/me/benefit"},
+                           {"status", 200},
+                           {"times", 8},
+                           {"hostile", {{"dribble", 0.3}, {"size", 64}}}});
+         // The total deadline shortened from two minutes, so the dribbling replies end within the test.
+         UserService users(h.clientWithDeadline(1500ms));
+         auto failures = std::make_shared<int>(0);
+         const auto dribbling = [](UserService& service, QString token, std::shared_ptr<int> failed) -> QCoro::Task<> {
+           try {
+             co_await service.getBenefit(token);
+           } catch (const NetworkError&) {
+             ++*failed;
+           }
+         };
+         std::vector<QCoro::Task<>> slow;
+         for (int i = 0; i < 8; ++i) slow.push_back(dribbling(users, h.token, failures));
+         QElapsedTimer elapsed;
+         elapsed.start();
+         const UserResponse me = await(users.getMe(h.token));
+         const bool prompt = !me.uid.empty() && elapsed.elapsed() < 3000;
+         // The total deadline (1.5 s here) ends every one of them, however steadily it trickles.
+         const bool ended = waitUntil([&] { return *failures == 8; }, 10s);
+         return QStringLiteral("profile %1; %2 membership loads end as network errors")
+             .arg(prompt ? QStringLiteral("shown within 3 s") : QStringLiteral("late"))
+             .arg(ended ? *failures : -1);
+       }},
+      {"a node list of 100,000 nodes", QStringLiteral("2000 nodes listed, all measured"), 64,
+       [](Hostile& h) {
+         h.service.script({{"path", "/endpoints"}, {"status", 200}, {"hostile", {{"endpoints", 100000}}}});
+         auto vm = h.nodesViewModel();
+         await(vm->loadNodes(h.token, false));  // and the full latency round that follows a load
+         const bool measured = waitUntil(
+             [&] {
+               return std::all_of(vm->servers().begin(), vm->servers().end(), [](const Server& s) {
+                 return s.pingStatus.kind() == PingStatus::Kind::unavailable || s.pingStatus.isResult();
+               });
+             },
+             30s);
+         return nodePicker(*vm) + (measured ? QStringLiteral(", all measured") : QStringLiteral(", still measuring"));
+       }},
+      {"posters of 5,600 x 5,600 pixels", QStringLiteral("no poster; Retry offered"), 24,
+       [](Hostile& h) {
+         h.service.script(
+             {{"path", "/invite/poster"}, {"status", 200}, {"times", 6}, {"hostile", {{"png", {5600, 5600}}}}});
+         auto picker = h.picker();
+         return posterPicker(*picker);
+       }},
+      {"posters of 3,000 x 3,000 pixels", QStringLiteral("3 posters, 804 px wide"), 24,
+       [](Hostile& h) {
+         h.service.script(
+             {{"path", "/invite/poster"}, {"status", 200}, {"times", 6}, {"hostile", {{"png", {3000, 3000}}}}});
+         auto picker = h.picker();
+         return posterPicker(*picker);
+       }},
+      {"corrupt posters, then good ones on Retry",
+       QStringLiteral("no poster; Retry offered, then 3 posters, 380 px wide"), 24,
+       [](Hostile& h) {
+         h.service.script(
+             {{"path", "/invite/poster"}, {"status", 200}, {"times", 6}, {"hostile", {{"corrupt_png", true}}}});
+         auto picker = h.picker();
+         const QString first = posterPicker(*picker);
+         // Nothing undecodable was kept: Retry asks the service again and gets the real posters.
+         await(picker->retry());
+         await(picker->select(0));
+         await(picker->select(1));
+         await(picker->select(2));
+         int widest = 0;
+         for (const QImage& image : picker->fullImages()) widest = std::max(widest, image.width());
+         return first + QStringLiteral(", then %1 posters, %2 px wide").arg(picker->fullImages().size()).arg(widest);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const PeakGrowth peak;
+    ASSERT_TRUE(peak.usable()) << "cannot read or reset this process's peak memory";
+    EXPECT_EQ(row.run(hostile).toStdString(), row.personSees.toStdString());
+    EXPECT_LE(peak.mebibytes(), row.peakMiB);
+    std::cout << "[ peak     ] " << row.name << ": +" << peak.mebibytes() << " MiB" << std::endl;
+  }
+}
+
+}  // namespace
