@@ -194,20 +194,25 @@ TEST_F(APIClientE2E, TransportFailuresPassAsNetworkErrors) {
 TEST_F(APIClientE2E, RepliesPastTheirBoundsAreRefusedAsNetworkErrors) {
   struct Row {
     const char* name;
+    const char* path;
     json hostile;
     int status;
     std::optional<qsizetype> accepted;  // the body length returned, else a NetworkError
   };
+  // Each row on a path of its own, scripted for a resent request too: a row never takes the
+  // previous row's connection or script, whatever Qt does with the connections it aborted.
   const Row rows[] = {
-      {"a body exactly at the bound", {{"zeros", 1000}}, 200, 1000},
-      {"a declared body one byte over", {{"zeros", 1001}}, 200, std::nullopt},
-      {"an undeclared body one byte over", {{"zeros", 1001}, {"chunked", true}}, 200, std::nullopt},
-      {"an error reply over the bound", {{"zeros", 1001}}, 500, std::nullopt},
+      {"a body exactly at the bound", "/bound/at", {{"zeros", 1000}}, 200, 1000},
+      {"a declared body one byte over", "/bound/declared", {{"zeros", 1001}}, 200, std::nullopt},
+      {"an undeclared body one byte over", "/bound/undeclared", {{"zeros", 1001}, {"chunked", true}}, 200, std::nullopt},
+      {"an error reply over the bound", "/bound/error", {{"zeros", 1001}}, 500, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    service.script({{"path", "/invite"}, {"status", row.status}, {"hostile", row.hostile}});
-    const auto call = [&] { return await(client()->request("GET", "/invite", std::nullopt, "t", false, 1000)); };
+    service.script({{"path", row.path}, {"status", row.status}, {"hostile", row.hostile}, {"times", 2}});
+    const auto call = [&] {
+      return await(client()->request("GET", QString::fromLatin1(row.path), std::nullopt, "t", false, 1000));
+    };
     if (row.accepted) {
       EXPECT_EQ(call().size(), *row.accepted);
     } else {
