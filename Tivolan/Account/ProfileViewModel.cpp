@@ -7,7 +7,7 @@
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
 #include "API/UserServiceProtocol.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Platform/Clock.h"
 
 #include <QClipboard>

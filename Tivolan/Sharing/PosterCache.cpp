@@ -1,6 +1,6 @@
 #include "Sharing/PosterCache.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 #include "Platform/Clock.h"
 
 #include <QCryptographicHash>

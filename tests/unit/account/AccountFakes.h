@@ -5,7 +5,7 @@
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 #include "API/UserServiceProtocol.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 
 #include <QStringList>
 

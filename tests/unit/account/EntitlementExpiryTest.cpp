@@ -1,5 +1,5 @@
 #include "Account/EntitlementExpiryCalculator.h"
-#include "Account/ExpiryScheduler.h"
+#include "Home/ExpiryScheduler.h"
 #include "Platform/fake/FakeClock.h"
 
 #include <gtest/gtest.h>

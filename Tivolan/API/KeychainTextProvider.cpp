@@ -1,4 +1,4 @@
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 
 QCoro::Task<std::optional<QString>> readKeychainText(std::shared_ptr<KeychainManaging> keychain,
                                                      KeychainManaging::Key key) {

@@ -1,4 +1,4 @@
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Account/ExpiryScheduler.h"
+#include "Home/ExpiryScheduler.h"
 
 #include "Platform/Clock.h"
 

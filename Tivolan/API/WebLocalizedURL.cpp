@@ -1,6 +1,7 @@
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 
-#include "Account/WebBuildSettings.h"
+#include "API/WebBuildSettings.h"
+#include "Common/QueryItems.h"
 
 #include <QSet>
 #include <QStringList>
@@ -28,18 +29,6 @@ QString page(const QString& path) { return siteBase() + path; }
 
 }  // namespace
 
-QString serviceLanguageTag(AppLanguage lang) {
-  switch (lang.value()) {
-    case AppLanguage::simplifiedChinese:
-      return QStringLiteral("zh-CN");
-    case AppLanguage::traditionalChinese:
-      return QStringLiteral("zh-TW");
-    case AppLanguage::english:
-      return QStringLiteral("en");
-  }
-  return QStringLiteral("en");
-}
-
 QString localized(const QString& link, AppLanguage lang) {
   QUrl url(link, QUrl::StrictMode);
   if (!url.isValid()) return link;
@@ -48,14 +37,12 @@ QString localized(const QString& link, AppLanguage lang) {
 
   // Items are kept as they were written; only the names are decoded to find every "lang".
   QStringList items;
-  if (url.hasQuery() && !url.query(QUrl::FullyEncoded).isEmpty()) {
-    for (const QString& item : url.query(QUrl::FullyEncoded).split(u'&')) {
-      const QString name = QUrl::fromPercentEncoding(item.section(u'=', 0, 0).toUtf8());
-      if (name.toLower() == u"lang") continue;
-      items.append(item);
+  if (!url.query(QUrl::FullyEncoded).isEmpty()) {
+    for (const QueryItem& item : QueryItems::all(url)) {
+      if (item.name.toLower() != u"lang") items.append(item.written);
     }
   }
-  items.append(QStringLiteral("lang=") + serviceLanguageTag(lang));
+  items.append(QStringLiteral("lang=") + lang.serviceTag());
   url.setQuery(items.join(u'&'), QUrl::StrictMode);
   if (!url.isValid()) return link;
   const QString rebuilt = url.toString(QUrl::FullyEncoded);

@@ -1,4 +1,4 @@
-#include "Account/EntitlementDeadline.h"
+#include "API/EntitlementDeadline.h"
 
 QString rawValue(EntitlementExpiryKind kind) {
   switch (kind) {

@@ -1,4 +1,4 @@
-#include "Nodes/AsyncSemaphore.h"
+#include "Common/AsyncSemaphore.h"
 
 #include <qcoro/qcorofuture.h>
 

@@ -10,8 +10,6 @@ namespace WebLocalizedURL {
 
 // The rewritten link, or `link` itself whenever it may not or cannot be rewritten.
 QString localized(const QString& link, AppLanguage lang);
-// "zh-CN", "zh-TW" or "en": the language tag the service's pages and calls take.
-QString serviceLanguageTag(AppLanguage lang);
 
 // The service's web pages under the build's web site (TIVOLAN_WEBSITE_BASE_URL).
 QString homePage();

@@ -1,6 +1,6 @@
-#include "App/Shell/ImageCompat.h"
+#include "Common/ImageCompat.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
