@@ -37,11 +37,7 @@
 #include <optional>
 #include <vector>
 
-// The account area's fakes share names with the connection area's; they are kept apart here.
-namespace account {
 #include "AccountFakes.h"
-}  // namespace account
-
 #include "HomeFakes.h"
 #include "support/EndToEndHelpers.h"
 #include "support/ManagerFixture.h"
@@ -173,9 +169,9 @@ struct AppRig {
   ManagerFixture core;
   ProcessCommandRunner portRunner;
   QTemporaryDir dir;
-  account::ReplyGate gate;
-  std::shared_ptr<account::FakeAuthService> auth = std::make_shared<account::FakeAuthService>();
-  std::shared_ptr<account::FakeUserService> users = std::make_shared<account::FakeUserService>();
+  ReplyGate gate;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  std::shared_ptr<FakeUserService> users = std::make_shared<FakeUserService>();
   std::shared_ptr<FakeNodeService> nodes = std::make_shared<FakeNodeService>();
   std::shared_ptr<FakeMeasurer> measurer = std::make_shared<FakeMeasurer>();
   std::shared_ptr<InMemoryKeychainBackend> keychain = std::make_shared<InMemoryKeychainBackend>();
