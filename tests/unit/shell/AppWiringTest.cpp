@@ -39,6 +39,7 @@
 
 #include "AccountFakes.h"
 #include "HomeFakes.h"
+#include "support/ClaimedPortCheck.h"
 #include "support/EndToEndHelpers.h"
 #include "support/ManagerFixture.h"
 
@@ -64,8 +65,9 @@ struct AppRig {
   AppRig() {
     qputenv("FAKE_CORE_MODE", "serve");
     auto deps = core.dependencies();
-    // Other cores may be up on this machine: the port is picked among those really free.
-    deps.ports = PlatformFactory::makePortListenerCheck(portRunner);
+    // Other cores may be up on this machine: the port is picked among those really free and not
+    // claimed by another test process.
+    deps.ports = std::make_unique<ClaimedPortCheck>(PlatformFactory::makePortListenerCheck(portRunner));
     deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", echo.mainland.port()}},
                           .foreign = {{"f", "127.0.0.1", "/", echo.foreign.port()}},
                           .literal = {"", "127.0.0.1", "/cdn-cgi/trace", echo.trace.port()}};
