@@ -1,4 +1,4 @@
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -8,8 +8,8 @@
 #include "API/NodeService.h"
 #include "API/UserService.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "APIErrorPrinter.h"
-#include "FakeService.h"
+#include "support/APIErrorPrinter.h"
+#include "support/FakeService.h"
 #include "TestAwait.h"
 
 #include <QNetworkAccessManager>

@@ -17,8 +17,8 @@
 #include "Platform/Clock.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
-#include "AwaitTask.h"
-#include "FakeService.h"
+#include "support/AwaitTask.h"
+#include "support/FakeService.h"
 #include "NodeProcess.h"
 #include "support/ConnectionFakes.h"
 #include "support/EndToEndHelpers.h"
@@ -76,10 +76,9 @@ TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
 
   VeskProcessManager vesk(loopbackVeskDependencies(QStringLiteral(VESK_CLIENT_DIR), proxyPath, dir.path(), echo));
 
-  FakeKeychain keychain;
-  keychain.sessionID = session.sessionID;
-  keychain.sessionKey = QString::fromStdString(session.sessionKey);
-  FakeAnalytics analytics;
+  InMemoryKeychain keychain;
+  keychain.storeSession(session.sessionID, QString::fromStdString(session.sessionKey));
+  RecordingAnalytics analytics;
   FakeConflictDetector detector;
   SystemClock clock;
   // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.

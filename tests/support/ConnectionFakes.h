@@ -2,9 +2,9 @@
 
 // Fakes of the state machine's collaborators: the core manager, the keychain, analytics and the
 // conflict detector.
-#include "API/AnalyticsServiceProtocol.h"
+#include "support/RecordingAnalytics.h"
 #include "API/KeychainError.h"
-#include "API/KeychainManaging.h"
+#include "support/InMemoryKeychain.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VeskManaging.h"
 #include "Connection/VeskProcessError.h"
@@ -110,77 +110,6 @@ class FakeVesk final : public VeskManaging {
   int m_calls = 0;
   int m_waiting = 0;
   bool m_released = false;
-};
-
-// Answers at once, or, between hold() and release(), keeps every read waiting while the event
-// loop runs on, as the Secret Service does while it answers.
-class FakeKeychain final : public KeychainManaging {
- public:
-  QCoro::Task<QString> load(Key key) override {
-    co_await answered();
-    co_return loadBlocking(key);
-  }
-  QCoro::Task<> save(Key key, QString value) override {
-    if (key == Key::sessionKey) sessionKey = value;
-    co_return;
-  }
-  QCoro::Task<std::optional<std::uint32_t>> loadSessionID() override {
-    co_await answered();
-    co_return std::optional<std::uint32_t>(sessionID);  // a copy: QCoro moves from a member it is given
-  }
-  QCoro::Task<> saveSessionID(std::uint32_t id) override {
-    sessionID = id;
-    co_return;
-  }
-  QCoro::Task<> clear() override {
-    sessionKey.reset();
-    sessionID.reset();
-    co_return;
-  }
-  QString loadBlocking(Key key) override {
-    if (key == Key::sessionKey && sessionKey) return *sessionKey;
-    throw KeychainError::itemNotFound();
-  }
-
-  void hold() {
-    m_gate = std::make_shared<QPromise<void>>();
-    m_gate->start();
-  }
-  void release() {
-    if (!m_gate) return;
-    m_gate->finish();
-    m_gate.reset();
-  }
-  int waitingReads() const { return m_waiting; }
-
-  std::optional<QString> sessionKey = QString(64, 'k');
-  std::optional<std::uint32_t> sessionID = 255;
-
- private:
-  QCoro::Task<> answered() {
-    if (auto gate = m_gate) {
-      ++m_waiting;
-      co_await qCoro(gate->future()).waitForFinished();
-      --m_waiting;
-    }
-  }
-
-  std::shared_ptr<QPromise<void>> m_gate;
-  int m_waiting = 0;
-};
-
-class FakeAnalytics final : public AnalyticsServiceProtocol {
- public:
-  void track(const QString& name, const QVariantMap& params) override { events.append({name, params}); }
-  void setUserID(const std::optional<QString>&) override {}
-
-  QList<QVariantMap> named(const QString& name) const {
-    QList<QVariantMap> found;
-    for (const auto& [n, p] : events)
-      if (n == name) found << p;
-    return found;
-  }
-  QList<QPair<QString, QVariantMap>> events;
 };
 
 class FakeConflictDetector final : public ProxyConflictDetecting {

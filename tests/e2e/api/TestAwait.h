@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include <qcoro/qcorotask.h>
 
 #include <exception>

@@ -9,6 +9,8 @@
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 
+#include "support/ClaimedPortCheck.h"
+
 #include <QCoreApplication>
 #include <QSysInfo>
 
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
 
   VeskProcessManager::Dependencies deps;
   deps.runner = std::make_unique<ProcessCommandRunner>();
-  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
+  deps.ports = std::make_unique<ClaimedPortCheck>(PlatformFactory::makePortListenerCheck(*deps.runner));
   if (args[2] == QLatin1String("gnome")) {
     deps.proxy = std::make_unique<GnomeSystemProxy>(*deps.runner);
   } else {

@@ -1,8 +1,8 @@
 #include "API/APIClient.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
-#include "APIErrorPrinter.h"
-#include "FakeService.h"
+#include "support/APIErrorPrinter.h"
+#include "support/FakeService.h"
 #include "TestAwait.h"
 
 #include <QElapsedTimer>

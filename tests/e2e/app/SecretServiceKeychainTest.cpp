@@ -4,7 +4,7 @@
 #include "API/KeychainManager.h"
 #include "API/KeychainQueue.h"
 #include "API/QtKeychainBackend.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 

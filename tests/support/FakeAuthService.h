@@ -1,29 +1,25 @@
 #pragma once
 
-#include "API/APIError.h"
-#include "API/AnalyticsServiceProtocol.h"
 #include "API/AuthServiceProtocol.h"
-#include "API/KeychainManaging.h"
+
+#include "support/ReplyGate.h"
 
 #include <QCoreApplication>
 #include <QList>
-#include <QObject>
 #include <QStringList>
-#include <qcoro/qcorosignal.h>
 
+#include <coroutine>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
-// Opens the calls a held fake service keeps waiting.
-class ReplyGate : public QObject {
-  Q_OBJECT
- signals:
-  void opened();
-};
-
-// The account service as the sign-in view model holds it: records every call, answers with the
-// queued outcome (else success), and while `hold` is set keeps each call waiting until release().
+// The account service. The sign-in calls are recorded with their arguments and answer with the
+// queued outcome (else `token`); while `hold` is set each waits until release(). The logout report
+// and the ticket call are recorded apart and answer with their reply functions; the ticket can wait
+// at a gate.
 class FakeAuthService final : public AuthServiceProtocol {
  public:
   struct Call {
@@ -33,7 +29,7 @@ class FakeAuthService final : public AuthServiceProtocol {
   };
 
   QList<Call> calls;
-  std::deque<std::exception_ptr> failures;  // next calls fail with these, in order
+  std::deque<std::exception_ptr> failures;  // next sign-in calls fail with these, in order
   TokenResponse token = [] {
     TokenResponse reply;
     reply.uid = "uid-42";
@@ -45,9 +41,16 @@ class FakeAuthService final : public AuthServiceProtocol {
   }();
   bool hold = false;
 
-  // Lets the waiting calls go on and runs them to their ends (awaited signals resume queued).
+  std::function<void()> logoutReply;
+  std::function<TicketResponse()> ticketReply = [] { return TicketResponse{}; };
+  ReplyGate* gate = nullptr;
+  QStringList logoutTokens;
+  QList<QStringList> ticketCalls;
+
+  // Lets the held calls go on and runs what they queued for the event loop.
   void release() {
-    emit m_gate.opened();
+    auto held = std::exchange(m_held, {});
+    for (auto handle : held) handle.resume();
     for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
   }
   void failNext(std::exception_ptr error) { failures.push_back(std::move(error)); }
@@ -74,8 +77,6 @@ class FakeAuthService final : public AuthServiceProtocol {
   QCoro::Task<> confirmResetPassword(QString email, QString code, QString password) override {
     co_await record(makeCall("confirmResetPassword", std::nullopt, email, code, password));
   }
-  QCoro::Task<TicketResponse> getTicket(QString, QString, TicketScene) override { co_return TicketResponse{}; }
-  QCoro::Task<> logout(QString) override { co_return; }
   QCoro::Task<TokenResponse> loginWithGoogle(QString idToken, QString nonce) override {
     co_await record(makeCall("loginWithGoogle", std::nullopt, idToken, nonce));
     co_return token;
@@ -85,8 +86,25 @@ class FakeAuthService final : public AuthServiceProtocol {
     co_await record(makeCall("loginWithApple", user, identityToken, nonce));
     co_return token;
   }
+  QCoro::Task<> logout(QString sessionToken) override {
+    logoutTokens.append(sessionToken);
+    if (logoutReply) logoutReply();
+    co_return;
+  }
+  QCoro::Task<TicketResponse> getTicket(QString sessionToken, QString returnScheme, TicketScene scene) override {
+    ticketCalls.append({sessionToken, returnScheme, QString::fromLatin1(wireName(scene))});
+    if (gate) co_await *gate;
+    co_return ticketReply();
+  }
 
  private:
+  struct Held {
+    std::vector<std::coroutine_handle<>>& held;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { held.push_back(handle); }
+    void await_resume() const {}
+  };
+
   // Built outside the coroutines: GCC 12 cannot keep an initializer list in a coroutine frame.
   template <typename... Texts>
   static Call makeCall(const char* name, std::optional<QString> user, const Texts&... texts) {
@@ -97,7 +115,7 @@ class FakeAuthService final : public AuthServiceProtocol {
 
   QCoro::Task<> record(Call call) {
     calls.append(std::move(call));
-    if (hold) co_await qCoro(&m_gate, &ReplyGate::opened);
+    if (hold) co_await Held{m_held};
     if (!failures.empty()) {
       auto failure = failures.front();
       failures.pop_front();
@@ -105,39 +123,5 @@ class FakeAuthService final : public AuthServiceProtocol {
     }
   }
 
-  ReplyGate m_gate;
-};
-
-class FakeKeychain final : public KeychainManaging {
- public:
-  std::optional<QString> token;
-  bool failReads = false;
-
-  QString loadBlocking(Key key) override {
-    if (failReads) throw KeychainError::unhandledError(-25300);
-    if (key != Key::token || !token) throw KeychainError::itemNotFound();
-    return *token;
-  }
-  QCoro::Task<QString> load(Key key) override { co_return loadBlocking(key); }
-  QCoro::Task<> save(Key, QString) override { co_return; }
-  QCoro::Task<std::optional<std::uint32_t>> loadSessionID() override { co_return std::nullopt; }
-  QCoro::Task<> saveSessionID(std::uint32_t) override { co_return; }
-  QCoro::Task<> clear() override { co_return; }
-};
-
-class RecordingAnalytics final : public AnalyticsServiceProtocol {
- public:
-  struct Event {
-    QString name;
-    QVariantMap params;
-  };
-  QList<Event> events;
-  QList<std::optional<QString>> userIDs;
-  std::function<void(const QString&)> onEvent;
-
-  void track(const QString& name, const QVariantMap& params) override {
-    events.append({name, params});
-    if (onEvent) onEvent(name);
-  }
-  void setUserID(const std::optional<QString>& userID) override { userIDs.append(userID); }
+  std::vector<std::coroutine_handle<>> m_held;
 };

@@ -7,6 +7,7 @@
 #include "Platform/PlatformFactory.h"
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/file/FileSystemProxy.h"
+#include "support/ClaimedPortCheck.h"
 #include "support/LoopbackServer.h"
 
 #include <QByteArray>
@@ -72,7 +73,7 @@ inline VeskProcessManager::Dependencies loopbackVeskDependencies(const QString& 
                                                                  const LoopbackEchoServices& echo) {
   VeskProcessManager::Dependencies deps;
   deps.runner = std::make_unique<ProcessCommandRunner>();
-  deps.ports = PlatformFactory::makePortListenerCheck(*deps.runner);
+  deps.ports = std::make_unique<ClaimedPortCheck>(PlatformFactory::makePortListenerCheck(*deps.runner));
   deps.proxy = std::make_unique<FileSystemProxy>(proxyPath);
   deps.counters = PlatformFactory::makeTrafficCounters(*deps.runner);
   deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", echo.mainland.port()}},

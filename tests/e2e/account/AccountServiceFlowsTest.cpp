@@ -1,7 +1,7 @@
 // Account flows against the fake service on loopback: phone binding, session restore and logout,
 // and the deletion return probe, through the real API client and services.
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
 #include "API/AuthService.h"
@@ -14,7 +14,7 @@
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneBindViewModel.h"
 #include "Account/ProfileViewModel.h"
-#include "FakeService.h"
+#include "support/FakeService.h"
 #include "Platform/fake/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ class AccountFlows : public ::testing::Test {
   QTemporaryDir dir;
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
   FakeClock clock;
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
 };
 
 TEST_F(AccountFlows, PhoneBindingSendsWithoutBearerAndBindsWithOne) {
@@ -113,7 +113,7 @@ TEST_F(AccountFlows, RateLimitWithRetryAfterStartsTheCountdown) {
 }
 
 TEST_F(AccountFlows, RestoreWithARejectedTokenClearsTheSessionAndLogoutReportsIt) {
-  auto keychain = std::make_shared<FakeKeychain>();
+  auto keychain = std::make_shared<InMemoryKeychain>();
   keychain->items[KeychainManaging::Key::token] = QStringLiteral("tok_stale");
   ProfileViewModel profile(users.get(), keychain, auth.get(), analytics, settings, clock);
   EXPECT_FALSE(await(profile.restoreSession(QStringLiteral("tok_stale"))));

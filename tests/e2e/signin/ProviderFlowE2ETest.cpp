@@ -3,16 +3,18 @@
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "FakeService.h"
+#include "support/FakeService.h"
 #include "Platform/Clock.h"
 #include "Platform/desktop/WebAuthSessionRunner.h"
 #include "ScriptedBrowser.h"
 #include "SignIn/AuthViewModel.h"
 #include "Common/QueryItems.h"
-#include "SignInFakes.h"
+#include "support/FakeAuthService.h"
+#include "support/InMemoryKeychain.h"
+#include "support/RecordingAnalytics.h"
 #include "SignInTestSupport.h"
 
-#include "../app/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -114,7 +116,7 @@ class ProviderFlowE2E : public ::testing::Test {
         AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
         network, std::chrono::seconds(10));
     vm = std::make_unique<AuthViewModel>(std::make_shared<AuthService>(client, testDevice()),
-                                         std::make_shared<FakeKeychain>(), analytics, coordinator, settings, clock);
+                                         std::make_shared<InMemoryKeychain>(), analytics, coordinator, settings, clock);
     QObject::connect(&*vm, &AuthViewModel::loginSuccess, [this](const TokenResponse& response) { sessions.append(response); });
     // The shell's opened-URL dispatch: the browser session first, then the notification.
     browser.deliver = [this](const QUrl& url) {
@@ -183,7 +185,7 @@ TEST_P(ProviderFlowTest, EndsAsTheProviderAnswered) {
   } else {
     EXPECT_FALSE(vm->isLoggedIn());
     EXPECT_TRUE(serviceCalls().isEmpty());
-    EXPECT_TRUE(analytics.events.isEmpty());
+    EXPECT_TRUE(analytics.events.empty());
     EXPECT_EQ(toast(), row.silent ? QString() : qtTrId(row.toastKey));
   }
 
