@@ -1,5 +1,6 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 import Tivolan.App
 

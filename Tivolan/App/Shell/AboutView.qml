@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // The About page: logo, name, version, the privacy and terms links (opened in the in-app viewer on

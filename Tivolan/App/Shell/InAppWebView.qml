@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // One web page inside the window under an optional header with a back button and a title. Qt

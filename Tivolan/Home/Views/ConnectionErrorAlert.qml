@@ -2,13 +2,14 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Tivolan.Connection
 import Tivolan.Design
+import Tivolan.Home
 
 // The modal card over the home screen while an attempt has failed or timed out: dismiss (also a
 // click on the dimmed backdrop) or try again. It shows no technical detail.
 Item {
     id: alert
 
-    required property var vpn
+    required property VPNViewModel vpn
 
     readonly property int status: vpn.status
     readonly property string alertTitle: status === VPNStatus.ConnectionFailed ? qsTrId("connectionError.failed")

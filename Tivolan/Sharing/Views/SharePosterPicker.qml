@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tivolan.Design
-import Tivolan.Shell
+import Tivolan.Controls
 import Tivolan.Sharing
 
 // The invite-poster picker: three cards to swipe between above the share drawer.

@@ -1,12 +1,13 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The first page of the sign-in sheet: Google, Apple and e-mail, a link to registration, under a
 // floating mascot, with the close button at the top.
 Item {
     id: page
 
-    required property var auth
+    required property AuthViewModel auth
     property real maxSheetHeight: 0
     // Off for still pictures.
     property bool animated: true
@@ -132,7 +133,7 @@ Item {
                     width: parent.width
                     title: qsTrId("auth.emailLogin")
                     iconName: "auth_email"
-                    onClicked: page.auth.goTo("emailLogin")
+                    onClicked: page.auth.goTo(AuthViewModel.EmailLogin)
                 }
                 AuthBrowserWaitingRow {
                     width: parent.width
@@ -148,7 +149,7 @@ Item {
                 width: parent.width
                 question: qsTrId("auth.noAccount")
                 action: qsTrId("auth.registerNow")
-                onClicked: page.auth.goTo("emailRegister")
+                onClicked: page.auth.goTo(AuthViewModel.EmailRegister)
             }
         }
     }
