@@ -84,7 +84,7 @@ Item {
                     id: icon
                     objectName: "toastIcon"
                     anchors.fill: parent
-                    sourceSize: Qt.size(40, 40)
+                    sourceSize.width: 40; sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
                     source: root.shown ? root.iconFor(root.shown.type) : ""
                 }

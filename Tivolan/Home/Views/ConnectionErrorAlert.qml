@@ -80,7 +80,7 @@ Item {
                     width: 24
                     height: 24
                     source: "qrc:/images/icon_popup_info.svg"
-                    sourceSize: Qt.size(48, 48)
+                    sourceSize.width: 48; sourceSize.height: 48
                 }
                 Column {
                     width: parent.width

@@ -17,7 +17,9 @@ Item {
     required property MembershipViewModel membership
     // Whether a session exists: the connect button and the route row ask for a sign-in without one.
     required property bool loggedIn
-    required property QtObject sheets
+    // The root view's sheet flags (showAuthSheet, showNodeSheet, pendingNodeSelection); a plain object
+    // in tests, so typed by duck.
+    required property var sheets
     // An AppLanguage: it picks the text logo.
     property int language: AppLanguage.SimplifiedChinese
     // Opaque areas laid over this screen (cards, sheet panels), in window coordinates.
@@ -45,7 +47,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32; sourceSize.height: 32
         }
         Text {
             id: speedText
@@ -116,7 +118,7 @@ Item {
                         width: 20
                         height: 20
                         source: "qrc:/images/icon_wifi_warning.svg"
-                        sourceSize: Qt.size(40, 40)
+                        sourceSize.width: 40; sourceSize.height: 40
                     }
                     Text {
                         textFormat: Text.PlainText

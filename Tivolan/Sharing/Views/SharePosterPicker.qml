@@ -56,7 +56,8 @@ Item {
                     clip: true
                     PosterCardImage {
                         anchors.fill: parent
-                        image: card.image
+                        // Qt 6.4's tooling knows no QImage property type.
+                        image: card.image // qmllint disable type
                         visible: card.hasImage
                     }
                     Column {
@@ -80,7 +81,7 @@ Item {
                             width: retryText.implicitWidth + 16
                             height: 28
                             onClicked: picker.viewModel.startRetry()
-                            contentItem: Text {
+                            contentItem: Text { // qmllint disable deferred-property-id
                                 id: retryText
                                 //% "Retry"
                                 text: qsTrId("share.posterRetry")

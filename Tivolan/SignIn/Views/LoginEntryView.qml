@@ -66,7 +66,7 @@ Item {
                     width: 142
                     height: 142
                     source: "images/mascot_login.svg"
-                    sourceSize: Qt.size(284, 284)
+                    sourceSize.width: 284; sourceSize.height: 284
                     fillMode: Image.PreserveAspectFit
                 }
                 // The float: up 12 points in 0.9 s and back in 0.9 s, easing in and out, without end,
