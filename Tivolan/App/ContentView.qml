@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 import Tivolan.Connection
 import Tivolan.Home
 import Tivolan.Account
 import Tivolan.Sharing
+import Tivolan.SignIn
 import Tivolan.App
 
 // The root view: the connection and profile tabs under a floating tab bar, and the full-window
@@ -38,7 +40,7 @@ Item {
     property bool pendingNodeSelection: false
 
     readonly property int language: settings.currentLanguage
-    readonly property string localeIdentifier: ["zh-Hans", "zh-Hant", "en"][language]
+    readonly property string localeIdentifier: settings.currentLanguageTag
     // What hides the home tab: the window's covers and the sheets' panels once they are in place.
     // Its mascot rests while it lies wholly beneath one of them.
     readonly property var homeCoverRects: {
@@ -124,8 +126,8 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: HomeView {
             vpn: root.vpn
-            auth: root.auth
             membership: root.membership
+            loggedIn: root.auth.isLoggedIn
             sheets: root
             language: root.language
             coverRects: root.homeCoverRects
@@ -168,8 +170,8 @@ Item {
         anchors.fill: parent
         z: 10
         shown: root.showNodeSheet
-        Component.onCompleted: setSource("../Nodes/NodeSelectionSheet.qml", {
-            "vpn": root.vpn, "auth": root.auth, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
+        Component.onCompleted: setSource("../Home/NodeSelectionSheet.qml", {
+            "vpn": root.vpn, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
         })
         Connections {
             target: nodeSheetLayer.item
@@ -180,6 +182,7 @@ Item {
                 else
                     root.vpn.toggleConnection()
             }
+            function onSwitchedWhileConnected() { root.auth.showToast(qsTrId("nodes.switched"), ToastMessage.Success) }
         }
     }
 
@@ -281,11 +284,12 @@ Item {
         message: root.auth.toast
     }
     // Same index as the sign-in toast, drawn after it: the profile toast lies above.
-    ProfileToastOverlay {
+    ToastOverlay {
         objectName: "profileToast"
         anchors.fill: parent
         z: 310
-        toast: root.profile.hasToast ? root.profile.toast : -1
+        alignTop: true
+        message: root.profile.toast
     }
 
     // Usage report after a long session. Its view model is made when the report arrives and kept

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import Tivolan.App
+import Tivolan.Controls
+import Tivolan.SignIn
 
 // The root view over the app's real view models: tabs, each layer's flag and dismissal, and the
 // order in which the layers stack.
@@ -254,7 +256,7 @@ TestCase {
         tryVerify(() => layer.item !== null && layer.opacity === 1)
         verify(waitForRendering(layer.item), "the sheet in place is drawn")
         verify(mascot.playing, "the entry page is lower than the mascot's top")
-        p.auth.goTo("emailLogin")
+        p.auth.goTo(AuthViewModel.EmailLogin)
         tryVerify(() => mascot.resting, 3000)
         p.auth.dismiss(true)
         tryVerify(() => mascot.playing)
@@ -282,7 +284,7 @@ TestCase {
         tryCompare(root, "showAuthSheet", true)
         compare(p.auth.isLoggedIn, false)
         tryVerify(() => p.auth.toast !== undefined && p.auth.toast.text === qsTrId("authVM.sessionExpired"))
-        compare(p.auth.toast.type, 1)  // error
+        compare(p.auth.toast.type, ToastMessage.Error)
         compare(layerNamed("ticketLoadingCover").visible, false)
     }
 

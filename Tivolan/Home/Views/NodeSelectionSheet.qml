@@ -4,18 +4,19 @@ import Tivolan.Connection
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Tivolan.Design
+import Tivolan.Home
 
 // The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
 // connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, servers as
 // a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError, smartRecommendEnabled,
 // wobbleEnabled, status as a VPNStatus) and calls its selectServer(server) with the Server value,
 // refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupUuid) and
-// setSmartRecommend(on); of `auth` it calls showToast(text, type).
+// setSmartRecommend(on). A pick while connected keeps the running connection and says so through
+// switchedWhileConnected, for the root view's toast.
 Item {
     id: sheet
 
-    required property var vpn
-    required property var auth
+    required property VPNViewModel vpn
     // "zh-Hans", "zh-Hant" or "en": the app language, for region names.
     property string localeIdentifier: "zh-Hans"
     // Height of the main screen's visible frame; 0 when there is no screen.
@@ -26,6 +27,7 @@ Item {
 
     signal dismissRequested()
     signal connectRequested()
+    signal switchedWhileConnected()
 
     // Where the drawer hides what lies beneath: below its rounded top, and between its rounded corners.
     readonly property var opaqueRects: Covers.roundedTop(0, panel.y, width, panel.height, 24)
@@ -53,7 +55,7 @@ Item {
             sheet.connectRequested()
             break
         case VPNStatus.Connected:  // the running connection stays as it is
-            auth.showToast(qsTrId("nodes.switched"), NodeRules.toastSuccess)
+            sheet.switchedWhileConnected()
             break
         default:  // connecting, disconnecting
             break

@@ -1,5 +1,6 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.Controls
 
 // Shows one ToastMessage as a floating card pinned to the top or the bottom of its container. It
 // has no timer: the view model that publishes the message also clears it. Only the card takes clicks.
@@ -23,13 +24,12 @@ Item {
     z: 999
     visible: card.opacity > 0
 
-    // ToastMessage.ToastType: info 0, error 1, success 2, networkWarning 3.
     function iconFor(type) {
         switch (type) {
-        case 1: return "qrc:/images/icon_toast_error.svg"
-        case 2: return "qrc:/images/icon_toast_success.svg"
+        case ToastMessage.Error: return "qrc:/images/icon_toast_error.svg"
+        case ToastMessage.Success: return "qrc:/images/icon_toast_success.svg"
         // A template image: its shape in the warning colour, whatever colours the file holds.
-        case 3: return "image://tinted/" + AppColors.warning.toString().substring(1) + "/icon_warning"
+        case ToastMessage.NetworkWarning: return "image://tinted/" + AppColors.warning.toString().substring(1) + "/icon_warning"
         default: return "qrc:/images/icon_toast_info.svg"
         }
     }
@@ -84,7 +84,7 @@ Item {
                     id: icon
                     objectName: "toastIcon"
                     anchors.fill: parent
-                    sourceSize: Qt.size(40, 40)
+                    sourceSize.width: 40; sourceSize.height: 40
                     fillMode: Image.PreserveAspectFit
                     source: root.shown ? root.iconFor(root.shown.type) : ""
                 }

@@ -17,7 +17,7 @@ AbstractButton {
             anchors.centerIn: parent
             width: 16
             height: 16
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32; sourceSize.height: 32
             source: "qrc:/images/chevron_left.svg"
         }
     }

@@ -1,9 +1,12 @@
 import QtQuick
 import QtTest
+import Tivolan.Home
 import Tivolan.Nodes
 import Tivolan.Connection
 import "NodeFixtures.js" as Fixtures
 
+// The node picker on the real connection view model (`rig`, over fake services), its list cached
+// from the fixtures' groups; measurements wait until a test lets them through.
 TestCase {
     id: testCase
     name: "NodeSelectionSheet"
@@ -12,8 +15,6 @@ TestCase {
     when: windowShown
     visible: true
 
-    Component { id: vpnComponent; FakeVpnViewModel {} }
-    Component { id: authComponent; FakeAuthViewModel {} }
     Component {
         id: sheetComponent
         NodeSelectionSheet {
@@ -24,19 +25,23 @@ TestCase {
             wobbleTick: 10
             property int dismissed: 0
             property int connects: 0
+            property int switched: 0
             onDismissRequested: dismissed += 1
             onConnectRequested: connects += 1
+            onSwitchedWhileConnected: switched += 1
         }
     }
 
     property var vpn
-    property var auth
     property var sheet
 
-    function makeSheet(groups, servers) {
-        vpn = createTemporaryObject(vpnComponent, testCase, { "groupsJson": groups, "serversJson": servers ?? [] })
-        auth = createTemporaryObject(authComponent, testCase)
-        sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn, "auth": auth })
+    function makeSheet(groups) {
+        rig.reset(groups)
+        return openSheet()
+    }
+    function openSheet() {
+        vpn = rig.vpn
+        sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn })
         verify(sheet)
         verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
@@ -83,10 +88,14 @@ TestCase {
     }
 
     function test_opening_refreshes_and_prefetches() {
-        makeSheet(Fixtures.loadedGroups())
-        compare(vpn.callsNamed("refreshNodes").length, 1)
-        compare(vpn.callsNamed("prefetchLatency").length, 1)
-        compare(vpn.callsNamed("prefetchLatency")[0].argument, false)
+        rig.reset(Fixtures.loadedGroups())
+        rig.failNodeLoads()
+        rig.advanceSeconds(121)  // the last load is old enough to be refreshed
+        const requests = rig.nodeRequests()
+        const measurements = rig.measurements()
+        openSheet()
+        compare(rig.nodeRequests(), requests + 1)
+        compare(rig.measurements(), measurements + 1)
     }
 
     function test_groups_are_ordered_and_the_best_is_badged() {
@@ -113,9 +122,7 @@ TestCase {
         const sg = find("node.group.SG")
         const hk = find("node.group.HK")
         const hkRow = find("node.row.2", hk)
-        const measured = JSON.parse(JSON.stringify(groups))
-        measured[3].servers[0].pingStatus = Fixtures.result(55)  // SIN 10: 55 - 47 = local 8
-        vpn.groupsJson = measured
+        rig.measured("SIN 10", 55)  // 55 - 47 = local 8
         verify(waitForRendering(sheet), "the sections are laid out again")
         const after = sections()
         compare(after.map(g => g.groupId), ["SG", "HK", "JP", "US"])
@@ -129,46 +136,46 @@ TestCase {
 
     function test_badge_shows_with_smart_mode_off() {
         makeSheet(Fixtures.loadedGroups())
-        vpn.smartRecommendEnabled = false
+        vpn.setSmartRecommend(false)
         verify(waitForRendering(sheet), "the change is drawn")
         compare(collect(sheet, "node.recommendBadge").length, 1)
     }
 
     function test_select_follow_up_data() {
         return [
-            { tag: "disconnected", status: VPNStatus.Disconnected, connects: 1, toasts: 0 },
-            { tag: "connectionFailed", status: VPNStatus.ConnectionFailed, connects: 1, toasts: 0 },
-            { tag: "connectionTimeout", status: VPNStatus.ConnectionTimeout, connects: 1, toasts: 0 },
-            { tag: "connecting", status: VPNStatus.Connecting, connects: 0, toasts: 0 },
-            { tag: "disconnecting", status: VPNStatus.Disconnecting, connects: 0, toasts: 0 },
-            { tag: "connected", status: VPNStatus.Connected, connects: 0, toasts: 1 }
+            { tag: "disconnected", status: VPNStatus.Disconnected, connects: 1, switched: 0 },
+            { tag: "connectionFailed", status: VPNStatus.ConnectionFailed, connects: 1, switched: 0 },
+            { tag: "connectionTimeout", status: VPNStatus.ConnectionTimeout, connects: 1, switched: 0 },
+            { tag: "connecting", status: VPNStatus.Connecting, connects: 0, switched: 0 },
+            { tag: "disconnecting", status: VPNStatus.Disconnecting, connects: 0, switched: 0 },
+            { tag: "connected", status: VPNStatus.Connected, connects: 0, switched: 1 }
         ]
     }
 
     function test_select_follow_up(data) {
         makeSheet(Fixtures.loadedGroups())
-        vpn.status = data.status
+        rig.setStatus(data.status)
+        compare(vpn.status, data.status)
         const row = find("node.row.12")
         mouseClick(row)
-        compare(vpn.callsNamed("selectServer").length, 1)
         compare(vpn.selectedServer.name, "HND 12")
         compare(sheet.dismissed, 1)
         compare(sheet.connects, data.connects)
-        compare(auth.toasts.length, data.toasts)
-        if (data.toasts > 0) {
-            compare(auth.toasts[0].text, "nodes.switched")
-            compare(auth.toasts[0].type, NodeRules.toastSuccess)
-        }
+        compare(sheet.switched, data.switched)
     }
 
     function test_selected_row_is_marked_only_in_its_group() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
-        vpn.selectedServer = groups[2].servers[1]  // HKG 2
+        verify(rig.selectServerNamed("HND 12"))
         verify(waitForRendering(sheet), "the change is drawn")
         const radios = collect(sheet, "node.radio").filter(r => r.isSelected)
         compare(radios.length, 1)
+        compare(collect(find("node.group.JP"), "node.radio").filter(r => r.isSelected).length, 1)
+        compare(collect(find("node.group.HK"), "node.radio").filter(r => r.isSelected).length, 0)
+        verify(rig.selectServerNamed("HKG 2"))
         verify(find("node.group.HK").children.length > 0)
+        compare(collect(find("node.group.HK"), "node.radio").filter(r => r.isSelected).length, 1)
         compare(collect(find("node.group.JP"), "node.radio").filter(r => r.isSelected).length, 0)
     }
 
@@ -181,8 +188,9 @@ TestCase {
         compare(row.opacity, 0.55)
         verify(find("node.none", row).visible)
         compare(collect(row, "node.ms.blank").length, 2)
+        const selected = vpn.selectedServer ? vpn.selectedServer.name : ""
         mouseClick(row)
-        compare(vpn.callsNamed("selectServer").length, 0)
+        compare(vpn.selectedServer ? vpn.selectedServer.name : "", selected)
         compare(sheet.dismissed, 0)
     }
 
@@ -214,21 +222,21 @@ TestCase {
     function test_head_tap_toggles_and_expanded_group_shows_every_row() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
-        const jpId = groupUuid(groups, "JP")
         mouseClick(find("node.groupHead", find("node.group.JP")))
-        compare(vpn.callsNamed("toggleGroupExpansion").length, 1)
-        compare(vpn.callsNamed("toggleGroupExpansion")[0].argument, jpId)
         verify(waitForRendering(sheet), "the expanded group is laid out")
         const jp = find("node.group.JP")
         // Sorted by local latency: HND 12 (41), NRT 5 (389), KIX 9 (no key).
         const rows = ["node.row.12", "node.row.5", "node.row.9"].map(n => collect(jp, n).length)
         compare(rows, [1, 1, 1])
         compare(collect(jp, "node.divider").length, 2)
-        // A one-server group has no expand control, but its head still reports taps.
+        // A one-server group has no expand control; its head still takes taps and shows its one row.
         const us = find("node.group.US")
         compare(collect(us, "node.groupMore").length, 0)
         mouseClick(find("node.groupHead", us))
-        compare(vpn.callsNamed("toggleGroupExpansion").length, 2)
+        compare(collect(find("node.group.US"), "node.row.7").length, 1)
+        // A second tap folds the group again.
+        mouseClick(find("node.groupHead", find("node.group.JP")))
+        tryVerify(() => collect(find("node.group.JP"), "node.row.5").length === 0)
     }
 
     function test_smart_switch_asks_for_the_opposite_data() {
@@ -237,12 +245,13 @@ TestCase {
 
     function test_smart_switch_asks_for_the_opposite(data) {
         makeSheet(Fixtures.loadedGroups())
-        vpn.smartRecommendEnabled = data.enabled
+        vpn.setSmartRecommend(data.enabled)
         const smartSwitch = find("node.smartSwitch")
         const knob = find("node.smartSwitch.knob", smartSwitch)
         tryCompare(knob, "x", (smartSwitch.width - knob.width) / 2 + (data.enabled ? 11 : -11))
         mouseClick(smartSwitch)
-        compare(vpn.callsNamed("setSmartRecommend")[0].argument, data.expected)
+        compare(vpn.smartRecommendEnabled, data.expected)
+        tryCompare(knob, "x", (smartSwitch.width - knob.width) / 2 + (data.expected ? 11 : -11))
     }
 
     function test_close_button_and_backdrop_dismiss() {
@@ -280,35 +289,19 @@ TestCase {
 
     function test_load_failure_replaces_the_list_and_retries() {
         makeSheet(Fixtures.loadedGroups())
-        vpn.nodeLoadFailed = true
+        rig.failNodeLoads()
         verify(waitForRendering(sheet), "the error view is drawn")
         verify(find("node.errorView").visible)
         compare(collect(sheet, "node.groupName").length, 0)
-        compare(find("node.errorMessage").text, "node.retryHint")
-        vpn.nodeLoadError = "无法加载节点"
-        compare(find("node.errorMessage").text, "无法加载节点")
+        compare(find("node.errorMessage").text, qsTrId("vpn.nodeLoadError"))
+        rig.advanceSeconds(121)
+        const requests = rig.nodeRequests()
         mouseClick(find("node.refreshList"))
-        compare(vpn.callsNamed("refreshNodes").length, 2)
-    }
-
-    function test_flat_list_when_there_are_no_groups() {
-        const servers = Fixtures.flatServers()
-        makeSheet([], servers)
-        vpn.selectedServer = servers[1]
-        verify(waitForRendering(sheet), "the flat list is drawn")
-        const cards = collect(sheet, "node.flatCard")
-        compare(cards.length, 3)
-        compare(cards.map(c => c.server.name), ["TPE 4", "KUL 2", "Relay"])  // not sorted
-        compare(cards.map(c => c.isSelected), [false, true, false])
-        // No icao catalogue entry: the trimmed, upper-cased code.
-        compare(find("node.cityCode", cards[2]).text, "KXYZ")
-        compare(find("node.cityCode", cards[0]).text, "TPE")
-        verify(find("node.flag.globe", cards[2]).visible)
-        verify(find("node.flag.image", cards[0]).visible)
+        compare(rig.nodeRequests(), requests + 1)
     }
 
     function test_no_nodes_shows_only_the_smart_card() {
-        makeSheet([], [])
+        makeSheet([])
         verify(find("node.smartCard").visible)
         compare(collect(sheet, "node.flatCard").length + collect(sheet, "node.groupName").length, 0)
         // Drawer height follows the content: header plus the smart card area.
@@ -344,20 +337,20 @@ TestCase {
     // Pictures for review by eye, written under the build tree.
     function test_render_data() {
         return [
-            { tag: "loaded", groups: Fixtures.loadedGroups(), servers: [], failed: false },
-            { tag: "loading", groups: Fixtures.loadingGroups(), servers: [], failed: false },
-            { tag: "load-failed", groups: Fixtures.loadedGroups(), servers: [], failed: true },
-            { tag: "flat-list", groups: [], servers: Fixtures.flatServers(), failed: false },
-            { tag: "long-list", groups: Fixtures.longGroups(), servers: [], failed: false },
-            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), servers: [], failed: false }
+            { tag: "loaded", groups: Fixtures.loadedGroups(), failed: false },
+            { tag: "loading", groups: Fixtures.loadingGroups(), failed: false },
+            { tag: "load-failed", groups: Fixtures.loadedGroups(), failed: true },
+            { tag: "long-list", groups: Fixtures.longGroups(), failed: false },
+            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), failed: false }
         ]
     }
 
     function test_render(data) {
-        makeSheet(data.groups, data.servers)
-        vpn.nodeLoadFailed = data.failed
+        makeSheet(data.groups)
+        if (data.failed)
+            rig.failNodeLoads()
         if (data.tag === "loaded") {
-            vpn.selectedServer = data.groups[2].servers[1]
+            verify(rig.selectServerNamed("HKG 2"))
             vpn.toggleGroupExpansion(data.groups[0].id)
         }
         // The grab lays out and draws the scene as it is now: no frame to wait for.

@@ -1,5 +1,4 @@
 import QtQuick
-import Tivolan.Shell
 
 // The root view's loading cover: the loading overlay at size 80 with its text and backdrop, over
 // the whole window while `shown`.

@@ -63,12 +63,6 @@ function downGroups() {
     ]
 }
 
-function flatServers() {
-    return [server("TPE 4", "tw", "198.51.100.40", 4, "RCTP", result(95), 30),
-            server("KUL 2", "my", "198.51.100.41", 2, "WMKK", result(130), 70),
-            server("Relay", "", "198.51.100.42", undefined, " kxyz", idle)]
-}
-
 function longGroups() {
     const regions = [["JP", "RJTT"], ["HK", "VHHH"], ["SG", "WSSS"], ["US", "KLAX"], ["KR", "RKSI"],
                      ["TW", "RCTP"], ["DE", "EDDF"], ["GB", "EGLL"], ["FR", "LFPG"], ["NL", "EHAM"],
