@@ -302,7 +302,11 @@ void PagAnimationView::paint(QPainter* painter) {
   // The frame's pixels span the whole view; the part kept is placed where it lies among them.
   const qreal perPixelX = width() / m_renderedSize.width();
   const qreal perPixelY = height() / m_renderedSize.height();
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  // Smoothing only where the frame's pixels are not the view's own: with it, the raster engine
+  // takes its scaling path (spread over the thread pool) even for a copy at the same size.
+  const bool oneToOne = qFuzzyCompare(perPixelX, 1.0) && qFuzzyCompare(perPixelY, 1.0) &&
+                        painter->transform().type() <= QTransform::TxTranslate;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
   painter->drawImage(QRectF(m_frame.offset.x() * perPixelX, m_frame.offset.y() * perPixelY,
                             m_frame.image.width() * perPixelX, m_frame.image.height() * perPixelY),
                      m_frame.image);
