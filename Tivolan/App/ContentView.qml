@@ -41,15 +41,15 @@ Item {
 
     readonly property int language: settings.currentLanguage
     readonly property string localeIdentifier: settings.currentLanguageTag
-    // What hides the home tab: the window's covers and the sheets' panels once they are in place.
-    // Its mascot rests while it lies wholly beneath one of them.
+    // What hides the home tab: the window's covers, and a sheet once it is in place: its panel and
+    // the dark backdrop over the rest of the window leave at most a dimmed corner of the tab in
+    // sight. Its mascot rests while it lies wholly beneath one of them; the window repaints the
+    // mascot's square at every frame, under the backdrop too.
     readonly property var homeCoverRects: {
         const rects = coverRects.slice()
         const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRects !== undefined
-        if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1))
-            rects.push(...Covers.inWindow(nodeSheetLayer.item))
-        if (inPlace(authSheetLayer, authSheetLayer.opacity === 1))
-            rects.push(...Covers.inWindow(authSheetLayer.item))
+        if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1) || inPlace(authSheetLayer, authSheetLayer.opacity === 1))
+            rects.push(Qt.rect(0, 0, width, height))
         return rects
     }
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1
