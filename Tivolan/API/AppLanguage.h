@@ -48,6 +48,8 @@ class AppLanguage {
   QString bundle() const;
   // The locale used for number and date formats in this language.
   QString localeName() const;
+  // "zh-CN", "zh-TW" or "en": the language tag the service's pages and calls take.
+  QString serviceTag() const;
 
   constexpr bool operator==(const AppLanguage&) const = default;
 

@@ -2,7 +2,7 @@
 
 #include "API/AppLanguage.h"
 #include "API/ToastMessage.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Account/PhoneAreaCode.h"
 
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "API/KeychainManaging.h"
 #include "API/ToastMessage.h"
 #include "API/UserServiceProtocol.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Platform/Clock.h"
 
 #include <QClipboard>

@@ -9,7 +9,7 @@
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
 #include "API/TextTrim.h"
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 #include "Platform/Clock.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 

@@ -9,6 +9,8 @@ Rectangle {
     property alias placeholder: input.placeholderText
     property alias text: input.text
     property bool revealed: false
+    // Return or Enter in the row: the form decides what that submits.
+    signal accepted()
 
     implicitHeight: 52
     radius: 12
@@ -27,6 +29,7 @@ Rectangle {
         placeholderTextColor: AppColors.labelTertiary
         background: null
         leftPadding: 0
+        onAccepted: field.accepted()
     }
     AbstractButton {
         id: toggle

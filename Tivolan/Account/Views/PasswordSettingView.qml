@@ -13,6 +13,12 @@ Rectangle {
 
     readonly property bool changeMode: model.isChangeMode
 
+    // Return in any field saves, as the button does; not again while a save runs.
+    function submit() {
+        if (!screen.model.isSaving)
+            screen.model.save()
+    }
+
     color: AppColors.pageBackground
     objectName: "password_setting_view"
 
@@ -72,6 +78,7 @@ Rectangle {
                         width: parent.width
                         placeholder: qsTrId("pwd.oldPlaceholder")
                         onTextChanged: screen.model.oldPassword = text
+                        onAccepted: screen.submit()
                     }
                     Item { width: 1; height: screen.changeMode ? 16 : 0 }
                     PasswordEntryField {
@@ -79,6 +86,7 @@ Rectangle {
                         width: parent.width
                         placeholder: screen.changeMode ? qsTrId("pwd.newPlaceholder") : qsTrId("pwd.setTitle")
                         onTextChanged: screen.model.newPassword = text
+                        onAccepted: screen.submit()
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -96,6 +104,7 @@ Rectangle {
                         width: parent.width
                         placeholder: qsTrId("pwd.confirmPlaceholder")
                         onTextChanged: screen.model.confirmPassword = text
+                        onAccepted: screen.submit()
                     }
                 }
 

@@ -22,6 +22,12 @@ Rectangle {
     }
     signal close()
 
+    // Return in either field binds, as the button does, once the form allows it.
+    function submit() {
+        if (page.viewModel.canSubmit)
+            page.viewModel.startSubmit()
+    }
+
     readonly property string displayedNumber: viewModel.boundDisplay !== "" ? viewModel.boundDisplay : boundPhone
     readonly property bool boundFace: displayedNumber !== "" && !viewModel.isEditing
     readonly property color ink: Qt.rgba(26 / 255, 18 / 255, 8 / 255, 1)
@@ -164,6 +170,7 @@ Rectangle {
                         placeholderTextColor: AppColors.labelTertiary
                         text: page.viewModel.phoneDigits
                         onTextEdited: page.viewModel.phoneDigits = text
+                        onAccepted: page.submit()
                         font.pixelSize: 16; font.weight: Font.Medium
                         color: page.viewModel.isPhoneMalformed ? AppColors.error : AppColors.labelPrimary
                     }
@@ -208,6 +215,7 @@ Rectangle {
                         placeholderTextColor: AppColors.labelTertiary
                         text: page.viewModel.code
                         onTextEdited: page.viewModel.code = text
+                        onAccepted: page.submit()
                         font.pixelSize: 16; font.weight: Font.Medium
                         color: AppColors.labelPrimary
                     }

@@ -1,7 +1,7 @@
 // Renders every account screen in its states to PNG with the real view models on fake services,
 // in the language whose compiled texts ACCOUNT_QM names, into ACCOUNT_PNG_DIR.
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "Account/AccountScreens.h"
@@ -95,9 +95,9 @@ class AccountRenders : public ::testing::Test {
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
   FakeClock clock;
   FakeUserService users;
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
   FakeDesktopUrlOpener opener;
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, nullptr, analytics, settings, clock};
   ProfileMenuViewModel menu{profile, InviteCodeSource{}, settings, opener, analytics, clock,
                             [] { return AppLanguage(AppLanguage::english); }};
@@ -189,6 +189,61 @@ TEST_F(AccountRenders, ProfilePageSignedInWhileShown) {
   const qreal identityRight = identity->mapToScene(QPointF(identity->width(), 0)).x();
   EXPECT_LT(identityRight, copy->mapToScene(QPointF(0, 0)).x());
   EXPECT_TRUE(view.grabWindow().save(outDir() + QStringLiteral("/profile-signed-in-while-shown.png")));
+}
+
+// Return in a form's field submits it as its button does: the password screen saves (and shows
+// the format error of a short password), the phone screen binds (and shows the service's refusal).
+TEST_F(AccountRenders, ReturnSubmitsTheForm) {
+  signIn(true);
+  settings.setBool(AppSettings::Key::authHasPassword, true);
+  std::unique_ptr<PasswordSettingModel> password(screens.makePasswordModel(nullptr));
+  auto service = std::make_shared<FakeRefusingPhoneService>();
+  AccountScreens refusing{profile, settings, clock, analytics, keychain, [service] { return service; },
+                          [] { return AppLanguage(AppLanguage::english); }};
+  std::unique_ptr<PhoneBindViewModel> phone(refusing.makePhoneBindModel(nullptr));
+
+  struct Row {
+    const char* name;
+    const char* view;
+    QVariantMap properties;
+    const char* field;  // the field typed into last, by its object name
+    std::function<void()> fill;
+    std::function<bool()> submitted;
+  };
+  const Row rows[] = {
+      {"password, Return in the confirmation", "PasswordSettingView.qml", {{"model", object(password.get())}},
+       "password_confirm", [&] { password->setFields(QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("abc")); },
+       [&] { return password->hasToast(); }},
+      {"phone, Return in the code", "PhoneBindView.qml", {{"viewModel", object(phone.get())}}, "phoneBind.codeField",
+       [&] {
+         phone->setPhoneDigits(QStringLiteral("13812345678"));
+         phone->setCode(QStringLiteral("123456"));
+       },
+       [&] { return !phone->fieldErrorText().isEmpty(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QQuickView view(&engine, nullptr);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setInitialProperties(row.properties);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tivolan/Account/") + QString::fromLatin1(row.view)));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.resize(kWindow);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* field = view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(row.field));
+    ASSERT_TRUE(field);
+    // The password row is a frame around its text field: focus the input inside it.
+    if (!field->inherits("QQuickTextInput"))
+      for (QQuickItem* child : field->childItems())
+        if (child->inherits("QQuickTextInput")) field = child;
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    row.fill();
+    ASSERT_FALSE(row.submitted());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(row.submitted, 5000));
+  }
 }
 
 // All pictures of the run side by side at half size, for looking them over at once.

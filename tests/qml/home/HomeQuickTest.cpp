@@ -1,6 +1,6 @@
 // The home screen and the node picker sheet on the real connection and membership view models over
 // fakes (VpnViewModelRig, reached from QML as `rig`).
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 #include "VpnViewModelRig.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -11,6 +11,5 @@ Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
 
 TIVOLAN_QUICK_TEST_MAIN_WITH_RIG("home", VpnViewModelRig)

@@ -1,7 +1,7 @@
 // The sign-in sheet on the real sign-in view model over fakes (AuthViewModelRig, reached from QML
 // as `rig`).
 #include "AuthViewModelRig.h"
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

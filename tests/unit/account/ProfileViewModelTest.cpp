@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
@@ -41,8 +41,8 @@ class ProfileViewModelTest : public ::testing::Test {
   FakeClock clock;
   FakeUserService users;
   FakeAuthService auth;
-  FakeAnalytics analytics;
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  RecordingAnalytics analytics;
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, &auth, analytics, settings, clock};
   QStringList pasteboard;
 };

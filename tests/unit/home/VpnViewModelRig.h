@@ -6,7 +6,7 @@
 // from the composition root.
 #include "API/BenefitResponse.h"
 #include "Account/MembershipViewModel.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 
 #include "HomeFakes.h"
 

@@ -1,6 +1,6 @@
 #include "API/KeychainManager.h"
-#include "Account/EntitlementDeadline.h"
-#include "Account/ExpiryScheduler.h"
+#include "API/EntitlementDeadline.h"
+#include "Home/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
 #include "App/LaunchOptions.h"
 #include "App/ShellScreens.h"
@@ -11,7 +11,7 @@
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportViewModel.h"
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,10 @@
 #include "SignIn/ThirdPartySignInCoordinator.h"
 #include "SignIn/UserDefaultsAppleUserCache.h"
 
-#include "SignInFakes.h"
+#include "support/FakeAuthService.h"
+#include "support/InMemoryKeychain.h"
+#include "support/RecordingAnalytics.h"
+
 #include "SignInTestSupport.h"
 
 #include <QMetaProperty>
@@ -46,7 +49,7 @@ class AuthViewModelRig : public QObject {
         std::make_shared<UserDefaultsAppleUserCache>(*m_settings), *m_clock, testEndpoints());
     if (state.contains(QStringLiteral("savedCode")))
       m_settings->setText(AppSettings::Key::inviteSavedCode, state.value(QStringLiteral("savedCode")).toString());
-    m_vm = std::make_unique<AuthViewModel>(m_service, std::make_shared<FakeKeychain>(), m_analytics, m_coordinator,
+    m_vm = std::make_unique<AuthViewModel>(m_service, std::make_shared<InMemoryKeychain>(), m_analytics, m_coordinator,
                                            *m_settings, *m_clock);
 
     for (auto it = state.begin(); it != state.end(); ++it) {
