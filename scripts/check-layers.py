@@ -22,8 +22,6 @@ TOP = ["App"]
 KNOWN = {
     ("Home", "Sharing", "include"): "the home screen offers the usage-report poster when a session ends",
     ("Home", "Sharing", "link"): "the home screen offers the usage-report poster when a session ends",
-    ("Sharing", "App", "link"): "the share views use the shell's QML controls until they have a module of their own",
-    ("Sharing", "App", "import"): "the share views use the shell's QML controls until they have a module of their own",
 }
 
 

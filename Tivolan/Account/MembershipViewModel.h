@@ -1,7 +1,7 @@
 #pragma once
 
 #include "API/EntitlementDeadline.h"
-#include "Account/MembershipState.h"
+#include "API/MembershipState.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -27,8 +28,8 @@ class PasswordSettingModel final : public QObject {
   Q_PROPERTY(QString newPassword MEMBER m_newPassword NOTIFY fieldsChanged)
   Q_PROPERTY(QString confirmPassword MEMBER m_confirmPassword NOTIFY fieldsChanged)
   Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
-  Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
-  Q_PROPERTY(ToastMessage toast READ toastValue NOTIFY toastChanged)
+  // A ToastMessage, or null: the shape every toast reaches QML in.
+  Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
 
  public:
   enum Mode { set, change };
@@ -50,7 +51,7 @@ class PasswordSettingModel final : public QObject {
   bool isSaving() const { return m_isSaving; }
   const std::optional<ToastMessage>& toast() const { return m_toast; }
   bool hasToast() const { return m_toast.has_value(); }
-  ToastMessage toastValue() const { return m_toast.value_or(ToastMessage{}); }
+  QVariant toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }
 
  signals:
   void fieldsChanged();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <qcoro/qcorotask.h>
 
@@ -36,8 +37,8 @@ class PhoneBindViewModel final : public QObject {
   Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
   Q_PROPERTY(int countdown READ countdown NOTIFY countdownChanged)
   Q_PROPERTY(QString fieldError READ fieldErrorText NOTIFY fieldErrorChanged)
-  Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
-  Q_PROPERTY(ToastMessage toast READ toastValue NOTIFY toastChanged)
+  // A ToastMessage, or null: the shape every toast reaches QML in.
+  Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
   Q_PROPERTY(QString e164Phone READ e164Phone NOTIFY phoneDigitsChanged)
   Q_PROPERTY(bool isBound READ isBound NOTIFY derivedChanged)
   Q_PROPERTY(bool isPhoneMalformed READ isPhoneMalformed NOTIFY derivedChanged)
@@ -83,7 +84,7 @@ class PhoneBindViewModel final : public QObject {
   Q_INVOKABLE void clearFieldError() { setFieldError(std::nullopt); }
   const std::optional<ToastMessage>& toast() const { return m_toast; }
   bool hasToast() const { return m_toast.has_value(); }
-  ToastMessage toastValue() const { return m_toast.value_or(ToastMessage{}); }
+  QVariant toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }
 
   QString e164Phone() const;
   bool isBound() const;

@@ -126,7 +126,9 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: HomeView {
             vpn: root.vpn
-            membership: root.membership
+            membershipKind: root.membership.state
+            timerLabelText: root.membership.timerLabelText
+            memberExpiryText: root.membership.memberExpiryText
             loggedIn: root.auth.isLoggedIn
             sheets: root
             language: root.language

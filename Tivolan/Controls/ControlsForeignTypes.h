@@ -1,12 +1,13 @@
 #pragma once
 
 #include "API/AppLanguage.h"
+#include "API/MembershipState.h"
 #include "API/ToastMessage.h"
 
 #include <QtQml/qqml.h>
 
 // The foundation's types as every screen names them: `AppLanguage.English`, `ToastMessage.Error`,
-// and toast messages as typed values.
+// `MembershipState.MemberActive`, and toast messages as typed values.
 namespace AppLanguageForeign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(AppLanguage)
@@ -25,3 +26,9 @@ struct ToastMessageValueForeign {
   QML_FOREIGN(ToastMessage)
   QML_VALUE_TYPE(toastMessage)
 };
+
+namespace MembershipStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(MembershipState)
+QML_NAMED_ELEMENT(MembershipState)
+}  // namespace MembershipStateForeign

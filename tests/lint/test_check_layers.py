@@ -24,14 +24,16 @@ class CheckLayersTest(unittest.TestCase):
         code, out = self.run_on(ROOT / "tests" / "fixtures" / "layers")
         self.assertEqual(code, 1)
         faults = sorted(line.split(" at ")[0] for line in out.splitlines() if " -> " in line)
-        # Not reported: uses that point down (Home -> API, App -> Home), an include of a folder that
-        # is not there, and Sharing's known use of the shell's controls.
+        # Not reported: uses that point down (Home -> API, App -> Home) and an include of a folder
+        # that is not there.
         self.assertEqual(faults, [
             "Account -> App (import)",
             "Account -> App (link)",
             "Account -> Home (import)",
             "Common -> API (include)",
             "Home -> Account (include)",
+            "Sharing -> App (import)",
+            "Sharing -> App (link)",
         ])
 
     def test_the_tree_itself_passes(self):

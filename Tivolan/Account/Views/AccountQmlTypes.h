@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Account/AccountScreens.h"
-#include "Account/MembershipState.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/PhoneAreaCode.h"
 #include "Account/PasswordSettingModel.h"
@@ -55,20 +54,15 @@ struct AccountScreensForeign {
   QML_NAMED_ELEMENT(AccountScreens)
   QML_UNCREATABLE("created by the app")
 };
-// The two states reach QML as enumerations only (ProfileState.LoggedInSubscribed,
-// MembershipState.MemberActive): a gadget registered under a capitalised name would be a value
-// type, and value type names must begin in lower case.
+// The profile state reaches QML as an enumeration only (ProfileState.LoggedInSubscribed): a gadget
+// registered under a capitalised name would be a value type, and value type names must begin in
+// lower case. MembershipState is named by the shared controls module, below the features.
 namespace ProfileStateForeign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(ProfileState)
 QML_NAMED_ELEMENT(ProfileState)
 }  // namespace ProfileStateForeign
 
-namespace MembershipStateForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(MembershipState)
-QML_NAMED_ELEMENT(MembershipState)
-}  // namespace MembershipStateForeign
 
 struct PhoneAreaCodeForeign {
   Q_GADGET

@@ -131,7 +131,7 @@ Rectangle {
     // The screen's own error toast.
     Rectangle {
         objectName: "password_toast"
-        visible: screen.model.hasToast
+        visible: !!screen.model.toast
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 40
@@ -147,7 +147,7 @@ Rectangle {
             width: Math.min(implicitWidth, screen.width - 88)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            text: screen.model.hasToast ? screen.model.toast.text : ""
+            text: screen.model.toast ? screen.model.toast.text : ""
             font.pixelSize: 14
             color: AppColors.labelPrimary
         }

@@ -291,7 +291,7 @@ Rectangle {
     // Success toast at the top; the page never clears it itself.
     Rectangle {
         objectName: "phoneBind.toast"
-        visible: page.viewModel.hasToast
+        visible: !!page.viewModel.toast
         anchors.horizontalCenter: parent.horizontalCenter
         y: 60
         width: toastText.implicitWidth + 40
@@ -303,7 +303,7 @@ Rectangle {
             id: toastText
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            text: page.viewModel.hasToast ? page.viewModel.toast.text : ""
+            text: page.viewModel.toast ? page.viewModel.toast.text : ""
             font.pixelSize: 14
             color: AppColors.labelPrimary
         }

@@ -3,7 +3,6 @@ import Tivolan.Connection
 import Tivolan.Design
 import Tivolan.Home
 import Tivolan.Animation
-import Tivolan.Account
 import Tivolan.Controls
 
 // The home tab: text logo and network notice, membership pill, mascot with speeds, connection
@@ -14,7 +13,11 @@ Item {
     id: home
 
     required property VPNViewModel vpn
-    required property MembershipViewModel membership
+    // The membership as MembershipViewModel publishes it: its kind (a MembershipState) and the
+    // pill's two texts. The root view binds them; the home screen does not know the account area.
+    required property int membershipKind
+    required property string timerLabelText
+    required property string memberExpiryText
     // Whether a session exists: the connect button and the route row ask for a sign-in without one.
     required property bool loggedIn
     // The root view's sheet flags (showAuthSheet, showNodeSheet, pendingNodeSelection); a plain object
@@ -27,7 +30,6 @@ Item {
 
     readonly property int status: vpn.status
     readonly property bool activeLook: status === VPNStatus.Connected || status === VPNStatus.Disconnecting
-    readonly property int membershipKind: membership.state
 
     function handleTimerTap() {
         if (membershipKind === MembershipState.MemberActive || membershipKind === MembershipState.NoMembership)
@@ -152,7 +154,7 @@ Item {
                     richLabel: home.membershipKind === MembershipState.NotReported
                                ? qsTrId("home.membershipPending")
                                : HomeRules.timerLabel(home.membershipKind === MembershipState.MemberActive,
-                                                      home.membership.timerLabelText, home.membership.memberExpiryText)
+                                                      home.timerLabelText, home.memberExpiryText)
                     onClicked: home.handleTimerTap()
                 }
 

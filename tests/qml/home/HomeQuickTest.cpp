@@ -11,6 +11,5 @@ Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_NodesPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_AccountPlugin)
 
 TIVOLAN_QUICK_TEST_MAIN_WITH_RIG("home", VpnViewModelRig)

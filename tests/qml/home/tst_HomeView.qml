@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Tivolan.Home
 import Tivolan.Connection
-import Tivolan.Account
+import Tivolan.Controls
 import "NodeFixtures.js" as Fixtures
 
 // The home screen on the real connection and membership view models (`rig`, over fake services):
@@ -37,7 +37,9 @@ TestCase {
         // bindings never see them go.
         sheets = sheetsComponent.createObject(testCase)
         home = createTemporaryObject(homeComponent, testCase, {
-            "vpn": rig.vpn, "membership": rig.membership, "loggedIn": loggedIn, "sheets": sheets,
+            "vpn": rig.vpn, "membershipKind": Qt.binding(() => rig.membership.state),
+            "timerLabelText": Qt.binding(() => rig.membership.timerLabelText),
+            "memberExpiryText": Qt.binding(() => rig.membership.memberExpiryText), "loggedIn": loggedIn, "sheets": sheets,
             "width": testCase.width, "height": testCase.height })
         verify(home)
         verify(waitForRendering(home), "the new screen is drawn")

@@ -14,6 +14,7 @@
 #include "support/FakeAuthService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"
+
 #include "SignInTestSupport.h"
 
 #include <QMetaProperty>
