@@ -29,6 +29,7 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(faults, [
             "Account -> App (import)",
             "Account -> App (link)",
+            "Account -> App (views link)",
             "Account -> Home (import)",
             "Common -> API (include)",
             "Home -> Account (include)",
