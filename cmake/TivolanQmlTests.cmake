@@ -31,7 +31,7 @@ endfunction()
 
 # An area's Qt Quick test program `target` from SOURCES (a main of TIVOLAN_QUICK_TEST_MAIN, or one
 # with a setup of its own) and the tst_*.qml files of this folder, with the quick-test libraries,
-# LIBRARIES and the shared setup of tests/fixtures/qt. Review pictures go to png/ under this build
+# LIBRARIES and the shared setup of tests/support. Review pictures go to png/ under this build
 # folder (the PNG_DIR definition) or where a run's PNG_DIR variable says. Its plain run is a
 # qml-labelled test of the same name with RUN_ARGS, offscreen with the Basic style and ENVIRONMENT,
 # unless NO_PLAIN_RUN (the per-language runs cover it).
@@ -39,11 +39,10 @@ endfunction()
 #                          [ENVIRONMENT <VAR=value>...] [TIMEOUT <s>] [NO_PLAIN_RUN])
 function(tivolan_add_quick_test target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_PLAIN_RUN" "TIMEOUT" "SOURCES;LIBRARIES;RUN_ARGS;ENVIRONMENT")
-  add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fixtures/qt/PngDirectorySetup.h)
-  target_link_libraries(${target} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml tivolan_design ${ARG_LIBRARIES})
+  add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PngDirectorySetup.h)
+  target_link_libraries(${target} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml tivolan_design test_support ${ARG_LIBRARIES})
   target_compile_definitions(${target} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PNG_DIR="${CMAKE_CURRENT_BINARY_DIR}/png")
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures/qt)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   tivolan_target_defaults(${target})
   if(ARG_NO_PLAIN_RUN)

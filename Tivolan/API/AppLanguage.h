@@ -15,7 +15,15 @@ class AppLanguage {
 
  public:
   // Raw values are the languages' own names; they are what "appLanguage" stores.
-  enum Value { simplifiedChinese, traditionalChinese, english };
+  enum Value {
+    simplifiedChinese,   // zh-Hans
+    traditionalChinese,  // zh-Hant
+    english,             // en
+    // As QML names them: QML reads only enum keys that begin with a capital.
+    SimplifiedChinese = simplifiedChinese,
+    TraditionalChinese = traditionalChinese,
+    English = english,
+  };
   Q_ENUM(Value)
 
   constexpr AppLanguage(Value value) : m_value(value) {}  // NOLINT: implicit like an enum case

@@ -22,9 +22,9 @@
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 
-#include "AwaitTask.h"
-#include "FakeService.h"
-#include "support/ConnectionFakes.h"
+#include "support/AwaitTask.h"
+#include "support/FakeService.h"
+#include "support/VPNManagerRig.h"
 #include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -83,13 +83,13 @@ class Hostile {
   std::unique_ptr<VPNViewModel> nodesViewModel() {
     auto ping = std::make_shared<TCPPingService>();
     return std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
-        .manager = manager,
+        .manager = rig.manager,
         .nodeService = std::make_shared<NodeService>(client),
         .pingService = ping,
         .latencyMeasurer = std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0), 8),
         .latencyStore = nullptr,
         .defaults = settings,
-        .clock = clock,
+        .clock = rig.clock,
         .networkPath = std::make_unique<FakeNetworkPathMonitor>(),
         .language = [] { return AppLanguage(AppLanguage::english); }});
   }
@@ -100,10 +100,10 @@ class Hostile {
     auto keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), backend);
     const QString cache = dir.filePath(QStringLiteral("posters-%1").arg(++pickers));
     return std::make_unique<SharePosterPickerViewModel>(SharePosterPickerViewModel::Dependencies{
-        .service = std::make_shared<PosterService>(client, std::make_shared<PosterCache>(clock, cache)),
+        .service = std::make_shared<PosterService>(client, std::make_shared<PosterCache>(rig.clock, cache)),
         .keychain = keychain,
         .analytics = nullptr,
-        .clock = clock,
+        .clock = rig.clock,
         .languageProvider = [] { return AppLanguage(AppLanguage::english); },
         .inviteCodeProvider = [] { return QStringLiteral("AB12"); },
         .cardPixelWidth = cardPixels});
@@ -125,12 +125,7 @@ class Hostile {
   QString token;
   QTemporaryDir dir;
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
-  SystemClock clock;
-  FakeVesk vesk;
-  FakeKeychain keychain;
-  FakeAnalytics analytics;
-  FakeConflictDetector detector;
-  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
+  BasicVPNManagerRig<SystemClock> rig;
 };
 
 // What the node picker shows after a load.

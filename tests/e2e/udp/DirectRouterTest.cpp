@@ -20,6 +20,7 @@
 #include "Runtime.h"
 #include "UdpEndpoint.h"
 #include "UdpTestSupport.h"
+#include "support/WaitUntil.h"
 
 namespace vesk::testing {
 namespace {
@@ -27,16 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 udp::endpoint loopback(std::uint16_t port) { return {asio::ip::make_address_v4("127.0.0.1"), port}; }
-
-template <class Pred>
-bool waitUntil(Pred pred, Clock::duration timeout = 3s) {
-  const auto deadline = Clock::now() + timeout;
-  while (!pred()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // A plain UDP socket on 127.0.0.1 at a chosen port (0: the kernel's pick).
 struct PlainUdp {
@@ -155,7 +146,7 @@ TEST_P(DirectFlowLifetimeTest, EndsOneIdleTimeAfterTheLastDatagram) {
   }
   EXPECT_EQ(router_->size(), 1u) << "the flow is reused";
 
-  ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; })) << "the flow never ended";
+  ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; }, 3s)) << "the flow never ended";
   const auto lived = Clock::now() - last;
   EXPECT_GE(lived, kIdle - 20ms);
   EXPECT_LT(lived, kIdle * 3 / 2) << "ended "
@@ -177,7 +168,7 @@ TEST_F(DirectRouterTest, IcmpErrorEndsTheFlowAndTheNextDatagramOpensANewOne) {
   const auto to = ipAddress("127.0.0.1", closedPort);
   forward(clientEndpoint(), to, bytesOf("nobody home"));
   settle();  // the flow exists and its datagram left
-  ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; })) << "the port-unreachable error did not end the flow";
+  ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; }, 3s)) << "the port-unreachable error did not end the flow";
 
   PlainUdp back(closedPort);
   ASSERT_TRUE(back.bound);

@@ -1,7 +1,7 @@
 // Renders every account screen in its states to PNG with the real view models on fake services,
 // in the language whose compiled texts ACCOUNT_QM names, into ACCOUNT_PNG_DIR.
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "Account/AccountScreens.h"
@@ -95,9 +95,9 @@ class AccountRenders : public ::testing::Test {
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
   FakeClock clock;
   FakeUserService users;
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
   FakeDesktopUrlOpener opener;
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, nullptr, analytics, settings, clock};
   ProfileMenuViewModel menu{profile, InviteCodeSource{}, settings, opener, analytics, clock,
                             [] { return AppLanguage(AppLanguage::english); }};

@@ -12,11 +12,11 @@
 #include "SignIn/AuthViewModel.h"
 #include "Home/VPNViewModel.h"
 #include "Platform/Clock.h"
-#include "SamplePoster.h"
+#include "support/SamplePoster.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/SharePosterPickerViewModel.h"
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,17 +79,11 @@ class Harness : public QObject {
 };
 
 class Setup : public PngDirectorySetup {
-  Q_OBJECT
-
- public:
-  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
-
- public slots:
-  void qmlEngineAvailable(QQmlEngine* engine) {
+ protected:
+  void prepare(QQmlEngine& engine) override {
     if (!m_app) build();
-    PngDirectorySetup::qmlEngineAvailable(engine);
-    TintedImageProvider::install(*engine);
-    engine->rootContext()->setContextProperty(QStringLiteral("harness"), m_harness.get());
+    TintedImageProvider::install(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("harness"), m_harness.get());
   }
 
  private:

@@ -1,9 +1,9 @@
-#include "API/AnalyticsServiceProtocol.h"
+#include "support/RecordingAnalytics.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
 #include "API/KeychainManager.h"
-#include "SamplePoster.h"
+#include "support/SamplePoster.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterService.h"
@@ -11,7 +11,7 @@
 #include "Sharing/SharePresenter.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -21,16 +21,10 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 
 namespace {
-
-class NullAnalytics final : public AnalyticsServiceProtocol {
- public:
-  void track(const QString&, const QVariantMap&) override {}
-  void setUserID(const std::optional<QString>&) override {}
-};
 
 // Posters drawn on the spot: a coloured card with its variant's name, smaller as a preview.
 class DrawnPosterService final : public PosterServiceProtocol {
@@ -44,15 +38,9 @@ class DrawnPosterService final : public PosterServiceProtocol {
 // A report view model over fakes (Telegram and WhatsApp "installed"), in the language of the run
 // (TIVOLAN_RENDER_LANG: zh-Hans, zh-Hant or en), and the folder for the review pictures.
 class Setup : public PngDirectorySetup {
-  Q_OBJECT
-
- public:
-  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
-
- public slots:
-  void qmlEngineAvailable(QQmlEngine* engine) {
+ protected:
+  void prepare(QQmlEngine& engine) override {
     PosterFont::registerFonts();
-    PngDirectorySetup::qmlEngineAvailable(engine);
 
     const QString lang = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
     const AppLanguage language = lang == u"zh-Hans"   ? AppLanguage(AppLanguage::simplifiedChinese)
@@ -63,9 +51,9 @@ class Setup : public PngDirectorySetup {
         samplePosterModel(language == AppLanguage::english ? QStringLiteral("Speed Explorer") : QStringLiteral("极速探索家"));
     m_viewModel = std::make_unique<ShareReportViewModel>(
         model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
-    engine->rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
-    engine->rootContext()->setContextProperty(QStringLiteral("saveFolder"),
+    engine.rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
+    engine.rootContext()->setContextProperty(QStringLiteral("saveFolder"),
                                               QUrl::fromLocalFile(m_saveDir.path()).toString());
 
     auto keychain = std::make_shared<KeychainManager>(KeychainManager::defaultService,
@@ -75,7 +63,7 @@ class Setup : public PngDirectorySetup {
         [] { return QStringLiteral("AB12CD"); }});
     m_posterPicker->setShareServices(SharePosterPickerViewModel::ShareServices{m_social, m_presenter, {}},
                                QStringLiteral("https://tivolan.com/?invite=AB12CD"));
-    engine->rootContext()->setContextProperty(QStringLiteral("pickerViewModel"), m_posterPicker.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("pickerViewModel"), m_posterPicker.get());
   }
 
  private:
@@ -85,7 +73,7 @@ class Setup : public PngDirectorySetup {
   QTemporaryDir m_saveDir;
   FakeSharePicker m_picker;
   SharePresenter m_presenter{m_picker, m_dir.path()};
-  NullAnalytics m_analytics;
+  RecordingAnalytics m_analytics;
   FakeClock m_clock;
   std::unique_ptr<ShareReportViewModel> m_viewModel;
   std::unique_ptr<SharePosterPickerViewModel> m_posterPicker;
@@ -93,11 +81,4 @@ class Setup : public PngDirectorySetup {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTEST_SET_MAIN_SOURCE_PATH
-  Setup setup;
-  return quick_test_main_with_setup(argc, argv, "sharing", QUICK_TEST_SOURCE_DIR, &setup);
-}
-
-#include "SharingQuickTest.moc"
+TIVOLAN_QUICK_TEST_MAIN_WITH_SETUP("sharing", Setup)

@@ -4,7 +4,7 @@
 #include "App/Shell/TintedImageProvider.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
-#include "PngDirectorySetup.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -14,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
@@ -45,23 +46,17 @@ class OpenedLinks : public QObject {
 // Hands the tests a consent object on a throw-away settings file, the recorded desktop links and the
 // folder of the review pictures.
 class Setup : public PngDirectorySetup {
-  Q_OBJECT
-
- public:
-  Setup() : PngDirectorySetup(QStringLiteral(PNG_DIR)) {}
-
- public slots:
-  void qmlEngineAvailable(QQmlEngine* engine) {
-    PngDirectorySetup::qmlEngineAvailable(engine);
-    TintedImageProvider::install(*engine);
+ protected:
+  void prepare(QQmlEngine& engine) override {
+    TintedImageProvider::install(engine);
     m_settings = std::make_unique<AppSettings>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_consent = std::make_unique<PrivacyConsent>(*m_settings, QStringLiteral("https://tivolan.com/privacy?lang=en"),
                                                  QStringLiteral("https://tivolan.com/terms?lang=en"));
     DesktopLinks::install(&m_desktopLinks);
     m_links = std::make_unique<OpenedLinks>(m_opener, m_clock);
-    engine->rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("openedLinks"), m_links.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("testPagesDir"),
+    engine.rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("openedLinks"), m_links.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("testPagesDir"),
                                               QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR)));
   }
 

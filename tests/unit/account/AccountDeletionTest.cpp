@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "Account/AccountDeleteReturnHandler.h"
@@ -99,7 +99,7 @@ TEST_P(DeleteReturnHandlerTest, ActsOnTheOutcome) {
   const auto& row = GetParam();
   FakeProbe probe;
   probe.outcome = row.outcome;
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
   int logouts = 0;
   AccountDeleteReturnHandler handler(probe, fixedToken(row.token), analytics);
   QObject::connect(&handler, &AccountDeleteReturnHandler::accountGone, [&] { ++logouts; });
@@ -148,7 +148,7 @@ TEST(DeleteReturnDiagnostics, EachOutcomeIsLogged) {
   for (const auto& [token, outcome, lines] : rows) {
     FakeProbe probe;
     probe.outcome = outcome;
-    FakeAnalytics analytics;
+    RecordingAnalytics analytics;
     AccountDeleteReturnHandler handler(probe, fixedToken(token), analytics);
     static QStringList logged;
     logged.clear();

@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "Account/MembershipViewModel.h"
 #include "API/APIError.h"
 #include "Platform/fake/FakeClock.h"

@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
@@ -71,8 +71,8 @@ class PasswordSettingTest : public ::testing::Test {
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
   FakeClock clock;
   FakeUserService users;
-  FakeAnalytics analytics;
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  RecordingAnalytics analytics;
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, nullptr, analytics, settings, clock};
   int dismissed = 0;
 };

@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
@@ -60,7 +60,7 @@ class PhoneBindViewModelTest : public ::testing::Test {
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
   AreaCodeStore store{settings};
   FakeClock clock;
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
   std::shared_ptr<FakePhoneBindService> service = std::make_shared<FakePhoneBindService>();
   std::optional<QString> token = QStringLiteral("tok");
   PhoneBindViewModel model{service, store, &analytics, [] { return AppLanguage(AppLanguage::traditionalChinese); },

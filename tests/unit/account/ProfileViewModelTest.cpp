@@ -1,8 +1,9 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
+#include "API/ToastMessage.h"
 #include "Account/ProfileViewModel.h"
 #include "Platform/fake/FakeClock.h"
 
@@ -40,8 +41,8 @@ class ProfileViewModelTest : public ::testing::Test {
   FakeClock clock;
   FakeUserService users;
   FakeAuthService auth;
-  FakeAnalytics analytics;
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  RecordingAnalytics analytics;
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, &auth, analytics, settings, clock};
   QStringList pasteboard;
 };
@@ -212,6 +213,21 @@ TEST_F(ProfileViewModelTest, CopyIDNeedsAnID) {
   EXPECT_EQ(pasteboard, QStringList{QStringLiteral("u-1")});
   EXPECT_EQ(profile.toast(), ProfileToast::copyID);
   EXPECT_EQ(profile.toastText(), QStringLiteral("Account ID copied"));
+}
+
+// The overlay reads every toast as a ToastMessage: the unavailable invite link is an error, the
+// others report success; no toast is null.
+TEST_F(ProfileViewModelTest, ToastsReachTheOverlayAsToastMessages) {
+  EXPECT_FALSE(profile.toastMessage().isValid());
+  for (const auto& [toast, type] : {std::pair{ProfileToast::copyID, ToastType::success},
+                                    std::pair{ProfileToast::passwordSet, ToastType::success},
+                                    std::pair{ProfileToast::passwordChanged, ToastType::success},
+                                    std::pair{ProfileToast::inviteLinkUnavailable, ToastType::error}}) {
+    profile.showToast(toast);
+    const auto message = profile.toastMessage().value<ToastMessage>();
+    EXPECT_EQ(message.type, type) << ProfileToast::text(toast).toStdString();
+    EXPECT_EQ(message.text, ProfileToast::text(toast));
+  }
 }
 
 TEST_F(ProfileViewModelTest, ChangePasswordPassesBothTextsUnchanged) {

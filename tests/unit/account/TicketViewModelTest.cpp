@@ -1,5 +1,5 @@
 #include "AccountFakes.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "Account/TicketViewModel.h"
@@ -30,7 +30,7 @@ class TicketViewModelTest : public ::testing::Test {
 
   std::shared_ptr<FakeAuthService> service = std::make_shared<FakeAuthService>();
   std::optional<QString> token = QStringLiteral("tok");
-  FakeAnalytics analytics;
+  RecordingAnalytics analytics;
   FakeDesktopUrlOpener opener;
   std::optional<QString> uid = QStringLiteral("u-1");
   TicketViewModel tickets{service,

@@ -1,6 +1,6 @@
 #include "API/APIClient.h"
 #include "API/APIError.h"
-#include "APIErrorPrinter.h"
+#include "support/APIErrorPrinter.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "API/AppSettings.h"
 #include "API/CrashReporter.h"
 #include "API/LocalAnalyticsBackend.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

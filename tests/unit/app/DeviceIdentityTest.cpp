@@ -1,7 +1,7 @@
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "AwaitTask.h"
-#include "LogCapture.h"
+#include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Common/ImageCompat.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

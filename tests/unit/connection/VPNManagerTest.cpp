@@ -3,8 +3,7 @@
 #include "Connection/VPNManager.h"
 #include "Platform/fake/FakeClock.h"
 
-#include "support/ConnectionFakes.h"
-#include "support/WaitUntil.h"
+#include "support/VPNManagerRig.h"
 
 #include "support/QtPrinters.h"
 
@@ -25,34 +24,14 @@ Server node(const QString& ip = "10.0.0.1", std::int64_t port = 443) {
   return s;
 }
 
-class VPNManagerTest : public testing::Test {
+class VPNManagerTest : public testing::Test, public VPNManagerRig {
  protected:
   VPNManagerTest() { manager.networkTypeProvider = [] { return QStringLiteral("wifi"); }; }
-  // Unanswered verifications return before the manager joins them.
-  ~VPNManagerTest() override { vesk.release(); }
 
-  // Runs the readiness delay and lets the verification thread reach the fake.
-  void reachVerification() {
-    const int calls = vesk.verificationCalls();
-    clock.advance(3s);
-    ASSERT_TRUE(waitUntil([&] { return vesk.verificationCalls() == calls + 1; }));
-  }
-  void connectAndVerify() {
-    manager.connect(node());
-    reachVerification();
-    vesk.resolveVerification(vesk.verificationCalls());
-    ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connected; }));
-  }
+  void connectAndVerify() { VPNManagerRig::connectAndVerify(node()); }
   void failOnce() {
     manager.connect(node("", 0));
   }
-
-  FakeClock clock;
-  FakeVesk vesk;
-  FakeKeychain keychain;
-  FakeAnalytics analytics;
-  FakeConflictDetector detector;
-  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
 };
 
 TEST_F(VPNManagerTest, ConnectsAfterReadinessDelayAndVerification) {
@@ -95,7 +74,7 @@ struct RejectCase {
 class RejectedAttemptTest : public VPNManagerTest, public testing::WithParamInterface<RejectCase> {};
 
 TEST_P(RejectedAttemptTest, FailsAtOnceWithoutStartingTheCore) {
-  if (!GetParam().withCredentials) keychain.sessionKey.reset();
+  if (!GetParam().withCredentials) keychain.items.erase(KeychainManaging::Key::sessionKey);
   manager.connect(GetParam().server);
   EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
   EXPECT_EQ(manager.lastError(), GetParam().reason);

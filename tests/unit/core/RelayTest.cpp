@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "RelayBuffer.h"
+#include "support/WaitUntil.h"
 #include "Socks5Server.h"
 #include "Stream.h"
 
@@ -48,15 +49,6 @@ class RelayTest : public ::testing::Test {
     if (relayDone.valid()) relayDone.wait();
   }
 
-  static bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
-  }
-
   asio::io_context io;
   asio::io_context appIo;
   tcp::socket appA{appIo}, appB{appIo}, proxyA{io}, proxyB{io};
@@ -74,7 +66,7 @@ TEST_F(RelayTest, QuietConnectionHoldsNoBufferAfterDataCrossed) {
     asio::read(appB, asio::buffer(&got, 1));
     EXPECT_EQ(got, c);
   }
-  EXPECT_TRUE(waitUntil([&] { return RelayBuffer::inUse() == before; }))
+  EXPECT_TRUE(waitUntil([&] { return RelayBuffer::inUse() == before; }, 3s))
       << RelayBuffer::inUse() - before << " relay buffers still held by a quiet connection";
 }
 

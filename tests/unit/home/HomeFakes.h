@@ -13,10 +13,9 @@
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
-#include "support/ConnectionFakes.h"
-#include "support/WaitUntil.h"
+#include "support/VPNManagerRig.h"
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -105,7 +104,7 @@ inline void drainMainQueue() {
   for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
 }
 
-struct HomeFixture {
+struct HomeFixture : VPNManagerRig {
   explicit HomeFixture(bool build = true) {
     if (build) makeViewModel();
   }
@@ -142,23 +141,12 @@ struct HomeFixture {
     manager.connect(node);
   }
   void reachConnected(const Server& node) {
-    manager.connect(node);
-    const int calls = vesk.verificationCalls();
-    clock.advance(std::chrono::seconds(3));
-    ASSERT_TRUE(waitUntil([&] { return vesk.verificationCalls() == calls + 1; }));
-    vesk.resolveVerification(vesk.verificationCalls());
-    ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connected; }));
+    connectAndVerify(node);
     drainMainQueue();
   }
 
   QTemporaryDir dir;
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
-  FakeClock clock;
-  FakeVesk vesk;
-  FakeKeychain keychain;
-  FakeAnalytics analytics;
-  FakeConflictDetector detector;
-  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
   std::shared_ptr<FakeNodeService> nodeService = std::make_shared<FakeNodeService>();
   std::shared_ptr<FakeMeasurer> measurer = std::make_shared<FakeMeasurer>();
   FakeNetworkPathMonitor* networkPath = nullptr;

@@ -4,7 +4,7 @@
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
 #include "Nodes/TCPPingService.h"
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "SamplePoster.h"
+#include "support/SamplePoster.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterLayout.h"
 #include "Sharing/QRCodeGenerator.h"

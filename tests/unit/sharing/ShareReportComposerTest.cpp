@@ -42,7 +42,7 @@ class ShareReportComposerTest : public ::testing::Test {
     UserResponse me;
     me.uid = "uid-7";
     me.nickname = std::move(nickname);
-    users->me.resolve(me);
+    users->heldMe->resolve(me);
   }
 
   QTranslator translator;
@@ -51,7 +51,11 @@ class ShareReportComposerTest : public ::testing::Test {
   FakeClock clock;
   std::shared_ptr<InMemoryKeychainBackend> backend = std::make_shared<InMemoryKeychainBackend>();
   std::shared_ptr<FakeInviteService> invites = std::make_shared<FakeInviteService>();
-  std::shared_ptr<FakeUserService> users = std::make_shared<FakeUserService>();
+  std::shared_ptr<FakeUserService> users = [] {
+    auto service = std::make_shared<FakeUserService>();
+    service->heldMe.emplace();  // the profile answers when the test says
+    return service;
+  }();
   ShareReportComposer composer{invites, users, memoryKeychain(backend), settings, clock,
                                [] { return AppLanguage(AppLanguage::english); }};
 };
@@ -59,7 +63,7 @@ class ShareReportComposerTest : public ::testing::Test {
 TEST_F(ShareReportComposerTest, NicknameAndCodeAreLookedUpSideBySide) {
   auto model = compose();
   // Both calls are out before either answers.
-  EXPECT_EQ(users->calls, QStringList{"me:tok-1"});
+  EXPECT_EQ(users->tokens, QStringList{"tok-1"});
   EXPECT_EQ(invites->calls, QStringList{"overview:tok-1"});
   invites->overviewIssued.at(0).resolve(FakeInviteService::overview({"AB12CD"}));
   EXPECT_FALSE(model.done());
@@ -87,15 +91,15 @@ TEST_F(ShareReportComposerTest, BlankOrMissingNicknameFallsBackToAPoolName) {
     std::function<void(FakeUserService&)> answer;
   };
   const Row rows[] = {
-      {"spaces and line ends only", [](FakeUserService& u) { u.me.resolve(UserResponse{"uid-7", " \n\t "}); }},
-      {"no nickname", [](FakeUserService& u) { u.me.resolve(UserResponse{"uid-7", std::nullopt}); }},
+      {"spaces and line ends only", [](FakeUserService& u) { u.heldMe->resolve(UserResponse{"uid-7", " \n\t "}); }},
+      {"no nickname", [](FakeUserService& u) { u.heldMe->resolve(UserResponse{"uid-7", std::nullopt}); }},
       {"profile call fails",
-       [](FakeUserService& u) { u.me.fail(std::make_exception_ptr(APIError("unauthorized", {}, {}, 401))); }},
+       [](FakeUserService& u) { u.heldMe->fail(std::make_exception_ptr(APIError("unauthorized", {}, {}, 401))); }},
   };
   settings.setText(AppSettings::Key::inviteMyCodeProd, "CACHED");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    users->me = {};
+    users->heldMe.emplace();
     auto model = compose();
     row.answer(*users);
     ASSERT_TRUE(model.done());
@@ -168,7 +172,7 @@ TEST_F(ShareReportComposerTest, CodeLookupPaths) {
     SCOPED_TRACE(row.name);
     settings.remove(AppSettings::Key::inviteMyCodeProd);
     *invites = FakeInviteService();
-    users->me = {};
+    users->heldMe.emplace();
     answerNickname("Mei");
     auto model = compose();
     row.answer(*invites);
@@ -228,7 +232,7 @@ TEST_F(ShareReportComposerTest, WithoutSessionEverythingDegrades) {
   backend->items.clear();
   auto model = compose();
   ASSERT_TRUE(model.done()) << "nothing to wait for";
-  EXPECT_TRUE(users->calls.isEmpty());
+  EXPECT_TRUE(users->tokens.isEmpty());
   EXPECT_TRUE(invites->calls.isEmpty());
   EXPECT_TRUE(fallbackNames.contains(model.result().nickname));
   EXPECT_EQ(model.result().inviteURL, base);

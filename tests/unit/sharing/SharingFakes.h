@@ -1,11 +1,11 @@
 #pragma once
 
 #include "API/APIError.h"
-#include "API/AnalyticsServiceProtocol.h"
+#include "support/RecordingAnalytics.h"
 #include "API/KeychainManager.h"
-#include "API/UserServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "Pending.h"
+#include "support/FakeUserService.h"
+#include "support/Pending.h"
 #include "Sharing/InviteServiceProtocol.h"
 
 #include <QStringList>
@@ -59,26 +59,6 @@ class FakeInviteService final : public InviteServiceProtocol {
     issued.push_back(reply);
     return reply;
   }
-};
-
-class FakeUserService final : public UserServiceProtocol {
- public:
-  QStringList calls;
-  Pending<UserResponse> me;
-
-  QCoro::Task<UserResponse> getMe(QString token) override {
-    calls << QStringLiteral("me:") + token;
-    return me.get();
-  }
-  QCoro::Task<BenefitResponse> getBenefit(QString) override { throw APIError("unused"); }
-  QCoro::Task<> changePassword(QString, std::optional<QString>, QString) override { throw APIError("unused"); }
-};
-
-class RecordingAnalytics final : public AnalyticsServiceProtocol {
- public:
-  std::vector<std::pair<QString, QVariantMap>> events;
-  void track(const QString& name, const QVariantMap& params) override { events.emplace_back(name, params); }
-  void setUserID(const std::optional<QString>&) override {}
 };
 
 // The real keychain store over memory.

@@ -37,12 +37,9 @@
 #include <optional>
 #include <vector>
 
-// The account area's fakes share names with the connection area's; they are kept apart here.
-namespace account {
 #include "AccountFakes.h"
-}  // namespace account
-
 #include "HomeFakes.h"
+#include "support/ClaimedPortCheck.h"
 #include "support/EndToEndHelpers.h"
 #include "support/ManagerFixture.h"
 
@@ -68,8 +65,9 @@ struct AppRig {
   AppRig() {
     qputenv("FAKE_CORE_MODE", "serve");
     auto deps = core.dependencies();
-    // Other cores may be up on this machine: the port is picked among those really free.
-    deps.ports = PlatformFactory::makePortListenerCheck(portRunner);
+    // Other cores may be up on this machine: the port is picked among those really free and not
+    // claimed by another test process.
+    deps.ports = std::make_unique<ClaimedPortCheck>(PlatformFactory::makePortListenerCheck(portRunner));
     deps.egressTargets = {.mainland = {{"cn", "127.0.0.1", "/cityjson", echo.mainland.port()}},
                           .foreign = {{"f", "127.0.0.1", "/", echo.foreign.port()}},
                           .literal = {"", "127.0.0.1", "/cdn-cgi/trace", echo.trace.port()}};
@@ -173,9 +171,9 @@ struct AppRig {
   ManagerFixture core;
   ProcessCommandRunner portRunner;
   QTemporaryDir dir;
-  account::ReplyGate gate;
-  std::shared_ptr<account::FakeAuthService> auth = std::make_shared<account::FakeAuthService>();
-  std::shared_ptr<account::FakeUserService> users = std::make_shared<account::FakeUserService>();
+  ReplyGate gate;
+  std::shared_ptr<FakeAuthService> auth = std::make_shared<FakeAuthService>();
+  std::shared_ptr<FakeUserService> users = std::make_shared<FakeUserService>();
   std::shared_ptr<FakeNodeService> nodes = std::make_shared<FakeNodeService>();
   std::shared_ptr<FakeMeasurer> measurer = std::make_shared<FakeMeasurer>();
   std::shared_ptr<InMemoryKeychainBackend> keychain = std::make_shared<InMemoryKeychainBackend>();

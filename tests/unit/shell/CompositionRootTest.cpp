@@ -11,7 +11,7 @@
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportViewModel.h"
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 

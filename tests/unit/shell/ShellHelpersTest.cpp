@@ -1,7 +1,7 @@
 #include "App/Shell/InlineMarkup.h"
 #include "App/Shell/WebLinkPolicy.h"
 #include "App/Shell/WebPageSource.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

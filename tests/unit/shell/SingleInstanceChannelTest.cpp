@@ -1,6 +1,6 @@
 #include "App/SingleInstanceChannel.h"
 
-#include "../connection/support/WaitUntil.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "SignIn/AuthViewModel.h"
-#include "SignInFakes.h"
+#include "support/FakeAuthService.h"
+#include "support/InMemoryKeychain.h"
+#include "support/RecordingAnalytics.h"
 #include "SignInTestSupport.h"
 
-#include "../app/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ class AuthViewModelTest : public ::testing::Test {
   AppSettings settings{dir.filePath("settings.ini")};
   FakeClock clock;
   std::shared_ptr<FakeAuthService> service = std::make_shared<FakeAuthService>();
-  std::shared_ptr<FakeKeychain> keychain = std::make_shared<FakeKeychain>();
+  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   RecordingAnalytics analytics;
   std::shared_ptr<FakeRedirectReceiver> runner = std::make_shared<FakeRedirectReceiver>();
   std::shared_ptr<ThirdPartySignInCoordinator> coordinator;
@@ -218,8 +220,8 @@ TEST_F(AuthViewModelTest, PasswordLoginSendsTheTrimmedAddressAndEndsInTheSuccess
   EXPECT_EQ(service->calls[0].arguments, (QStringList{"person@example.com", " pass word "}));
   EXPECT_EQ(journal, (QStringList{"loading", "loaded", "toast:authVM.loginSuccess", "isLoggedIn",
                                   "event:user_login_success", "onLoginSuccess:uid-42:email", "reset", "dismiss"}));
-  EXPECT_EQ(analytics.events.last().params.value("login_type"), "email_password");
-  EXPECT_EQ(analytics.userIDs.last(), std::optional<QString>("uid-42"));
+  EXPECT_EQ(analytics.events.back().second.value("login_type"), "email_password");
+  EXPECT_EQ(analytics.userIDs.back(), std::optional<QString>("uid-42"));
   EXPECT_TRUE(settings.boolValue(AppSettings::Key::authHasPassword));
   EXPECT_EQ(vm->loginMode(), AuthViewModel::LoginMode::password);  // reset reads the flag written above
 }
@@ -234,8 +236,8 @@ TEST_F(AuthViewModelTest, TheModeReadWhenTheRequestStartsDecidesEndpointAndLogin
   service->release();
   EXPECT_EQ(service->names(), QStringList{"loginWithCode"});
   EXPECT_EQ(service->calls[0].arguments, (QStringList{"person@example.com", "123456", "macstore"}));
-  ASSERT_FALSE(analytics.events.isEmpty());
-  EXPECT_EQ(analytics.events.last().params.value("login_type"), "email_code");
+  ASSERT_FALSE(analytics.events.empty());
+  EXPECT_EQ(analytics.events.back().second.value("login_type"), "email_code");
   EXPECT_FALSE(settings.contains(AppSettings::Key::authHasPassword));
 }
 
@@ -271,9 +273,9 @@ TEST_P(LoginFailureTest, ShowsTheFailureRuleAndReportsTheReason) {
   service->failNext(GetParam().error());
   vm->loginWithEmail();
   EXPECT_EQ(toastText(), GetParam().toast);
-  ASSERT_EQ(analytics.events.size(), 1);
-  EXPECT_EQ(analytics.events[0].name, "error_login_failed");
-  EXPECT_EQ(analytics.events[0].params.value("fail_reason_code"), GetParam().reason);
+  ASSERT_EQ(analytics.events.size(), 1u);
+  EXPECT_EQ(analytics.events[0].first, "error_login_failed");
+  EXPECT_EQ(analytics.events[0].second.value("fail_reason_code"), GetParam().reason);
   EXPECT_FALSE(vm->isLoggedIn());
   EXPECT_FALSE(vm->isLoading());
   EXPECT_EQ(vm->loginCredentials().verificationCode, "1234");  // left for another try
@@ -301,7 +303,7 @@ TEST_F(AuthViewModelTest, AFailedCodeRequestFallsBackToTheRawErrorCode) {
   EXPECT_EQ(toastText(), "rate_limited_xyz");
   EXPECT_FALSE(vm->isCodeSending());
   EXPECT_EQ(vm->codeCountdown(), 0);
-  EXPECT_TRUE(analytics.events.isEmpty());
+  EXPECT_TRUE(analytics.events.empty());
 }
 
 TEST_F(AuthViewModelTest, OneCountdownServesEveryPageAndSurvivesResetAndDismiss) {
@@ -399,8 +401,8 @@ struct RestoreCase {
 class RestoreSessionTest : public AuthViewModelTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(RestoreSessionTest, ReturnsAStoredTokenAndLogsOnlyWhetherThereIsOne) {
-  keychain->token = GetParam().stored;
-  keychain->failReads = GetParam().failRead;
+  if (GetParam().stored) keychain->items[KeychainManaging::Key::token] = *GetParam().stored;
+  keychain->failLoads = GetParam().failRead;
   LogCapture capture;
   const auto token = vm->restoreSession();
   EXPECT_EQ(token.has_value(), GetParam().found);
@@ -485,7 +487,7 @@ TEST_F(AuthViewModelTest, AppleSignInEndsInTheProviderSuccessOrder) {
   EXPECT_EQ(service->calls[0].user, QString(R"({"name":{"firstName":"Ada","lastName":"L"}})"));
   EXPECT_EQ(journal, (QStringList{"toast:authVM.loginSuccess", "isLoggedIn", "event:user_login_success",
                                   "onLoginSuccess:uid-42:apple", "step:entry", "dismiss", "busy:00"}));
-  EXPECT_EQ(analytics.events.last().params.value("login_type"), "apple");
+  EXPECT_EQ(analytics.events.back().second.value("login_type"), "apple");
   const QStringList lines = capture.lines();
   const auto success = lines.indexOf("=== 三方登录成功: apple uid=uid-42 ===");
   EXPECT_GE(success, 0);
@@ -509,7 +511,7 @@ TEST_F(AuthViewModelTest, GivingUpOnTheBrowserIsSilentAndTheNextAttemptStarts) {
   settle();
   EXPECT_FALSE(vm->isGoogleLoading());
   EXPECT_FALSE(vm->toast());
-  EXPECT_TRUE(analytics.events.isEmpty());
+  EXPECT_TRUE(analytics.events.empty());
   EXPECT_EQ(capture.linesContaining("=== 三方登录取消 (用户主动) ===").size(), 1);
   vm->startThirdPartySignIn(ThirdPartyProvider::google);
   EXPECT_EQ(runner->starts.size(), 2);
@@ -538,7 +540,7 @@ TEST_F(AuthViewModelTest, CoordinatorFailuresBecomeToastsWithoutAnalytics) {
   settle();
   EXPECT_EQ(toastText(), "thirdParty.stateMismatch");
   EXPECT_FALSE(vm->isAppleLoading());
-  EXPECT_TRUE(analytics.events.isEmpty());
+  EXPECT_TRUE(analytics.events.empty());
   EXPECT_TRUE(service->calls.isEmpty());
 }
 
@@ -548,8 +550,8 @@ TEST_F(AuthViewModelTest, AServiceRefusalOfTheProviderTokenIsReportedLikeALoginF
   runner->deliver(appleReturn(*runner, clock.now()));
   settle();
   EXPECT_EQ(toastText(), "authVM.loginFailed");
-  ASSERT_EQ(analytics.events.size(), 1);
-  EXPECT_EQ(analytics.events[0].params.value("fail_reason_code"), "401");
+  ASSERT_EQ(analytics.events.size(), 1u);
+  EXPECT_EQ(analytics.events[0].second.value("fail_reason_code"), "401");
   EXPECT_FALSE(vm->isAppleLoading());
   EXPECT_FALSE(vm->isLoggedIn());
   EXPECT_FALSE(settings.contains(AppSettings::Key::authLoginMethod));

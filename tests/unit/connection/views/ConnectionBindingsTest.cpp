@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ConnectionFakes.h"
-#include "support/WaitUntil.h"
+#include "support/VPNManagerRig.h"
 
 namespace {
 
@@ -31,13 +30,9 @@ QtObject {
 }
 )";
 
-TEST(ConnectionBindingsTest, QmlFollowsStatusNodeAndSessionFigures) {
-  FakeClock clock;
-  FakeVesk vesk;
-  FakeKeychain keychain;
-  FakeAnalytics analytics;
-  FakeConflictDetector detector;
-  VPNManager manager{keychain, vesk, 60, 3, analytics, detector, clock};
+class ConnectionBindingsTest : public testing::Test, public VPNManagerRig {};
+
+TEST_F(ConnectionBindingsTest, QmlFollowsStatusNodeAndSessionFigures) {
 
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

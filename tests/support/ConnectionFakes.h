@@ -1,0 +1,119 @@
+#pragma once
+
+// Fakes of the state machine's collaborators: the core manager, the keychain, analytics and the
+// conflict detector.
+#include "support/RecordingAnalytics.h"
+#include "API/KeychainError.h"
+#include "support/InMemoryKeychain.h"
+#include "Connection/ProxyConflictDetector.h"
+#include "Connection/VeskManaging.h"
+#include "Connection/VeskProcessError.h"
+
+#include <QList>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
+#include <QPair>
+#include <QVariantMap>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+class FakeCoreHandle final : public CoreProcessHandle {
+ public:
+  std::int64_t processId() const override { return 4321; }
+  bool isRunning() const override { return running; }
+  bool running = true;
+};
+
+// Each verification waits until the test resolves it (or the fake is released), so tests decide
+// when and how each attempt's result arrives.
+class FakeVesk final : public VeskManaging {
+ public:
+  struct StartCall {
+    QString sid, key, server;
+    bool allTunnel;
+    bool setupSystemProxy;
+  };
+
+  ~FakeVesk() override { release(); }
+
+  int start(const QString& sid, const QString& key, const QString& server, bool allTunnel, bool setupSystemProxy) override {
+    starts.append({sid, key, server, allTunnel, setupSystemProxy});
+    if (startError) throw *startError;
+    process = FakeCoreHandle();
+    hasProcess = true;
+    exit.reset();
+    return 1080;
+  }
+  void stop() override {
+    ++stops;
+    hasProcess = false;
+  }
+  QString verifyConnection(int, bool) override {
+    std::unique_lock guard(m_lock);
+    const int call = ++m_calls;
+    ++m_waiting;
+    m_changed.notify_all();
+    m_changed.wait(guard, [&] { return m_results.count(call) || m_released; });
+    --m_waiting;
+    if (!m_results.count(call)) return QStringLiteral("released");
+    const auto result = m_results[call];
+    if (result) throw VeskProcessError::egressCheckFailed("line", *result);
+    return QStringLiteral("line");
+  }
+  std::optional<TrafficSample> queryTraffic() override { return sample; }
+  std::optional<QString> findVeskClient() override { return QStringLiteral("/app/vesk-client-amd64"); }
+  const CoreProcessHandle* clientProcess() const override { return hasProcess ? &process : nullptr; }
+  std::optional<std::int32_t> exitStatus() const override { return exit; }
+  void setOnCoreExited(std::function<void(std::int32_t)> handler) override { onExited = std::move(handler); }
+
+  // Answers the `call`-th verification (counted from 1 in order of arrival): passes for nullopt,
+  // else fails with the reason.
+  void resolveVerification(int call, std::optional<QString> failReason = std::nullopt) {
+    std::lock_guard guard(m_lock);
+    m_results[call] = std::move(failReason);
+    m_changed.notify_all();
+  }
+  int verificationCalls() {
+    std::lock_guard guard(m_lock);
+    return m_calls;
+  }
+  int waitingVerifications() {
+    std::lock_guard guard(m_lock);
+    return m_waiting;
+  }
+  void release() {
+    std::lock_guard guard(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+  }
+  void coreDies(std::int32_t status) {
+    process.running = false;
+    exit = status;
+    if (onExited) onExited(status);
+  }
+
+  QList<StartCall> starts;
+  int stops = 0;
+  std::optional<VeskProcessError> startError;
+  std::optional<TrafficSample> sample;
+  FakeCoreHandle process;
+  bool hasProcess = false;
+  std::optional<std::int32_t> exit;
+  std::function<void(std::int32_t)> onExited;
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::map<int, std::optional<QString>> m_results;
+  int m_calls = 0;
+  int m_waiting = 0;
+  bool m_released = false;
+};
+
+class FakeConflictDetector final : public ProxyConflictDetecting {
+ public:
+  std::optional<ProxyConflictResult> detectConflict() override { return next; }
+  std::optional<ProxyConflictResult> next;
+};
