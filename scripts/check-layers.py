@@ -18,7 +18,8 @@ SERVICES = ["Nodes", "Connection"]  # what the features show and drive
 FEATURES = ["Home", "SignIn", "Account", "Sharing"]
 TOP = ["App"]
 
-# Uses that are known and kept on purpose, each with why: (from, to, kind) -> reason.
+# Uses that are known and kept on purpose, each with why: (from, to, kind) -> reason. Kinds: include,
+# link (a C++ library), views link (a QML module's target), import (a QML import).
 KNOWN = {
     ("Home", "Sharing", "include"): "the home screen offers the usage-report poster when a session ends",
     ("Home", "Sharing", "link"): "the home screen offers the usage-report poster when a session ends",
@@ -83,7 +84,8 @@ def uses(app):
             for block in re.findall(r"target_link_libraries\(([^)]*)\)", text):
                 for name in re.findall(r"\btivolan_\w+", block.split(None, 1)[1] if " " in block.strip() else ""):
                     if name in owner:
-                        yield source, owner[name], "link", f"{path}: {name}"
+                        kind = "views link" if re.search(r"_views(plugin)?$|plugin$", name) else "link"
+                        yield source, owner[name], kind, f"{path}: {name}"
         elif path.suffix == ".qml":
             for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
                 match = re.match(r"\s*import\s+(Tivolan\.\w+)", line)

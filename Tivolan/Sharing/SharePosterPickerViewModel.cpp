@@ -6,6 +6,7 @@
 #include "API/KeychainManaging.h"
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
+#include "Sharing/PosterSaveResult.h"
 #include "Sharing/PosterImage.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/ShareAction.h"
@@ -331,10 +332,7 @@ QCoro::Task<> SharePosterPickerViewModel::exportForSave() {
   QImage image = co_await exported;
   if (!*alive) co_return;
   if (image.isNull()) {
-    track(QStringLiteral("share_save_album"), {{QStringLiteral("result"), QStringLiteral("fail")},
-                                               {QStringLiteral("source"), QStringLiteral("friend")}});
-    errorToast(qtTrId("share.saveFailed"));
-    setBusy(ShareBusyState::Idle);
+    tellSaved(PosterSaveResult{false});
     co_return;
   }
   m_saveImage = image;
@@ -350,20 +348,20 @@ QUrl SharePosterPickerViewModel::defaultFolder() const {
 }
 
 void SharePosterPickerViewModel::saveTo(const QUrl& file) {
-  if (m_saveImage.isNull() || !file.isLocalFile()) {
+  const auto result =
+      m_saveImage.isNull() ? std::nullopt : PosterSaveResult::saveTo(file, [this] { return m_saveImage; });
+  if (!result) {
     saveCancelled();
     return;
   }
-  const bool saved = !ImageSaver::save(m_saveImage, file.toLocalFile());
   m_saveImage = QImage();
+  tellSaved(*result);
+}
+
+void SharePosterPickerViewModel::tellSaved(const PosterSaveResult& result) {
   track(QStringLiteral("share_save_album"),
-        {{QStringLiteral("result"), saved ? QStringLiteral("success") : QStringLiteral("fail")},
-         {QStringLiteral("source"), QStringLiteral("friend")}});
-  if (saved) {
-    setToast(ToastMessage::make(qtTrId("share.savedToAlbum"), ToastMessage::ToastType::success));
-  } else {
-    errorToast(qtTrId("share.saveFailed"));
-  }
+        {{QStringLiteral("result"), result.analyticsResult()}, {QStringLiteral("source"), QStringLiteral("friend")}});
+  setToast(ToastMessage::make(result.toastText(), result.toastType()));
   setBusy(ShareBusyState::Idle);
 }
 

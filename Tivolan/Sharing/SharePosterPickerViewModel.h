@@ -24,6 +24,7 @@
 
 class AnalyticsServiceProtocol;
 class Clock;
+struct PosterSaveResult;
 class ClockTimer;
 class KeychainManaging;
 class PosterServiceProtocol;
@@ -163,6 +164,8 @@ class SharePosterPickerViewModel : public QObject {
   QCoro::Task<> shareExported(ShareChannel channel, QString text);
   QCoro::Task<> exportForSave();
   void errorToast(const QString& text);
+  // A save ended: analytics, toast, idle again.
+  void tellSaved(const PosterSaveResult& result);
 
   QCoro::Task<> waitForFullLoad(int index);
   QCoro::Task<> runFullLoad(int index, std::shared_ptr<FullLoad> join);

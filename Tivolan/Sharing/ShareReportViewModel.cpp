@@ -3,6 +3,7 @@
 #include "API/AnalyticsServiceProtocol.h"
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
+#include "Sharing/PosterSaveResult.h"
 #include "Sharing/PosterLayout.h"
 #include "Sharing/ShareAction.h"
 #include "Sharing/SharePosterPainter.h"
@@ -111,23 +112,13 @@ QUrl ShareReportViewModel::defaultFolder() const {
 }
 
 void ShareReportViewModel::saveTo(const QUrl& file) {
-  if (!file.isLocalFile()) {
+  const auto result = PosterSaveResult::saveTo(file, [this] { return posterImage(); });
+  if (!result) {
     saveCancelled();
     return;
   }
-  const QImage image = posterImage();
-  const auto error = image.isNull() ? std::optional(ImageSaver::SaveError::writeFailed)
-                                    : ImageSaver::save(image, file.toLocalFile());
-  const bool saved = !error;
-  m_services.analytics.track(QStringLiteral("share_save_album"),
-                             {{QStringLiteral("result"), saved ? QStringLiteral("success") : QStringLiteral("fail")}});
-  if (saved) {
-    //% "Saved"
-    showToast(qtTrId("share.savedToAlbum"), ToastMessage::ToastType::success, kToastLong);
-  } else {
-    //% "Could not save the image"
-    showToast(qtTrId("share.saveFailed"), ToastMessage::ToastType::error, kToastLong);
-  }
+  m_services.analytics.track(QStringLiteral("share_save_album"), {{QStringLiteral("result"), result->analyticsResult()}});
+  showToast(result->toastText(), result->toastType(), kToastLong);
   setSaving(false);
 }
 

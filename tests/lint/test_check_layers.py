@@ -1,15 +1,13 @@
 """The layering check reports each backward use in a small tree, and nothing that points down."""
-import importlib.util
 import io
 import pathlib
+import runpy
 import sys
 import unittest
 from contextlib import redirect_stdout
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("check_layers", ROOT / "scripts" / "check-layers.py")
-check_layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_layers)
+check_layers_main = runpy.run_path(str(ROOT / "scripts" / "check-layers.py"))["main"]
 
 
 class CheckLayersTest(unittest.TestCase):
@@ -17,7 +15,7 @@ class CheckLayersTest(unittest.TestCase):
         sys.argv = ["check-layers.py", "--root", str(root)]
         out = io.StringIO()
         with redirect_stdout(out):
-            code = check_layers.main()
+            code = check_layers_main()
         return code, out.getvalue()
 
     def test_reports_every_backward_use_in_the_fixture(self):
@@ -29,6 +27,7 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(faults, [
             "Account -> App (import)",
             "Account -> App (link)",
+            "Account -> App (views link)",
             "Account -> Home (import)",
             "Common -> API (include)",
             "Home -> Account (include)",
