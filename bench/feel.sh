@@ -94,7 +94,7 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 # Resident memory of a process and every process below it.
 tree_rss_kb() {
   local total=0 p
-  for p in $(pstree -p "$1" | grep -o '([0-9]*)' | tr -d '()'); do
+  for p in $(pstree -p -T "$1" | grep -o '([0-9]*)' | tr -d '()'); do
     total=$((total + $(awk '/^VmRSS:/ {print $2}' "/proc/$p/status" 2>/dev/null || echo 0)))
   done
   echo "$total"
@@ -118,9 +118,12 @@ say "Tivolan"
 coproc APP { exec env "${APP_ENV[@]}" "$BIN/Tivolan" --test-control 2>"$WORK/app.log"; }
 APP_PID=$APP_PID
 pids+=("$APP_PID")
-# send COMMAND...: the app's answer line; anything else on its standard output is skipped.
+# send COMMAND...: the app's answer line; anything else on its standard output is skipped. Bash
+# hands the app's pipes only to this shell and its command substitutions: never call it inside a
+# pipeline.
 send() {
   local reply
+  kill -0 "$APP_PID" 2>/dev/null || die "the app ended before '$1'"
   echo "$*" >&"${APP[1]}"
   while read -r -t 20 reply <&"${APP[0]}"; do
     case $reply in ok*) echo "$reply"; return 0 ;; error*) die "'$1': $reply" ;; esac
@@ -184,7 +187,8 @@ speed_readings() {
   sleep 2.5  # two counter samples before the first reading that counts
   for _ in $(seq 1 12); do
     kill -0 "$curl_pid" 2>/dev/null || break
-    reading=$(send state | sed -n 's/.*download=\([0-9]*\)KB\/s.*/\1/p')
+    reading=$(send state)
+    reading=$(sed -n 's/.*download=\([0-9]*\)KB\/s.*/\1/p' <<<"$reading")
     echo "$reading"
     sleep "$READ_EVERY"
   done
@@ -203,7 +207,8 @@ readings=$(speed_readings --limit-rate "$PACE" "http://127.0.0.1:$WEB_PORT/big.b
 speed_receiver=$(verdict <<<"$readings")
 report "speed, paced by curl --limit-rate" "$speed_receiver"
 send disconnect >/dev/null
-exec {APP[1]}>&-
+# The app stays up when its input ends, as it would in the background: ended as a session ends it.
+kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 
 f=(${row[floor]})
@@ -223,5 +228,7 @@ echo "  paced by the sender:            $speed_sender"
 echo "  paced by curl --limit-rate:     $speed_receiver"
 
 if [ "${BENCH_STARTUP:-1}" != 0 ]; then
-  BENCH_APP_BUILD_DIR="$BUILD" BENCH_QPA=xcb bench/startup.sh
+  # Xvfb has no direct rendering, so Tivolan draws with the software scene graph there; the floor
+  # would take OpenGL on llvmpipe and spend its first second compiling shaders.
+  BENCH_APP_BUILD_DIR="$BUILD" BENCH_QPA=xcb BENCH_FLOOR_ENV=QT_QUICK_BACKEND=software bench/startup.sh
 fi

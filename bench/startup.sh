@@ -15,7 +15,8 @@
 #
 # Environment: BENCH_APP_BUILD_DIR (default <repo>/build, built here if needed), BENCH_RUNS (default 7),
 # BENCH_IDLE_SECONDS (wait after the first frame before reading memory, default 2), BENCH_QPA (the Qt
-# platform, default offscreen; bench/feel.sh runs it with xcb on its virtual display).
+# platform, default offscreen; bench/feel.sh runs it with xcb on its virtual display), BENCH_FLOOR_ENV
+# (VAR=value words set for the floor only: the scene graph Tivolan picks on that display).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -89,7 +90,7 @@ done
 # Taken in turns, so a slow moment of the machine weighs on both.
 for ((i = 1; i <= runs; i++)); do
   for name in floor tivolan; do
-    if [[ $name == floor ]]; then out=$(measure floor "$floor"); else out=$(measure tivolan "$build/bin/Tivolan"); fi
+    if [[ $name == floor ]]; then out=$(measure floor env ${BENCH_FLOOR_ENV:-} "$floor"); else out=$(measure tivolan "$build/bin/Tivolan"); fi
     read -r ms root rss late <<<"$out"
     frames[$name]+="$ms"$'\n'; roots[$name]+="$root"$'\n'; rsses[$name]+="$rss"$'\n'
     [[ $late == none ]] || lates[$name]=$late

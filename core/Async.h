@@ -44,6 +44,16 @@ inline awaitable<std::error_code> readExactWithTimeout(tcp::socket& socket, asio
   co_return ec;
 }
 
+// Receives one datagram or fails; timed_out when `deadline` passes first.
+inline awaitable<std::pair<std::error_code, std::size_t>> receiveFromBefore(udp::socket& socket, asio::mutable_buffer buffer,
+                                                                            udp::endpoint& sender,
+                                                                            Clock::time_point deadline) {
+  SocketDeadline limit(socket, deadline - Clock::now());
+  auto [ec, n] = co_await socket.async_receive_from(buffer, sender, useTuple);
+  if (limit.expired()) co_return std::pair{std::error_code(asio::error::timed_out), std::size_t{0}};
+  co_return std::pair{ec, n};
+}
+
 // One-shot event: every waiter, earlier or later, resumes once set() was called.
 class AsyncEvent {
  public:

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "SystemResolver.h"
 #include "UdpEndpoint.h"
+#include "UdpFlowTable.h"
 
 namespace vesk {
 
@@ -16,10 +17,6 @@ std::shared_ptr<DirectRouter> DirectRouter::create(std::size_t max, Clock::durat
   return std::shared_ptr<DirectRouter>(new DirectRouter(max, idle));
 }
 
-std::string DirectRouter::key(const udp::endpoint& client, const socks5::Address& destination) {
-  return endpointText(client) + "->" + destination.toString();
-}
-
 std::size_t DirectRouter::size() const {
   std::lock_guard lock(mu_);
   return flows_.size();
@@ -27,19 +24,14 @@ std::size_t DirectRouter::size() const {
 
 bool DirectRouter::noteFullLocked(const udp::endpoint& client, const socks5::Address& destination) {
   if (flows_.size() < max_) return false;
-  auto now = Clock::now();
-  if (now - lastFullLog_ >= std::chrono::seconds(1)) {
-    coreLog().print("udp direct flow table full (" + std::to_string(flows_.size()) + "), drop " + endpointText(client) +
-                    " " + kArrow + " " + printableHost(destination.toString()));
-    lastFullLog_ = now;
-  }
+  fullLog_.note(flows_.size(), client, destination);
   return true;
 }
 
 awaitable<std::shared_ptr<DirectFlow>> DirectRouter::getOrCreate(const std::shared_ptr<udp::socket>& socket,
                                                                  const udp::endpoint& client,
                                                                  const socks5::Address& destination) {
-  const std::string k = key(client, destination);
+  const std::string k = udpFlowKey(client, destination);
   {
     std::lock_guard lock(mu_);
     if (auto it = flows_.find(k); it != flows_.end()) {

@@ -11,6 +11,7 @@
 
 #include "Async.h"
 #include "Socks5Wire.h"
+#include "UdpFlowTable.h"
 
 namespace vesk {
 
@@ -41,7 +42,6 @@ class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
   awaitable<void> forwardDirect(std::shared_ptr<udp::socket> socket, udp::endpoint client, socks5::Address destination,
                                 Bytes data);
   std::size_t size() const;
-  static std::string key(const udp::endpoint& client, const socks5::Address& destination);
 
  private:
   DirectRouter(std::size_t max, Clock::duration idle) : max_(max), idle_(idle) {}
@@ -59,7 +59,7 @@ class DirectRouter : public std::enable_shared_from_this<DirectRouter> {
   const Clock::duration idle_;
   mutable std::mutex mu_;
   std::unordered_map<std::string, std::shared_ptr<DirectFlow>> flows_;
-  Clock::time_point lastFullLog_{};
+  TableFullLog fullLog_{"udp direct flow table"};
 };
 
 std::int64_t steadyNanos();

@@ -52,13 +52,8 @@ awaitable<Result<Bytes>> dnsQueryUpstream(udp::endpoint veskAddr, Bytes query, C
   std::vector<std::uint8_t> buffer(dnsAnswerBuffer);
   for (;;) {
     udp::endpoint sender;
-    asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
-    auto [order, ec, n, timerEc] =
-        co_await asio::experimental::make_parallel_group(socket.async_receive_from(asio::buffer(buffer), sender, deferredOp),
-                                                         timer.async_wait(deferredOp))
-            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    (void)timerEc;
-    if (order[0] == 1) co_return Error("read udp: i/o timeout", asio::error::timed_out);
+    auto [ec, n] = co_await receiveFromBefore(socket, asio::buffer(buffer), sender, deadline);
+    if (ec == asio::error::timed_out) co_return Error("read udp: i/o timeout", ec);
     if (ec && ec != asio::error::message_size) co_return Error("read udp: " + errText(ec), ec);
     // Anyone on the machine can send to our port; only the node's own datagrams count.
     if (normalizeEndpoint(sender) != expected) continue;

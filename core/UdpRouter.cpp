@@ -4,6 +4,7 @@
 #include "HostPort.h"
 #include "Log.h"
 #include "UdpEndpoint.h"
+#include "UdpFlowTable.h"
 
 namespace vesk {
 
@@ -13,13 +14,9 @@ std::shared_ptr<UdpRouter> UdpRouter::create(const asio::any_io_executor& ex, Ti
   return router;
 }
 
-std::string UdpRouter::routeKey(const udp::endpoint& client, const socks5::Address& destination) {
-  return endpointText(client) + "->" + destination.toString();
-}
-
 std::optional<std::uint16_t> UdpRouter::getOrAssign(const std::shared_ptr<udp::socket>& socket,
                                                     const udp::endpoint& client, const socks5::Address& destination) {
-  const std::string key = routeKey(client, destination);
+  const std::string key = udpFlowKey(client, destination);
   std::lock_guard lock(mu_);
   if (auto it = byKey_.find(key); it != byKey_.end()) {
     entries_[it->second]->lastUsed = Clock::now();
@@ -27,11 +24,7 @@ std::optional<std::uint16_t> UdpRouter::getOrAssign(const std::shared_ptr<udp::s
   }
   auto now = Clock::now();
   if (entries_.size() >= maxEntries_) {
-    if (now - lastFullLog_ >= std::chrono::seconds(1)) {
-      coreLog().print("vesk UDP route table full (" + std::to_string(entries_.size()) + "), drop " + endpointText(client) +
-                      " " + kArrow + " " + printableHost(destination.toString()));
-      lastFullLog_ = now;
-    }
+    fullLog_.note(entries_.size(), client, destination);
     return std::nullopt;
   }
   std::uint16_t id = nextID_++;

@@ -13,6 +13,7 @@
 
 #include "Async.h"
 #include "Socks5Wire.h"
+#include "UdpFlowTable.h"
 
 namespace vesk {
 
@@ -52,7 +53,6 @@ class UdpRouter : public std::enable_shared_from_this<UdpRouter> {
   void stop() { stopping_ = true; }
   std::size_t size() const;
 
-  static std::string routeKey(const udp::endpoint& client, const socks5::Address& destination);
 
  private:
   // At most 65536 routes (every id), so a free id always exists when the table is below its limit.
@@ -66,7 +66,7 @@ class UdpRouter : public std::enable_shared_from_this<UdpRouter> {
   std::uint16_t nextID_ = 0;
   std::unordered_map<std::uint16_t, std::shared_ptr<UdpRoute>> entries_;
   std::unordered_map<std::string, std::uint16_t> byKey_;
-  Clock::time_point lastFullLog_{};
+  TableFullLog fullLog_{"vesk UDP route table"};
   std::atomic<bool> stopping_{false};
 };
 

@@ -21,17 +21,6 @@ constexpr asio::socket_base::message_flags kMoreToCome = MSG_MORE;
 constexpr asio::socket_base::message_flags kMoreToCome = 0;
 #endif
 
-tcp::endpoint toEndpoint(const protocol::IPAddress& ip, std::uint16_t port) {
-  if (ip.size() == 4) {
-    asio::ip::address_v4::bytes_type b;
-    std::copy(ip.bytes().begin(), ip.bytes().end(), b.begin());
-    return {asio::ip::address_v4(b), port};
-  }
-  asio::ip::address_v6::bytes_type b;
-  std::copy(ip.bytes().begin(), ip.bytes().end(), b.begin());
-  return {asio::ip::address_v6(b), port};
-}
-
 Error dialError(const std::string& addr, std::error_code ec) {
   return Error("dial tcp " + addr + ": " + (ec == asio::error::timed_out ? "" : "connect: ") + errText(ec), ec);
 }
@@ -51,7 +40,7 @@ awaitable<Result<tcp::socket>> dialHostPort(const std::string& host, long long p
       break;
     }
     tcp::socket socket(co_await asio::this_coro::executor);
-    auto ep = toEndpoint(ip, static_cast<std::uint16_t>(port));
+    const tcp::endpoint ep(addressOf(ip), static_cast<std::uint16_t>(port));
     // Non-blocking from the start: writes are tried at once, and the mode is set only once.
     socket.open(ep.protocol(), last);
     if (!last) socket.non_blocking(true, last);

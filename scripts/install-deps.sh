@@ -18,7 +18,7 @@ PACKAGES=(
   # reads QR codes back in tests
   libzbar-dev zbar-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
-  qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qttest
+  qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qtqml-models qml6-module-qtquick-dialogs
   # Qt's own file dialog, used where the desktop has no file chooser, lists folders with this
   qml6-module-qt-labs-folderlistmodel

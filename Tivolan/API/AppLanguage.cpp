@@ -50,6 +50,18 @@ QString AppLanguage::localeName() const {
   return {};
 }
 
+QString AppLanguage::serviceTag() const {
+  switch (m_value) {
+    case simplifiedChinese:
+      return QStringLiteral("zh-CN");
+    case traditionalChinese:
+      return QStringLiteral("zh-TW");
+    case english:
+      return QStringLiteral("en");
+  }
+  return QStringLiteral("en");
+}
+
 std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& rawValue) {
   for (const auto language : allCases) {
     if (language.rawValue() == rawValue) return language;

@@ -15,7 +15,15 @@ class AppLanguage {
 
  public:
   // Raw values are the languages' own names; they are what "appLanguage" stores.
-  enum Value { simplifiedChinese, traditionalChinese, english };
+  enum Value {
+    simplifiedChinese,   // zh-Hans
+    traditionalChinese,  // zh-Hant
+    english,             // en
+    // As QML names them: QML reads only enum keys that begin with a capital.
+    SimplifiedChinese = simplifiedChinese,
+    TraditionalChinese = traditionalChinese,
+    English = english,
+  };
   Q_ENUM(Value)
 
   constexpr AppLanguage(Value value) : m_value(value) {}  // NOLINT: implicit like an enum case
@@ -40,6 +48,8 @@ class AppLanguage {
   QString bundle() const;
   // The locale used for number and date formats in this language.
   QString localeName() const;
+  // "zh-CN", "zh-TW" or "en": the language tag the service's pages and calls take.
+  QString serviceTag() const;
 
   constexpr bool operator==(const AppLanguage&) const = default;
 

@@ -1,6 +1,6 @@
 #include "API/AppSettings.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include "API/Redaction.h"
 

@@ -1,6 +1,6 @@
 #include "API/CrashReporter.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include "API/AppVersion.h"
 

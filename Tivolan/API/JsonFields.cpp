@@ -57,6 +57,23 @@ json parse(const QByteArray& body) {
   return value;
 }
 
+std::optional<json> parseObject(const QByteArray& text) {
+  json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (!value.is_object()) return std::nullopt;
+  return value;
+}
+
+std::optional<QString> text(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return QString::fromStdString(it->get_ref<const std::string&>());
+}
+
+QByteArray compactText(const json& value) {
+  return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 const json& requireObject(const json& value, const char* model) {
   if (!value.is_object()) throw DecodingError(std::string(model) + " is not a JSON object");
   return value;

@@ -3,6 +3,7 @@
 #include "API/DecodingError.h"
 
 #include <QByteArray>
+#include <QString>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -33,6 +34,13 @@ const json& requiredArray(const json& object, const char* key);
 const json& requiredObject(const json& object, const char* key);
 // Null when missing or JSON null.
 const json* optionalMember(const json& object, const char* key);
+
+// Lenient readers for outside JSON that is not a service reply (tokens, caches): nothing instead of
+// a throw. `parseObject` gives the object a whole text holds, `text` a member that is a string.
+std::optional<json> parseObject(const QByteArray& text);
+std::optional<QString> text(const json& object, const char* key);
+// Compact text, ill-formed UTF-8 written as U+FFFD.
+QByteArray compactText(const json& value);
 
 // Writes the value only when present: absent optionals are left out, never written as null.
 template <typename T>

@@ -1,10 +1,10 @@
 #include "API/KeychainManager.h"
 
 #include "API/KeychainQueue.h"
+#include "Common/StrictUtf8.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
 namespace {
 
@@ -22,18 +22,11 @@ void logTiming(const char* call, const QString& account, const QElapsedTimer& ti
                                       .arg(status);
 }
 
-std::optional<QString> decodeUtf8(const QByteArray& data) {
-  auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(data);
-  if (decoder.hasError()) return std::nullopt;
-  return text;
-}
-
 // The text of a found item; item-not-found and back-end failures throw.
 QString textOf(const KeychainBackend::ReadResult& result) {
   if (result.status == KeychainStatus::itemNotFound) throw KeychainError::itemNotFound();
   if (result.status != KeychainStatus::success) throw KeychainError::unhandledError(result.status);
-  auto text = decodeUtf8(result.data);
+  auto text = strictUtf8(result.data);
   if (!text) throw KeychainError::unexpectedData();
   return *text;
 }

@@ -1,6 +1,6 @@
 #include "API/LocalAnalyticsBackend.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -14,6 +14,8 @@ class SettingsViewModel : public QObject {
   Q_PROPERTY(AppLanguage::Value currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY
                  currentLanguageChanged)
   Q_PROPERTY(QString currentLanguageRawValue READ currentLanguageRawValue NOTIFY currentLanguageChanged)
+  // "zh-Hans", "zh-Hant" or "en": what views that name regions or pick localized pictures go by.
+  Q_PROPERTY(QString currentLanguageTag READ currentLanguageTag NOTIFY currentLanguageChanged)
   Q_PROPERTY(QVariantList supportedLanguages READ supportedLanguages CONSTANT)
   Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
   Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT)
@@ -28,6 +30,7 @@ class SettingsViewModel : public QObject {
   // Stores the raw value on every assignment, the unchanged value included.
   void setCurrentLanguage(AppLanguage::Value language);
   QString currentLanguageRawValue() const { return m_currentLanguage.rawValue(); }
+  QString currentLanguageTag() const { return m_currentLanguage.resourceDirectory(); }
   QVariantList supportedLanguages() const;
   QString appVersion() const { return m_appVersion; }
   QString appDisplayName() const { return QStringLiteral("Tivolan"); }

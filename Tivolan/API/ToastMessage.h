@@ -14,7 +14,17 @@ struct ToastMessage {
 
  public:
   // Chooses the overlay's icon and colour.
-  enum class ToastType { info, error, success, networkWarning };
+  enum class ToastType {
+    info,            // neutral notice
+    error,           // something the user asked for failed
+    success,         // something the user asked for is done
+    networkWarning,  // the network changed under a running connection
+    // As QML names them: QML reads only enum keys that begin with a capital.
+    Info = info,
+    Error = error,
+    Success = success,
+    NetworkWarning = networkWarning,
+  };
   Q_ENUM(ToastType)
 
   QUuid id;

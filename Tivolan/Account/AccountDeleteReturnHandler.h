@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 
 #include <QObject>
 #include <QString>

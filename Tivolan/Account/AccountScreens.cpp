@@ -3,7 +3,7 @@
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
 #include "Account/AreaCodeStore.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Account/PasswordSettingModel.h"
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneBindViewModel.h"

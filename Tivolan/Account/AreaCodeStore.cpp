@@ -1,10 +1,8 @@
 #include "Account/AreaCodeStore.h"
 
 #include "API/AppSettings.h"
+#include "API/JsonFields.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimeZone>
 
 AreaCodeStore::AreaCodeStore(const AppSettings& settings) : m_codes(loadCachedCodes(settings)) {
@@ -29,16 +27,14 @@ const QList<PhoneAreaCode>& AreaCodeStore::builtInCodes() {
 QList<PhoneAreaCode> AreaCodeStore::loadCachedCodes(const AppSettings& settings) {
   const auto data = settings.data(AppSettings::Key::cloudPhoneAreaCodesCodes);
   if (!data) return {};
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-  if (error.error != QJsonParseError::NoError || !document.isArray()) return {};
+  const auto list = nlohmann::json::parse(data->begin(), data->end(), nullptr, /*allow_exceptions=*/false);
+  if (!list.is_array()) return {};
   QList<PhoneAreaCode> codes;
-  for (const auto& entry : document.array()) {
-    const QJsonObject object = entry.toObject();
-    const auto code = object.value(QStringLiteral("code"));
-    const auto country = object.value(QStringLiteral("country"));
-    if (!entry.isObject() || !code.isString() || !country.isString()) return {};
-    codes.append({code.toString(), country.toString()});
+  for (const auto& entry : list) {
+    const auto code = JsonFields::text(entry, "code");
+    const auto country = JsonFields::text(entry, "country");
+    if (!code || !country) return {};
+    codes.append({*code, *country});
   }
   return codes;
 }

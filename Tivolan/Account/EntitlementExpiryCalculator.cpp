@@ -15,26 +15,22 @@ std::optional<QDate> parseServiceDay(const QString& text) {
 }
 
 std::optional<QDateTime> parseInternetDateTime(const QString& text) {
+  // Qt's ISO reader is lenient (no zone, hour 24, basic form); only the strict form reaches it.
   static const QRegularExpression pattern(QStringLiteral(
-      R"(\A(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
+      R"(\A(\d{4}-\d{2}-\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
   const auto match = pattern.match(text);
   if (!match.hasMatch()) return std::nullopt;
-  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-  const int hour = match.captured(4).toInt();
-  const int minute = match.captured(5).toInt();
-  const int second = match.captured(6).toInt();
-  if (!day.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (match.captured(2).toInt() > 23 || match.captured(3).toInt() > 59 || match.captured(4).toInt() > 59) return std::nullopt;
+  const bool zulu = match.capturedLength(6) > 0;
+  if (!zulu && (match.captured(8).toInt() > 23 || match.captured(9).toInt() > 59)) return std::nullopt;
   // Milliseconds are what QDateTime keeps; further digits are dropped.
-  const int millis = match.captured(7).leftJustified(3, u'0').left(3).toInt();
-  QDateTime instant(day, QTime(hour, minute, second, millis), QTimeZone::utc());
-  if (match.capturedLength(8) == 0) {
-    const int offsetHours = match.captured(10).toInt();
-    const int offsetMinutes = match.captured(11).toInt();
-    if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
-    const int offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (match.captured(9) == u"-" ? -1 : 1);
-    instant = instant.addSecs(-offsetSeconds);
-  }
-  return instant;
+  const QString millis = match.captured(5).leftJustified(3, u'0').left(3);
+  const QString zone = zulu ? QStringLiteral("Z") : match.captured(7) + match.captured(8) + u':' + match.captured(9);
+  const QString normalized = QStringLiteral("%1T%2:%3:%4.%5%6")
+                                 .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4), millis, zone);
+  const QDateTime instant = QDateTime::fromString(normalized, Qt::ISODateWithMs);
+  if (!instant.isValid()) return std::nullopt;
+  return instant.toUTC();
 }
 
 std::optional<EntitlementDeadline> memberDeadline(const std::optional<QString>& vipEndsAt) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Account/EntitlementDeadline.h"
+#include "API/EntitlementDeadline.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -7,7 +7,6 @@
 #include "Account/AreaCodeStore.h"
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneNumberValidator.h"
-#include "Account/WebLocalizedURL.h"
 #include "Platform/Clock.h"
 
 #include <QPointer>
@@ -166,7 +165,7 @@ QVariantList PhoneBindViewModel::availableAreaCodesVariant() const {
 // ---- requests ----
 
 QString PhoneBindViewModel::serviceLanguage() const {
-  return WebLocalizedURL::serviceLanguageTag(m_languageProvider ? m_languageProvider() : AppLanguage::english);
+  return (m_languageProvider ? m_languageProvider() : AppLanguage(AppLanguage::english)).serviceTag();
 }
 
 QCoro::Task<> PhoneBindViewModel::sendCode() {

@@ -2,7 +2,7 @@
 
 #include "API/AppLanguage.h"
 #include "API/ToastMessage.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Account/PhoneAreaCode.h"
 
 #include <QDateTime>
@@ -80,7 +80,7 @@ class PhoneBindViewModel final : public QObject {
   int countdown() const { return m_countdown; }
   const std::optional<QString>& fieldError() const { return m_fieldError; }
   QString fieldErrorText() const { return m_fieldError.value_or(QString()); }
-  void clearFieldError() { setFieldError(std::nullopt); }
+  Q_INVOKABLE void clearFieldError() { setFieldError(std::nullopt); }
   const std::optional<ToastMessage>& toast() const { return m_toast; }
   bool hasToast() const { return m_toast.has_value(); }
   ToastMessage toastValue() const { return m_toast.value_or(ToastMessage{}); }

@@ -3,8 +3,8 @@
 #include "API/AnalyticsServiceProtocol.h"
 #include "API/AppSettings.h"
 #include "Account/ProfileViewModel.h"
-#include "Account/WebBuildSettings.h"
-#include "Account/WebLocalizedURL.h"
+#include "API/WebBuildSettings.h"
+#include "API/WebLocalizedURL.h"
 #include "Platform/Clock.h"
 #include "Platform/DesktopUrlOpening.h"
 

@@ -6,8 +6,9 @@
 #include "API/AppVersion.h"
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
+#include "API/ToastMessage.h"
 #include "API/UserServiceProtocol.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 #include "Platform/Clock.h"
 
 #include <QClipboard>
@@ -234,6 +235,12 @@ void ProfileViewModel::setMembershipExpireDate(const QString& date) {
   if (m_membershipExpireDate == date) return;
   m_membershipExpireDate = date;
   emit membershipExpireDateChanged();
+}
+
+QVariant ProfileViewModel::toastMessage() const {
+  if (!m_toast) return {};
+  const ToastType type = *m_toast == ProfileToast::inviteLinkUnavailable ? ToastType::error : ToastType::success;
+  return QVariant::fromValue(ToastMessage{{}, ProfileToast::text(*m_toast), type});
 }
 
 void ProfileViewModel::setToast(std::optional<ProfileToast::Value> toast) {

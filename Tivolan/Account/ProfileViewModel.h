@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -33,9 +34,8 @@ class ProfileViewModel final : public QObject {
   Q_PROPERTY(QString membershipExpireDate READ membershipExpireDate NOTIFY membershipExpireDateChanged)
   Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
   Q_PROPERTY(bool showAccountEdit READ showAccountEdit WRITE setShowAccountEdit NOTIFY showAccountEditChanged)
-  Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged)
-  Q_PROPERTY(ProfileToast::Value toast READ toastValue NOTIFY toastChanged)
-  Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
+  // The shown toast as a ToastMessage, or null: the shape every toast overlay reads.
+  Q_PROPERTY(QVariant toast READ toastMessage NOTIFY toastChanged)
 
  public:
   // `userService` and `authService` may be null (nothing is loaded, no logout is reported).
@@ -70,8 +70,8 @@ class ProfileViewModel final : public QObject {
   void setShowAccountEdit(bool show);
   const std::optional<ProfileToast::Value>& toast() const { return m_toast; }
   bool hasToast() const { return m_toast.has_value(); }
-  ProfileToast::Value toastValue() const { return m_toast.value_or(ProfileToast::copyID); }
   QString toastText() const { return m_toast ? ProfileToast::text(*m_toast) : QString(); }
+  QVariant toastMessage() const;
 
   // Puts text on the desktop's clipboard; tests replace it.
   std::function<void(const QString&)> copyToPasteboard;

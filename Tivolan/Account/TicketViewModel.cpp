@@ -3,7 +3,7 @@
 #include "API/APIError.h"
 #include "API/AnalyticsServiceProtocol.h"
 #include "API/TicketServiceProtocol.h"
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 #include "Platform/DesktopUrlOpening.h"
 
 #include <QLoggingCategory>

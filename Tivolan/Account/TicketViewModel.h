@@ -1,7 +1,7 @@
 #pragma once
 
 #include "API/AppLanguage.h"
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 
 #include <QObject>
 #include <QString>

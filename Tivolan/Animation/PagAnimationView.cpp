@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,33 @@ namespace {
 QHash<QString, std::shared_ptr<LottieFile>>& fileCache() {
   static QHash<QString, std::shared_ptr<LottieFile>> cache;
   return cache;
+}
+
+// The part of a frame that draws anything: most of the canvas around the mascot stays clear.
+PagAnimationView::DrawnFrame drawn(const QImage& frame) {
+  int top = frame.height();
+  int bottom = -1;
+  int left = frame.width();
+  int right = -1;
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < frame.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first < 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (bottom < 0) return {};
+  const QRect used(QPoint(left, top), QPoint(right, bottom));
+  if (used.size() == frame.size()) return {frame, {}};
+  return {frame.copy(used), used.topLeft()};
 }
 
 }  // namespace
@@ -113,6 +141,7 @@ bool PagAnimationView::canBeSeen() const {
 void PagAnimationView::followVisibility() {
   if (m_player->state() == FramePlayer::State::running && !canBeSeen()) {
     m_player->pause();
+    dropLoopFrames();
   } else if (m_player->state() == FramePlayer::State::paused && canBeSeen()) {
     m_player->resume();
   }
@@ -189,6 +218,7 @@ void PagAnimationView::setComposition(std::shared_ptr<LottieFile> file) {
   const bool changed = file != m_file;
   m_file = std::move(file);
   m_player->stop();
+  dropLoopFrames();
   m_player->setDuration(m_file->durationMs());
   m_player->setFrameInterval(static_cast<int>(std::lround(1000.0 / m_file->frameRate())));
   m_renderedFrame = -1;
@@ -204,7 +234,10 @@ void PagAnimationView::play() {
   followVisibility();
 }
 
-void PagAnimationView::stop() { m_player->stop(); }
+void PagAnimationView::stop() {
+  m_player->stop();
+  dropLoopFrames();
+}
 
 void PagAnimationView::setProgressInternal(qreal progress) {
   const int before = currentFrame();
@@ -232,8 +265,8 @@ void PagAnimationView::updatePolish() { drawCurrentFrame(); }
 // only ever touched from one thread even when several windows render.
 void PagAnimationView::drawCurrentFrame() {
   if (!m_file) {
-    if (!m_frameImage.isNull()) {
-      m_frameImage = QImage();
+    if (!m_frame.image.isNull()) {
+      m_frame = {};
       update();
     }
     return;
@@ -242,15 +275,39 @@ void PagAnimationView::drawCurrentFrame() {
   const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
   const int frame = currentFrame();
   if (frame == m_renderedFrame && pixels == m_renderedSize) return;
-  m_frameImage = m_file->render(frame, pixels);
-  m_frameImage.setDevicePixelRatio(scale);
+  if (m_playerRepeatCount > 0 || !isPlaying()) {
+    m_frame = drawn(m_file->render(frame, pixels));
+  } else {
+    if (m_loopFramesSize != pixels || std::cmp_not_equal(m_loopFrames.size(), m_file->totalFrames())) {
+      m_loopFrames.assign(static_cast<size_t>(m_file->totalFrames()), std::nullopt);
+      m_loopFramesSize = pixels;
+    }
+    auto& kept = m_loopFrames[static_cast<size_t>(frame)];
+    if (!kept) kept = drawn(m_file->render(frame, pixels));
+    m_frame = *kept;
+  }
   m_renderedFrame = frame;
   m_renderedSize = pixels;
   update();
 }
 
+void PagAnimationView::dropLoopFrames() {
+  m_loopFrames.clear();
+  m_loopFrames.shrink_to_fit();
+  m_loopFramesSize = {};
+}
+
 void PagAnimationView::paint(QPainter* painter) {
-  if (m_frameImage.isNull()) return;
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  painter->drawImage(QRectF(0, 0, width(), height()), m_frameImage);
+  if (m_frame.image.isNull() || m_renderedSize.isEmpty()) return;
+  // The frame's pixels span the whole view; the part kept is placed where it lies among them.
+  const qreal perPixelX = width() / m_renderedSize.width();
+  const qreal perPixelY = height() / m_renderedSize.height();
+  // Smoothing only where the frame's pixels are not the view's own: with it, the raster engine
+  // takes its scaling path (spread over the thread pool) even for a copy at the same size.
+  const bool oneToOne = qFuzzyCompare(perPixelX, 1.0) && qFuzzyCompare(perPixelY, 1.0) &&
+                        painter->transform().type() <= QTransform::TxTranslate;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
+  painter->drawImage(QRectF(m_frame.offset.x() * perPixelX, m_frame.offset.y() * perPixelY,
+                            m_frame.image.width() * perPixelX, m_frame.image.height() * perPixelY),
+                     m_frame.image);
 }

@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class FramePlayer;
 class LottieFile;
@@ -51,6 +53,12 @@ class PagAnimationView : public QQuickPaintedItem {
   // Main thread only.
   static std::shared_ptr<LottieFile> cachedFile(const QString& name);
   static QString resourcePath(const QString& name);
+
+  // A frame as drawn: the part of the view's pixels that it covers, and where that part lies.
+  struct DrawnFrame {
+    QImage image;
+    QPoint offset;
+  };
 
   QString pagFileName() const { return m_pagFileName; }
   void setPagFileName(const QString& name);
@@ -98,6 +106,7 @@ class PagAnimationView : public QQuickPaintedItem {
   void setComposition(std::shared_ptr<LottieFile> file);
   void setProgressInternal(qreal progress);
   void drawCurrentFrame();
+  void dropLoopFrames();
   bool canBeSeen() const;
   // Pauses a running player that cannot be seen and resumes a paused one that can.
   void followVisibility();
@@ -113,7 +122,13 @@ class PagAnimationView : public QQuickPaintedItem {
   std::shared_ptr<LottieFile> m_file;
   FramePlayer* m_player = nullptr;
   QPointer<QQuickWindow> m_watchedWindow;
-  QImage m_frameImage;
+  // The frames of an endless loop, drawn once at the view's size and kept while it plays: each
+  // further round copies them instead of drawing with rlottie, which hands every shape of a frame
+  // to its worker threads and waits for them. Dropped while the view rests and when the file or
+  // the size changes.
+  std::vector<std::optional<DrawnFrame>> m_loopFrames;
+  QSize m_loopFramesSize;
+  DrawnFrame m_frame;
   int m_renderedFrame = -1;
   QSize m_renderedSize;
 };

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_HomePlugin)

@@ -6,7 +6,7 @@
 #include "API/KeychainManaging.h"
 #include "API/TokenResponse.h"
 #include "Account/AccountDeleteReturnHandler.h"
-#include "Account/ExpiryScheduler.h"
+#include "Home/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"

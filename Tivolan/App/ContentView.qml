@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 import Tivolan.Connection
 import Tivolan.Home
 import Tivolan.Account
 import Tivolan.Sharing
+import Tivolan.SignIn
 import Tivolan.App
 
 // The root view: the connection and profile tabs under a floating tab bar, and the full-window
@@ -38,16 +40,16 @@ Item {
     property bool pendingNodeSelection: false
 
     readonly property int language: settings.currentLanguage
-    readonly property string localeIdentifier: ["zh-Hans", "zh-Hant", "en"][language]
-    // What hides the home tab: the window's covers and the sheets' panels once they are in place.
-    // Its mascot rests while it lies wholly beneath one of them.
+    readonly property string localeIdentifier: settings.currentLanguageTag
+    // What hides the home tab: the window's covers, and a sheet once it is in place: its panel and
+    // the dark backdrop over the rest of the window leave at most a dimmed corner of the tab in
+    // sight. Its mascot rests while it lies wholly beneath one of them; the window repaints the
+    // mascot's square at every frame, under the backdrop too.
     readonly property var homeCoverRects: {
         const rects = coverRects.slice()
         const inPlace = (layer, done) => done && layer.item && layer.item.opaqueRects !== undefined
-        if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1))
-            rects.push(...Covers.inWindow(nodeSheetLayer.item))
-        if (inPlace(authSheetLayer, authSheetLayer.opacity === 1))
-            rects.push(...Covers.inWindow(authSheetLayer.item))
+        if (inPlace(nodeSheetLayer, nodeSheetLayer.progress === 1) || inPlace(authSheetLayer, authSheetLayer.opacity === 1))
+            rects.push(Qt.rect(0, 0, width, height))
         return rects
     }
     readonly property bool isTabBarHidden: selectedTab === 1 ? profileNav.depth > 1 : homeNav.depth > 1
@@ -124,8 +126,8 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: HomeView {
             vpn: root.vpn
-            auth: root.auth
             membership: root.membership
+            loggedIn: root.auth.isLoggedIn
             sheets: root
             language: root.language
             coverRects: root.homeCoverRects
@@ -168,8 +170,8 @@ Item {
         anchors.fill: parent
         z: 10
         shown: root.showNodeSheet
-        Component.onCompleted: setSource("../Nodes/NodeSelectionSheet.qml", {
-            "vpn": root.vpn, "auth": root.auth, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
+        Component.onCompleted: setSource("../Home/NodeSelectionSheet.qml", {
+            "vpn": root.vpn, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
         })
         Connections {
             target: nodeSheetLayer.item
@@ -180,6 +182,7 @@ Item {
                 else
                     root.vpn.toggleConnection()
             }
+            function onSwitchedWhileConnected() { root.auth.showToast(qsTrId("nodes.switched"), ToastMessage.Success) }
         }
     }
 
@@ -281,11 +284,12 @@ Item {
         message: root.auth.toast
     }
     // Same index as the sign-in toast, drawn after it: the profile toast lies above.
-    ProfileToastOverlay {
+    ToastOverlay {
         objectName: "profileToast"
         anchors.fill: parent
         z: 310
-        toast: root.profile.hasToast ? root.profile.toast : -1
+        alignTop: true
+        message: root.profile.toast
     }
 
     // Usage report after a long session. Its view model is made when the report arrives and kept

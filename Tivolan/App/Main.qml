@@ -1,5 +1,6 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 import Tivolan.App
 
@@ -82,7 +83,8 @@ Window {
                                                                window.rootView))
                 // From the event loop, never inside the engine's load(): the composition root
                 // connects to the signal once load() has returned.
-                onLoaded: Qt.callLater(() => window.contentAppeared())
+                // Qt 6.4's tooling takes Qt.callLater for a plain value, not a method.
+                onLoaded: Qt.callLater(() => window.contentAppeared()) // qmllint disable type
             }
 
             FadingLayer {

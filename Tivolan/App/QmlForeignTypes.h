@@ -1,10 +1,8 @@
 #pragma once
 
-#include "API/AppLanguage.h"
 #include "API/SettingsViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/ShellScreens.h"
-#include "SignIn/AuthViewModel.h"
 
 #include <QtQml/qqml.h>
 
@@ -14,19 +12,6 @@ struct SettingsViewModelForeign {
   Q_GADGET
   QML_FOREIGN(SettingsViewModel)
   QML_NAMED_ELEMENT(SettingsViewModel)
-  QML_UNCREATABLE("created by the app")
-};
-
-namespace AppLanguageForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(AppLanguage)
-QML_NAMED_ELEMENT(AppLanguage)
-}  // namespace AppLanguageForeign
-
-struct AuthViewModelForeign {
-  Q_GADGET
-  QML_FOREIGN(AuthViewModel)
-  QML_NAMED_ELEMENT(AuthViewModel)
   QML_UNCREATABLE("created by the app")
 };
 

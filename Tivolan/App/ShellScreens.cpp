@@ -3,7 +3,7 @@
 #include "API/AppLanguage.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/TicketViewModel.h"
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
 #include "Sharing/SharePosterPickerViewModel.h"

@@ -60,7 +60,7 @@ Item {
                             Layout.alignment: Qt.AlignHCenter
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
-                            sourceSize: Qt.size(48, 48)
+                            sourceSize.width: 48; sourceSize.height: 48
                             // Template images tinted with the tab's state colour.
                             source: "image://tinted/"
                                     + (tabButton.selected ? AppColors.primary : AppColors.labelSecondary).toString().substring(1)

@@ -1,6 +1,6 @@
 #include "Connection/CoreProcess.h"
 
-#include <QStringDecoder>
+#include "Common/StrictUtf8.h"
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -12,9 +12,7 @@ CoreProcess::CoreProcess(QObject* parent) : QObject(parent) {
   connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
     const QByteArray bytes = m_process.readAllStandardOutput();
     if (bytes.isEmpty()) return;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (!decoder.hasError()) emit output(text);
+    if (const std::optional<QString> text = strictUtf8(bytes)) emit output(*text);
   });
   connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus) {
     m_running = false;

@@ -12,7 +12,15 @@ class NetworkState {
 
  public:
   // Ethernet and any other connected interface that is neither Wi-Fi nor cellular count as wifi.
-  enum Value { wifi, cellular, disconnected };
+  enum Value {
+    wifi,          // on a network that is not cellular (Wi-Fi, Ethernet, anything else)
+    cellular,      // on a cellular network
+    disconnected,  // no usable network path
+    // As QML names them: QML reads only enum keys that begin with a capital.
+    Wifi = wifi,
+    Cellular = cellular,
+    Disconnected = disconnected,
+  };
   Q_ENUM(Value)
 };
 

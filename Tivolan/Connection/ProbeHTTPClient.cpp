@@ -2,12 +2,12 @@
 
 #include "Connection/ProbeCancellation.h"
 #include "Connection/Socks5TestError.h"
+#include "Common/StrictUtf8.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
-#include <QStringDecoder>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -113,10 +113,9 @@ class Socket {
       if (n <= 0) break;  // end, error or time-out: keep what came
       collected.append(buffer, n);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(collected);
-    if (decoder.hasError() || text.isEmpty()) throw Socks5TestError(K::emptyHTTPResponse);
-    return text;
+    const std::optional<QString> text = strictUtf8(collected);
+    if (!text || text->isEmpty()) throw Socks5TestError(K::emptyHTTPResponse);
+    return *text;
   }
 
  private:

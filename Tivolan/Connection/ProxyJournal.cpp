@@ -1,6 +1,6 @@
 #include "Connection/ProxyJournal.h"
 
-#include "API/PrivateFiles.h"
+#include "Common/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

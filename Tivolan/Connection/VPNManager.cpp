@@ -4,7 +4,7 @@
 #include "API/KeychainManaging.h"
 #include "Connection/VeskManaging.h"
 #include "Connection/VeskProcessError.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 #include "Platform/Clock.h"
 
 #include <QLoggingCategory>

@@ -2,8 +2,8 @@
 
 #include "API/AppSettings.h"
 #include "API/KeychainManaging.h"
-#include "Account/ExpiryScheduler.h"
-#include "Account/WebLocalizedURL.h"
+#include "Home/ExpiryScheduler.h"
+#include "API/WebLocalizedURL.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
 #include "Nodes/NodeLatencyMeasurer.h"

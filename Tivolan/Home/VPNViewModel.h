@@ -3,7 +3,7 @@
 #include "API/AppLanguage.h"
 #include "API/EndpointsResponse.h"
 #include "API/ToastMessage.h"
-#include "Account/EntitlementDeadline.h"
+#include "API/EntitlementDeadline.h"
 #include "Connection/ConnectionSessionStats.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNStatus.h"

@@ -3,7 +3,7 @@
 
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 #include "Nodes/NodeLatencyMeasuring.h"
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"

@@ -5,7 +5,7 @@
 #include "API/NodeServiceProtocol.h"
 #include "Nodes/AirportCatalog.h"
 #include "Nodes/EndpointRegionCatalog.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
 

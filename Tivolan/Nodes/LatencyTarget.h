@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 
 #include <QHashFunctions>
 #include <QString>

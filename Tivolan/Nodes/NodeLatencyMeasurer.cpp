@@ -1,6 +1,6 @@
 #include "Nodes/NodeLatencyMeasurer.h"
 
-#include "Nodes/AsyncSemaphore.h"
+#include "Common/AsyncSemaphore.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,8 +1,8 @@
 #include "Nodes/NodeLatencyProbe.h"
 
+#include "Common/HostPort.h"
 #include "Nodes/LatencyMath.h"
 
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,15 +23,6 @@ void pause(double seconds, std::stop_token stop) {
 
 NodeLatencyProbe::NodeLatencyProbe(std::shared_ptr<NodePingService> pingService, double gap, double timeout)
     : m_pingService(std::move(pingService)), m_gap(gap), m_timeout(timeout) {}
-
-bool NodeLatencyProbe::isIPLiteral(const QString& host) {
-  QString text = host;
-  if (text.size() > 2 && text.startsWith(u'[') && text.endsWith(u']')) text = text.mid(1, text.size() - 2);
-  if (text.isEmpty()) return false;
-  const QByteArray bytes = text.toUtf8();
-  unsigned char buffer[16];
-  return ::inet_pton(AF_INET, bytes.constData(), buffer) == 1 || ::inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
-}
 
 LatencyOutcome NodeLatencyProbe::probe(const QString& host, std::int64_t port, std::stop_token stop) {
   if (!isIPLiteral(host) || port < 1 || port > 65535) return LatencyOutcome::unavailable();

@@ -11,11 +11,8 @@ class NodeLatencyProbe final : public NodeLatencyProbing {
  public:
   NodeLatencyProbe(std::shared_ptr<NodePingService> pingService, double gap, double timeout);
 
+  // Host names are never probed: only what isIPLiteral() accepts.
   LatencyOutcome probe(const QString& host, std::int64_t port, std::stop_token stop = {}) override;
-
-  // A dotted-quad IPv4 or a textual IPv6 address, optionally in one pair of brackets. Host names
-  // are never probed.
-  static bool isIPLiteral(const QString& host);
 
  private:
   std::shared_ptr<NodePingService> m_pingService;

@@ -1,28 +1,14 @@
 #include "Nodes/NodeVariant.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "Common/JsonVariant.h"
 
 namespace NodeVariant {
 namespace {
 
-QVariant toVariant(const nlohmann::json& value) {
-  return QJsonDocument::fromJson(QByteArray::fromStdString(nlohmann::json::array({value}).dump())).array().first().toVariant();
-}
-
-std::optional<nlohmann::json> toJson(const QVariant& value) {
-  const QByteArray bytes = QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact);
-  nlohmann::json list = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (list.is_discarded() || !list.is_array() || list.empty()) return std::nullopt;
-  return list.front();
-}
-
 template <typename Model>
 std::optional<Model> decode(const QVariant& value) {
-  const auto json = toJson(value);
-  if (!json) return std::nullopt;
   try {
-    return Model::fromJson(*json);
+    return Model::fromJson(JsonVariant::fromVariant(value));
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -30,7 +16,7 @@ std::optional<Model> decode(const QVariant& value) {
 
 }  // namespace
 
-QVariantMap fromServer(const Server& server) { return toVariant(server.toJson()).toMap(); }
+QVariantMap fromServer(const Server& server) { return JsonVariant::toVariant(server.toJson()).toMap(); }
 
 QVariantList fromServers(const std::vector<Server>& servers) {
   QVariantList list;
@@ -38,7 +24,7 @@ QVariantList fromServers(const std::vector<Server>& servers) {
   return list;
 }
 
-QVariantMap fromGroup(const ServerGroup& group) { return toVariant(group.toJson()).toMap(); }
+QVariantMap fromGroup(const ServerGroup& group) { return JsonVariant::toVariant(group.toJson()).toMap(); }
 
 QVariantList fromGroups(const std::vector<ServerGroup>& groups) {
   QVariantList list;

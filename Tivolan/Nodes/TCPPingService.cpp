@@ -1,5 +1,7 @@
 #include "Nodes/TCPPingService.h"
 
+#include "Common/HostPort.h"
+
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -56,8 +58,7 @@ std::optional<std::int64_t> TCPPingService::measure(const QString& host, std::in
   if (!(timeoutSeconds > 0) || port < 1 || port > 65535) return std::nullopt;
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
 
-  QString literal = host;
-  if (literal.size() > 2 && literal.startsWith(u'[') && literal.endsWith(u']')) literal = literal.mid(1, literal.size() - 2);
+  const QString literal = withoutBrackets(host);
 
   addrinfo hints{};
   hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;

@@ -1,17 +1,8 @@
 #include "Platform/ProcessCommandRunner.h"
 
+#include "Common/StrictUtf8.h"
+
 #include <QProcess>
-#include <QStringDecoder>
-
-namespace {
-
-QString decodeUtf8(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  return decoder.hasError() ? QString() : text;
-}
-
-}  // namespace
 
 ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
 
@@ -30,7 +21,7 @@ QString ProcessCommandRunner::run(const QString& program, const QStringList& arg
   if (!process.waitForFinished(static_cast<int>(m_timeLimit.count()))) {
     process.kill();
     process.waitForFinished(1000);
-    return decodeUtf8(process.readAll()) + QStringLiteral("shell error: timed out");
+    return strictUtf8(process.readAll()).value_or(QString()) + QStringLiteral("shell error: timed out");
   }
-  return decodeUtf8(process.readAll());
+  return strictUtf8(process.readAll()).value_or(QString());
 }

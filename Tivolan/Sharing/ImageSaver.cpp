@@ -1,6 +1,7 @@
 #include "Sharing/ImageSaver.h"
 
-#include "App/Shell/ImageCompat.h"
+#include "Common/ImageCompat.h"
+#include "Common/QueryItems.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -8,7 +9,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 Q_LOGGING_CATEGORY(lcImageSaver, "tivolan.sharing.imageSaver")
@@ -51,12 +51,10 @@ QString suggestedFileName(const std::optional<QString>& inviteCode, const QDateT
 
 std::optional<QString> inviteCode(const QString& link) {
   const QUrl url(link);
-  if (!url.isValid() || !url.hasQuery()) return std::nullopt;
-  const QUrlQuery query(url);
-  for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
-    if (name == u"invite") return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-  }
-  return std::nullopt;
+  if (!url.isValid()) return std::nullopt;
+  const auto invite = QueryItems::first(QueryItems::all(url), u"invite");
+  if (!invite || !invite->value || invite->value->isEmpty()) return std::nullopt;
+  return invite->value;
 }
 
 }  // namespace ImageSaver

@@ -1,13 +1,12 @@
 #include "Sharing/PosterCache.h"
 
-#include "API/PrivateFiles.h"
+#include "API/JsonFields.h"
+#include "Common/PrivateFiles.h"
 #include "Platform/Clock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -53,11 +52,16 @@ QByteArray readAll(const QString& path) {
 }
 
 // The fetch times by key; empty when the file is missing or not the expected shape.
-QJsonObject readFetchedAt(const QString& directory) {
-  const QJsonDocument document = QJsonDocument::fromJson(readAll(directory + QStringLiteral("/metadata.json")));
-  if (!document.isObject()) return {};
-  const QJsonValue fetchedAt = document.object().value(QStringLiteral("fetchedAt"));
-  return fetchedAt.isObject() ? fetchedAt.toObject() : QJsonObject();
+nlohmann::json readFetchedAt(const QString& directory) {
+  const auto metadata = JsonFields::parseObject(readAll(directory + QStringLiteral("/metadata.json")));
+  if (!metadata) return nlohmann::json::object();
+  const auto fetchedAt = metadata->find("fetchedAt");
+  return fetchedAt != metadata->end() && fetchedAt->is_object() ? *fetchedAt : nlohmann::json::object();
+}
+
+void writeFetchedAt(const QString& directory, const nlohmann::json& fetchedAt) {
+  const QByteArray text = JsonFields::compactText(nlohmann::json{{"fetchedAt", fetchedAt}});
+  if (!PrivateFiles::writeWhole(directory + QStringLiteral("/metadata.json"), text)) qCInfo(lcPosterCache) << "metadata not written";
 }
 
 }  // namespace
@@ -88,15 +92,15 @@ std::optional<QString> PosterCache::key(const QString& variant, const QString& l
 QString PosterCache::binPath(const QString& key) const { return m_directory + u'/' + key + QStringLiteral(".bin"); }
 
 std::optional<QByteArray> PosterCache::cachedData(const QString& key) const {
-  QJsonObject fetchedAt;
+  nlohmann::json fetchedAt;
   {
     std::lock_guard lock(metadataMutex());
     fetchedAt = readFetchedAt(m_directory);
   }
-  const QJsonValue entry = fetchedAt.value(key);
-  if (!entry.isDouble()) return std::nullopt;
+  const auto entry = fetchedAt.find(key.toStdString());
+  if (entry == fetchedAt.end() || !entry->is_number()) return std::nullopt;
   const double now = static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset;
-  if (!(now - entry.toDouble() < freshSeconds)) return std::nullopt;
+  if (!(now - entry->get<double>() < freshSeconds)) return std::nullopt;
   return anyData(key);
 }
 
@@ -109,19 +113,16 @@ std::optional<QByteArray> PosterCache::anyData(const QString& key) const {
 void PosterCache::remove(const QString& key) const {
   std::lock_guard lock(metadataMutex());
   QFile::remove(binPath(key));
-  QJsonObject fetchedAt = readFetchedAt(m_directory);
-  if (!fetchedAt.contains(key)) return;
-  fetchedAt.remove(key);
-  const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("fetchedAt"), fetchedAt}}).toJson(QJsonDocument::Compact);
-  if (!PrivateFiles::writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
+  nlohmann::json fetchedAt = readFetchedAt(m_directory);
+  if (fetchedAt.erase(key.toStdString()) == 0) return;
+  writeFetchedAt(m_directory, fetchedAt);
 }
 
 void PosterCache::store(const QByteArray& data, const QString& key) const {
   if (data.isEmpty()) return;
   if (!PrivateFiles::writeWhole(binPath(key), data)) qCInfo(lcPosterCache) << "poster not written:" << shortForm(key);
   std::lock_guard lock(metadataMutex());
-  QJsonObject fetchedAt = readFetchedAt(m_directory);
-  fetchedAt.insert(key, static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset);
-  const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("fetchedAt"), fetchedAt}}).toJson(QJsonDocument::Compact);
-  if (!PrivateFiles::writeWhole(m_directory + QStringLiteral("/metadata.json"), json)) qCInfo(lcPosterCache) << "metadata not written";
+  nlohmann::json fetchedAt = readFetchedAt(m_directory);
+  fetchedAt[key.toStdString()] = static_cast<double>(m_clock.now().toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset;
+  writeFetchedAt(m_directory, fetchedAt);
 }

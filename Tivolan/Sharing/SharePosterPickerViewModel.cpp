@@ -75,15 +75,7 @@ double SharePosterPickerViewModel::cardAspect() const {
 
 QString SharePosterPickerViewModel::languageCode() const {
   const AppLanguage language = m_deps.languageProvider ? m_deps.languageProvider() : AppLanguage(AppLanguage::english);
-  switch (language.value()) {
-    case AppLanguage::simplifiedChinese:
-      return QStringLiteral("zh-CN");
-    case AppLanguage::traditionalChinese:
-      return QStringLiteral("zh-TW");
-    case AppLanguage::english:
-      break;
-  }
-  return QStringLiteral("en");
+  return language.serviceTag();
 }
 
 void SharePosterPickerViewModel::track(const QString& name, const QVariantMap& params) {
@@ -292,7 +284,7 @@ void SharePosterPickerViewModel::appear() {
 }
 
 void SharePosterPickerViewModel::disappear() {
-  m_copyTimer.reset();
+  m_copied.stopClearing();
   cancelPreload();
   disconnect(m_failureConnection);
 }
@@ -322,13 +314,8 @@ QCoro::Task<> SharePosterPickerViewModel::shareExported(ShareChannel channel, QS
 
 void SharePosterPickerViewModel::copyLink() {
   if (m_share && m_share->copyText) m_share->copyText(m_inviteURL);
-  m_didCopy = true;
-  emit didCopyChanged();
+  m_copied.set(m_deps.clock, std::chrono::milliseconds(1400), [this] { emit didCopyChanged(); });
   track(QStringLiteral("share_copy_link"), {{QStringLiteral("source"), QStringLiteral("friend")}});
-  m_copyTimer = m_deps.clock.schedule(std::chrono::milliseconds(1400), false, [this] {
-    m_didCopy = false;
-    emit didCopyChanged();
-  });
 }
 
 bool SharePosterPickerViewModel::beginSave() {

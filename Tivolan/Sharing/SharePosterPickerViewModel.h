@@ -2,6 +2,7 @@
 
 #include "API/AppLanguage.h"
 #include "API/ToastMessage.h"
+#include "Sharing/CopiedMark.h"
 #include "Sharing/ShareChannel.h"
 
 #include <QAbstractListModel>
@@ -118,7 +119,7 @@ class SharePosterPickerViewModel : public QObject {
   // The screen's actions.
   void setShareServices(std::optional<ShareServices> services, QString inviteURL);
   QVariantList channels() const;
-  bool didCopy() const { return m_didCopy; }
+  bool didCopy() const { return m_copied.isSet(); }
   Q_INVOKABLE void appear();
   Q_INVOKABLE void disappear();
   Q_INVOKABLE void handleChannel(const QString& channelID);
@@ -190,8 +191,7 @@ class SharePosterPickerViewModel : public QObject {
   std::optional<ShareServices> m_share;
   QString m_inviteURL;
   QList<ShareChannel> m_channels;
-  bool m_didCopy = false;
+  CopiedMark m_copied;
   QImage m_saveImage;
-  std::unique_ptr<ClockTimer> m_copyTimer;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

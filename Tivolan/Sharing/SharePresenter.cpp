@@ -1,6 +1,6 @@
 #include "Sharing/SharePresenter.h"
 
-#include "App/Shell/ImageCompat.h"
+#include "Common/ImageCompat.h"
 #include "Platform/SharePicking.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "Sharing/DisplayNameProvider.h"
 #include "Sharing/InviteServiceProtocol.h"
 #include "Sharing/ShareTimeout.h"
-#include "Sharing/SharingBuildSettings.h"
+#include "API/WebBuildSettings.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>

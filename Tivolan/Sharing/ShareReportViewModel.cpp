@@ -85,14 +85,9 @@ QCoro::Task<> ShareReportViewModel::share(ShareChannel channel, QString text) {
 void ShareReportViewModel::copyLink() {
   if (m_services.copyText) m_services.copyText(m_model.inviteURL);
   m_services.analytics.track(QStringLiteral("share_copy_link"));
-  m_didCopy = true;
-  emit didCopyChanged();
+  m_copied.set(m_services.clock, kToastShort, [this] { emit didCopyChanged(); });
   //% "Copied"
   showToast(qtTrId("share.copied"), ToastMessage::ToastType::success, kToastShort);
-  m_copyTimer = m_services.clock.schedule(kToastShort, false, [this] {
-    m_didCopy = false;
-    emit didCopyChanged();
-  });
 }
 
 void ShareReportViewModel::setSaving(bool value) {

@@ -2,6 +2,7 @@
 
 #include "API/AppLanguage.h"
 #include "API/ToastMessage.h"
+#include "Sharing/CopiedMark.h"
 #include "Sharing/ShareChannel.h"
 #include "Sharing/SharePosterModel.h"
 
@@ -47,7 +48,7 @@ class ShareReportViewModel : public QObject {
   const SharePosterModel& model() const { return m_model; }
   AppLanguage::Value language() const { return m_language.value(); }
   QVariantList channels() const;
-  bool didCopy() const { return m_didCopy; }
+  bool didCopy() const { return m_copied.isSet(); }
   bool isSaving() const { return m_isSaving; }
   QVariant toast() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }
 
@@ -84,9 +85,8 @@ class ShareReportViewModel : public QObject {
   // Share failures reach this screen while it shows.
   QMetaObject::Connection m_failureConnection;
   QList<ShareChannel> m_channels;
-  bool m_didCopy = false;
+  CopiedMark m_copied;
   bool m_isSaving = false;
   std::optional<ToastMessage> m_toast;
   std::unique_ptr<ClockTimer> m_toastTimer;
-  std::unique_ptr<ClockTimer> m_copyTimer;
 };

@@ -1,6 +1,6 @@
 #include "SignIn/AppleCallbackParser.h"
 
-#include "SignIn/QueryItems.h"
+#include "Common/QueryItems.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
 namespace {

@@ -3,8 +3,6 @@
 #include "SignIn/JWTPayload.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
-#include <QJsonArray>
-
 #include <cmath>
 
 namespace {
@@ -15,21 +13,22 @@ T required(const std::optional<T>& value, const char* name) {
   return *value;
 }
 
-std::optional<QString> audience(const QJsonObject& claims) {
-  const QJsonValue value = claims.value(QLatin1String("aud"));
-  if (value.isString()) return value.toString();
-  if (value.isArray() && !value.toArray().isEmpty() && value.toArray().first().isString())
-    return value.toArray().first().toString();
+std::optional<QString> audience(const nlohmann::json& claims) {
+  if (const auto text = JWTPayload::text(claims, "aud")) return text;
+  const auto it = claims.find("aud");
+  if (it != claims.end() && it->is_array() && !it->empty() && it->front().is_string())
+    return QString::fromStdString(it->front().get<std::string>());
   return std::nullopt;
 }
 
-std::optional<bool> truth(const QJsonObject& claims, const char* name) {
-  const QJsonValue value = claims.value(QLatin1String(name));
-  if (value.isBool()) return value.toBool();
-  if (value.isDouble()) return value.toDouble() != 0;
-  if (value.isString()) {
-    if (value.toString() == u"true") return true;
-    if (value.toString() == u"false") return false;
+std::optional<bool> truth(const nlohmann::json& claims, const char* name) {
+  const auto it = claims.find(name);
+  if (it == claims.end()) return std::nullopt;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) {
+    if (*it == "true") return true;
+    if (*it == "false") return false;
   }
   return std::nullopt;
 }
@@ -37,7 +36,7 @@ std::optional<bool> truth(const QJsonObject& claims, const char* name) {
 }  // namespace
 
 AppleIDTokenClaims AppleIDTokenClaims::decode(const QString& jwt) {
-  const QJsonObject claims = JWTPayload::decode(jwt, QStringLiteral("Apple "));
+  const nlohmann::json claims = JWTPayload::decode(jwt, QStringLiteral("Apple "));
   AppleIDTokenClaims result;
   result.iss = required(JWTPayload::text(claims, "iss"), "iss");
   result.aud = required(audience(claims), "aud");

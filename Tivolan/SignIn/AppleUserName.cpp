@@ -1,20 +1,20 @@
 #include "SignIn/AppleUserName.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "API/JsonFields.h"
+
 #include <QStringList>
 
 std::optional<QString> AppleUserName::displayName(const std::optional<QString>& rawUser) {
   if (!rawUser) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(rawUser->toUtf8());
-  if (!document.isObject()) return std::nullopt;
-  const QJsonValue name = document.object().value(QLatin1String("name"));
-  if (!name.isObject()) return std::nullopt;
+  const auto user = JsonFields::parseObject(rawUser->toUtf8());
+  if (!user) return std::nullopt;
+  const auto name = user->find("name");
+  if (name == user->end() || !name->is_object()) return std::nullopt;
   QStringList parts;
   for (const char* key : {"firstName", "lastName"}) {
-    const QJsonValue part = name.toObject().value(QLatin1String(key));
-    if (!part.isString()) continue;
-    const QString text = part.toString().trimmed();
+    const auto part = JsonFields::text(*name, key);
+    if (!part) continue;
+    const QString text = part->trimmed();
     if (!text.isEmpty()) parts.append(text);
   }
   if (parts.isEmpty()) return std::nullopt;

@@ -9,7 +9,7 @@
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
 #include "API/TextTrim.h"
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 #include "Platform/Clock.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 
@@ -83,10 +83,6 @@ QString AuthViewModel::stepName(AuthStep step) {
   return {};
 }
 
-QString AuthViewModel::loginModeName() const {
-  return m_loginMode == LoginMode::password ? QStringLiteral("password") : QStringLiteral("code");
-}
-
 AuthViewModel::LoginMethod AuthViewModel::currentLoginMethod(const AppSettings& settings) {
   const QString stored = settings.text(AppSettings::Key::authLoginMethod).value_or(QString());
   if (stored == u"google") return LoginMethod::google;
@@ -139,12 +135,6 @@ void AuthViewModel::setStep(AuthStep step, bool animated) {
 }
 
 void AuthViewModel::goTo(AuthStep step) { setStep(step, true); }
-
-void AuthViewModel::goTo(const QString& name) {
-  for (AuthStep step : {AuthStep::entry, AuthStep::emailLogin, AuthStep::emailRegister, AuthStep::forgotPassword}) {
-    if (stepName(step) == name) return goTo(step);
-  }
-}
 
 void AuthViewModel::resetForms() {
   setLoginCredentials({});
@@ -207,11 +197,6 @@ void AuthViewModel::setLoginMode(LoginMode mode) {
   if (m_loginMode == mode) return;
   m_loginMode = mode;
   emit loginModeChanged();
-}
-
-void AuthViewModel::setLoginModeName(const QString& name) {
-  if (name == u"password") setLoginMode(LoginMode::password);
-  else if (name == u"code") setLoginMode(LoginMode::code);
 }
 
 #define TIVOLAN_FORM_SETTER(function, record, field, signal) \

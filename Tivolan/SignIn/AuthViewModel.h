@@ -34,8 +34,8 @@ struct ThirdPartyCredential;
 class AuthViewModel final : public QObject {
   Q_OBJECT
 
-  Q_PROPERTY(QString step READ stepName NOTIFY stepChanged)
-  Q_PROPERTY(QString loginMode READ loginModeName WRITE setLoginModeName NOTIFY loginModeChanged)
+  Q_PROPERTY(AuthStep step READ step NOTIFY stepChanged)
+  Q_PROPERTY(LoginMode loginMode READ loginMode WRITE setLoginMode NOTIFY loginModeChanged)
   Q_PROPERTY(QString loginEmail READ loginEmail WRITE setLoginEmail NOTIFY loginCredentialsChanged)
   Q_PROPERTY(QString loginPassword READ loginPassword WRITE setLoginPassword NOTIFY loginCredentialsChanged)
   Q_PROPERTY(QString loginCode READ loginCode WRITE setLoginCode NOTIFY loginCredentialsChanged)
@@ -69,10 +69,21 @@ class AuthViewModel final : public QObject {
     emailLogin,      // e-mail with password or code
     emailRegister,   // e-mail, code and invitation code
     forgotPassword,  // reset code and new password
+    // The same pages as QML names them: QML reads only enum keys that begin with a capital.
+    Entry = entry,
+    EmailLogin = emailLogin,
+    EmailRegister = emailRegister,
+    ForgotPassword = forgotPassword,
   };
   Q_ENUM(AuthStep)
   // The variant of the e-mail login page; rawValue gives the mode's identity text.
-  enum class LoginMode { password, code };
+  enum class LoginMode {
+    password,  // e-mail and password
+    code,      // e-mail and a one-time code sent to it
+    // As QML names them.
+    Password = password,
+    Code = code,
+  };
   Q_ENUM(LoginMode)
   // How the user last signed in, stored under "auth.loginMethod".
   enum class LoginMethod { email, google, apple };
@@ -89,13 +100,13 @@ class AuthViewModel final : public QObject {
   static QString rawValue(LoginMode mode);
   static std::optional<LoginMode> loginModeFromRawValue(const QString& text);
   static QString rawValue(LoginMethod method);
+  // The page's name in log lines.
   static QString stepName(AuthStep step);
 
   // The stored session token, read synchronously; marks the user signed in when there is one.
   std::optional<QString> restoreSession();
 
-  Q_INVOKABLE void goTo(const QString& stepName);
-  void goTo(AuthStep step);
+  Q_INVOKABLE void goTo(AuthViewModel::AuthStep step);
   Q_INVOKABLE void resetForms();
   Q_INVOKABLE void dismiss(bool clearToast);
   Q_INVOKABLE void showToast(const QString& text, ToastMessage::ToastType type);
@@ -130,8 +141,6 @@ class AuthViewModel final : public QObject {
   QString stepName() const { return stepName(m_step); }
   LoginMode loginMode() const { return m_loginMode; }
   void setLoginMode(LoginMode mode);
-  QString loginModeName() const;
-  void setLoginModeName(const QString& name);
   const LoginCredentials& loginCredentials() const { return m_login; }
   void setLoginCredentials(const LoginCredentials& value);
   const RegisterCredentials& registerCredentials() const { return m_register; }

@@ -1,10 +1,9 @@
 #include "SignIn/GoogleOAuthClient.h"
 
+#include "API/JsonFields.h"
 #include "API/Utf8Text.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -38,12 +37,6 @@ QString percentEncoded(const QString& text) {
     i += width;
   }
   return out;
-}
-
-std::optional<QString> jsonText(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(QLatin1String(key));
-  if (!value.isString()) return std::nullopt;
-  return value.toString();
 }
 
 }  // namespace
@@ -112,12 +105,11 @@ QCoro::Task<QString> GoogleOAuthClient::exchangeCode(QString code, GoogleOAuthCo
   const HTTPReply reply = co_await send(request, body);
   log(QStringLiteral("POST /token → HTTP %1, body=%2B").arg(reply.status).arg(reply.data.size()));
 
-  const QJsonDocument document = QJsonDocument::fromJson(reply.data);
-  const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
+  const nlohmann::json object = JsonFields::parseObject(reply.data).value_or(nlohmann::json::object());
   if (reply.status < 200 || reply.status > 299) {
     // A decodable error body has a text "error"; otherwise there is no code.
-    const std::optional<QString> errorCode = jsonText(object, "error");
-    std::optional<QString> description = errorCode ? jsonText(object, "error_description") : std::nullopt;
+    const std::optional<QString> errorCode = JsonFields::text(object, "error");
+    std::optional<QString> description = errorCode ? JsonFields::text(object, "error_description") : std::nullopt;
     if (!description) {
       const QByteArray head = reply.data.left(300);
       if (Utf8Text::isValid(std::string_view(head.constData(), static_cast<size_t>(head.size()))))
@@ -125,7 +117,7 @@ QCoro::Task<QString> GoogleOAuthClient::exchangeCode(QString code, GoogleOAuthCo
     }
     throw ThirdPartyAuthError::tokenExchangeFailed(reply.status, errorCode, description);
   }
-  const std::optional<QString> idToken = jsonText(object, "id_token");
+  const std::optional<QString> idToken = JsonFields::text(object, "id_token");
   if (!idToken || idToken->isEmpty())
     throw ThirdPartyAuthError::idTokenInvalid(QStringLiteral("换 token 响应里没有 id_token"));
   co_return *idToken;

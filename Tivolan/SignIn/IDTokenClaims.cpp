@@ -16,7 +16,7 @@ T required(const std::optional<T>& value, const char* name) {
 }  // namespace
 
 IDTokenClaims IDTokenClaims::decode(const QString& jwt) {
-  const QJsonObject claims = JWTPayload::decode(jwt, QString());
+  const nlohmann::json claims = JWTPayload::decode(jwt, QString());
   IDTokenClaims result;
   result.iss = required(JWTPayload::text(claims, "iss"), "iss");
   result.aud = required(JWTPayload::text(claims, "aud"), "aud");

@@ -1,10 +1,11 @@
 #include "SignIn/JWTPayload.h"
 
+#include "API/JsonFields.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
-#include <QJsonDocument>
+#include <QStringList>
 
-QJsonObject JWTPayload::decode(const QString& jwt, const QString& prefix) {
+nlohmann::json JWTPayload::decode(const QString& jwt, const QString& prefix) {
   const QStringList parts = jwt.split(u'.', Qt::KeepEmptyParts);
   if (parts.size() != 3) {
     throw ThirdPartyAuthError::idTokenInvalid(prefix + QStringLiteral("JWT 不是三段结构 (%1 段)").arg(parts.size()));
@@ -16,22 +17,17 @@ QJsonObject JWTPayload::decode(const QString& jwt, const QString& prefix) {
   if (!decoded) {
     throw ThirdPartyAuthError::idTokenInvalid(prefix + QStringLiteral("payload 不是合法 base64url"));
   }
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) {
-    throw ThirdPartyAuthError::idTokenInvalid(prefix + QStringLiteral("payload 不是合法 JSON"));
-  }
-  return document.object();
+  auto claims = JsonFields::parseObject(*decoded);
+  if (!claims) throw ThirdPartyAuthError::idTokenInvalid(prefix + QStringLiteral("payload 不是合法 JSON"));
+  return std::move(*claims);
 }
 
-std::optional<QString> JWTPayload::text(const QJsonObject& claims, const char* name) {
-  const QJsonValue value = claims.value(QLatin1String(name));
-  if (!value.isString()) return std::nullopt;
-  return value.toString();
+std::optional<QString> JWTPayload::text(const nlohmann::json& claims, const char* name) {
+  return JsonFields::text(claims, name);
 }
 
-std::optional<double> JWTPayload::seconds(const QJsonObject& claims, const char* name) {
-  const QJsonValue value = claims.value(QLatin1String(name));
-  if (!value.isDouble()) return std::nullopt;
-  return value.toDouble();
+std::optional<double> JWTPayload::seconds(const nlohmann::json& claims, const char* name) {
+  const auto it = claims.find(name);
+  if (it == claims.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
 }

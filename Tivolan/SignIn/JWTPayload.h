@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
 // The claims part of a JWT, read without checking the signature (the service does that).
 namespace JWTPayload {
 
-// Throws ThirdPartyAuthError::idTokenInvalid; `prefix` ("" or "Apple ") starts each reason.
-QJsonObject decode(const QString& jwt, const QString& prefix);
+// The claims object. Throws ThirdPartyAuthError::idTokenInvalid; `prefix` ("" or "Apple ") starts
+// each reason.
+nlohmann::json decode(const QString& jwt, const QString& prefix);
 
-std::optional<QString> text(const QJsonObject& claims, const char* name);
+std::optional<QString> text(const nlohmann::json& claims, const char* name);
 // Seconds since 1970 from a JSON number.
-std::optional<double> seconds(const QJsonObject& claims, const char* name);
+std::optional<double> seconds(const nlohmann::json& claims, const char* name);
 
 }  // namespace JWTPayload

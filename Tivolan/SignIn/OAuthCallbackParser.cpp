@@ -1,6 +1,6 @@
 #include "SignIn/OAuthCallbackParser.h"
 
-#include "SignIn/QueryItems.h"
+#include "Common/QueryItems.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
 QString OAuthCallbackParser::parse(const QUrl& url, const std::optional<QString>& expectedState) {

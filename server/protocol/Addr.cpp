@@ -1,7 +1,10 @@
 #include "protocol/Addr.h"
 
+#include "protocol/IPAddress.h"
+
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +22,7 @@ bool parseV4(const std::string& host, std::array<std::uint8_t, 4>& out) {
   if (inet_pton(AF_INET, host.c_str(), out.data()) == 1) return true;
   std::array<std::uint8_t, 16> v6{};
   if (inet_pton(AF_INET6, host.c_str(), v6.data()) != 1) return false;
-  static constexpr std::uint8_t kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (std::memcmp(v6.data(), kMapped, 12) != 0) return false;
+  if (!isV4Mapped(v6)) return false;
   std::memcpy(out.data(), v6.data() + 12, 4);
   return true;
 }
@@ -29,14 +31,14 @@ bool parseV6(const std::string& host, std::array<std::uint8_t, 16>& out) {
   if (inet_pton(AF_INET6, host.c_str(), out.data()) == 1) return true;
   std::array<std::uint8_t, 4> v4{};
   if (inet_pton(AF_INET, host.c_str(), v4.data()) != 1) return false;
-  out = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, v4[0], v4[1], v4[2], v4[3]};
+  std::copy(kV4MappedPrefix.begin(), kV4MappedPrefix.end(), out.begin());
+  std::copy(v4.begin(), v4.end(), out.begin() + kV4MappedPrefix.size());
   return true;
 }
 
 std::string v6Text(const std::array<std::uint8_t, 16>& b) {
-  static constexpr std::uint8_t kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
   char buf[INET6_ADDRSTRLEN];
-  if (std::memcmp(b.data(), kMapped, 12) == 0) {
+  if (isV4Mapped(b)) {
     inet_ntop(AF_INET, b.data() + 12, buf, sizeof buf);  // mapped addresses read as dotted IPv4
   } else {
     inet_ntop(AF_INET6, b.data(), buf, sizeof buf);

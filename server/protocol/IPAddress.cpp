@@ -7,11 +7,9 @@
 
 namespace vesk::protocol {
 
-namespace {
-
-constexpr std::array<std::uint8_t, 12> kV4MappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-
-}  // namespace
+bool isV4Mapped(const std::array<std::uint8_t, 16>& v6) {
+  return std::equal(kV4MappedPrefix.begin(), kV4MappedPrefix.end(), v6.begin());
+}
 
 IPAddress::IPAddress(const std::array<std::uint8_t, 4>& v4) : size_(4) {
   std::copy(v4.begin(), v4.end(), bytes_.begin());
@@ -50,7 +48,7 @@ bool IPAddress::isV4() const {
   if (size_ == 4) {
     return true;
   }
-  return size_ == 16 && std::equal(kV4MappedPrefix.begin(), kV4MappedPrefix.end(), bytes_.begin());
+  return size_ == 16 && isV4Mapped(bytes_);
 }
 
 std::uint32_t IPAddress::v4Value() const {

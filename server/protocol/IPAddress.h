@@ -12,6 +12,12 @@
 
 namespace vesk::protocol {
 
+// The twelve bytes that open an IPv4-mapped IPv6 address (::ffff:a.b.c.d).
+inline constexpr std::array<std::uint8_t, 12> kV4MappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+
+// True when the sixteen bytes are an IPv4-mapped address; its IPv4 address is the last four.
+bool isV4Mapped(const std::array<std::uint8_t, 16>& v6);
+
 class IPAddress {
  public:
   // No address: size 0. Routing treats it as "no address", never as 0.0.0.0.

@@ -3,6 +3,7 @@
 #include "Account/AccountScreens.h"
 #include "Account/MembershipState.h"
 #include "Account/MembershipViewModel.h"
+#include "Account/PhoneAreaCode.h"
 #include "Account/PasswordSettingModel.h"
 #include "Account/PhoneBindViewModel.h"
 #include "Account/ProfileMenuViewModel.h"
@@ -68,3 +69,9 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(MembershipState)
 QML_NAMED_ELEMENT(MembershipState)
 }  // namespace MembershipStateForeign
+
+struct PhoneAreaCodeForeign {
+  Q_GADGET
+  QML_FOREIGN(PhoneAreaCode)
+  QML_VALUE_TYPE(phoneAreaCode)
+};

@@ -79,7 +79,7 @@ Rectangle {
                     color: Qt.rgba(1, 1, 1, 0.06)
                 }
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Text {
                     textFormat: Text.PlainText
                     anchors.left: parent.left

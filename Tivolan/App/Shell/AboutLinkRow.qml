@@ -25,7 +25,7 @@ AbstractButton {
         Image {
             Layout.preferredWidth: 14
             Layout.preferredHeight: 14
-            sourceSize: Qt.size(28, 28)
+            sourceSize.width: 28; sourceSize.height: 28
             source: "qrc:/images/chevron_right.svg"
             opacity: 0.6
         }

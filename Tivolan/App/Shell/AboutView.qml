@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // The About page: logo, name, version, the privacy and terms links (opened in the in-app viewer on
@@ -80,7 +81,7 @@ Item {
                 Layout.topMargin: 16
                 Layout.preferredWidth: 120
                 Layout.preferredHeight: 120
-                sourceSize: Qt.size(240, 240)
+                sourceSize.width: 240; sourceSize.height: 240
                 source: "qrc:/images/logo_about.svg"
             }
             Text {
@@ -164,7 +165,7 @@ Item {
                             implicitWidth: 16
                             implicitHeight: 16
                             contentItem: Image {
-                                sourceSize: Qt.size(32, 32)
+                                sourceSize.width: 32; sourceSize.height: 32
                                 source: "qrc:/images/icon_copy.svg"
                             }
                             onClicked: {
@@ -180,7 +181,7 @@ Item {
                             rightPadding: root.isFetchingInviteCode ? 0 : 14
                             topPadding: 6
                             bottomPadding: 6
-                            contentItem: Item {
+                            contentItem: Item { // qmllint disable deferred-property-id
                                 implicitWidth: root.isFetchingInviteCode ? 52 : getText.implicitWidth
                                 implicitHeight: getText.implicitHeight
                                 Text {

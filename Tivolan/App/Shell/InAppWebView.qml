@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // One web page inside the window under an optional header with a back button and a title. Qt
@@ -66,9 +67,10 @@ Item {
             objectName: "webPageLoader"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: root.visible && root.pageUrl.toString() !== ""
+            active: root.visible && String(root.pageUrl) !== ""
             source: "qrc:/qt/qml/Tivolan/Shell/WebPage.qml"
-            onLoaded: item.load(root.pageUrl)
+            // The page is loaded at run time and not compiled with the module: the linter cannot see its calls.
+            onLoaded: item.load(root.pageUrl) // qmllint disable type
             Connections {
                 target: page.item
                 ignoreUnknownSignals: true
@@ -138,7 +140,7 @@ Item {
                     anchors.fill: parent
                     onClicked: {
                         root.loadFailed = false
-                        if (page.item) page.item.reload()
+                        if (page.item) page.item.reload() // qmllint disable type
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // The language page: one radio row per language in its own name. Picking another language switches

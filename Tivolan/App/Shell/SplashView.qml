@@ -1,6 +1,7 @@
 import QtQuick
 import Tivolan.Design
 import Tivolan.Animation
+import Tivolan.Controls
 
 // The cold-start screen: the mascot plays once and the text logo slides in from the right; after
 // five seconds the splash clears `isShowing` (the shell fades it out) and 0.4 s later says finished.
@@ -9,8 +10,8 @@ Item {
 
     // The shell's splash flag; the splash sets it to false when its time is up.
     property bool isShowing: true
-    // AppLanguage: simplifiedChinese 0, traditionalChinese 1, english 2.
-    property int language: 0
+    // An AppLanguage: it picks the text logo.
+    property int language: AppLanguage.SimplifiedChinese
     // How long the splash stays, from when it is first shown.
     property int holdMs: 5000
     // A picture of the splash at rest: logo in place, mascot on its last frame, no timers.
@@ -20,8 +21,8 @@ Item {
     property real logoOffsetX: 200.0
     property real logoOpacity: 0.0
 
-    readonly property string logoSource: language === 2 ? "qrc:/images/app_text_logo_en.svg"
-                                        : language === 1 ? "qrc:/images/app_text_logo_hant.svg"
+    readonly property string logoSource: language === AppLanguage.English ? "qrc:/images/app_text_logo_en.svg"
+                                        : language === AppLanguage.TraditionalChinese ? "qrc:/images/app_text_logo_hant.svg"
                                                          : "qrc:/images/app_text_logo_zh.svg"
 
     Rectangle {

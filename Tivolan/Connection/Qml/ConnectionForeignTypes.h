@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection/ConnectionSessionStats.h"
+#include "Connection/NetworkMonitor.h"
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
@@ -31,4 +32,18 @@ struct SessionNodeSnapshotForeign {
   Q_GADGET
   QML_FOREIGN(SessionNodeSnapshot)
   QML_VALUE_TYPE(sessionNodeSnapshot)
+};
+
+// The network kind by name (`NetworkState.Disconnected`), and the monitor that publishes it.
+namespace NetworkStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(NetworkState)
+QML_NAMED_ELEMENT(NetworkState)
+}  // namespace NetworkStateForeign
+
+struct NetworkMonitorForeign {
+  Q_GADGET
+  QML_FOREIGN(NetworkMonitor)
+  QML_NAMED_ELEMENT(NetworkMonitor)
+  QML_UNCREATABLE("made by the connection view model")
 };

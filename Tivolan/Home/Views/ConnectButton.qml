@@ -1,13 +1,14 @@
 import QtQuick
 import Tivolan.Connection
 import Tivolan.Design
+import Tivolan.Home
 
 // The large connect button: a warm amber capsule with a light top sheen at rest, transparent with
 // a thin amber outline while a connection is being made, is up or is being taken down.
 Item {
     id: button
 
-    required property var vpn
+    required property VPNViewModel vpn
     required property bool loggedIn
     signal signInRequested
 

@@ -2,13 +2,14 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Tivolan.Connection
 import Tivolan.Design
+import Tivolan.Home
 
 // The modal card over the home screen while an attempt has failed or timed out: dismiss (also a
 // click on the dimmed backdrop) or try again. It shows no technical detail.
 Item {
     id: alert
 
-    required property var vpn
+    required property VPNViewModel vpn
 
     readonly property int status: vpn.status
     readonly property string alertTitle: status === VPNStatus.ConnectionFailed ? qsTrId("connectionError.failed")
@@ -79,7 +80,7 @@ Item {
                     width: 24
                     height: 24
                     source: "qrc:/images/icon_popup_info.svg"
-                    sourceSize: Qt.size(48, 48)
+                    sourceSize.width: 48; sourceSize.height: 48
                 }
                 Column {
                     width: parent.width

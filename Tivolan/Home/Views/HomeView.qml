@@ -1,9 +1,10 @@
 import QtQuick
 import Tivolan.Connection
 import Tivolan.Design
-import Tivolan.Animation
 import Tivolan.Home
-import "HomeStatus.js" as S
+import Tivolan.Animation
+import Tivolan.Account
+import Tivolan.Controls
 
 // The home tab: text logo and network notice, membership pill, mascot with speeds, connection
 // timer, membership banner or connect button, and the route row; the connection error popup lies
@@ -12,22 +13,24 @@ import "HomeStatus.js" as S
 Item {
     id: home
 
-    required property var vpn
-    required property var auth
-    required property var membership
-    required property QtObject sheets
-    // AppLanguage: 0 Simplified Chinese, 1 Traditional Chinese, 2 English; chooses the text logo.
-    property int language: 0
+    required property VPNViewModel vpn
+    required property MembershipViewModel membership
+    // Whether a session exists: the connect button and the route row ask for a sign-in without one.
+    required property bool loggedIn
+    // The root view's sheet flags (showAuthSheet, showNodeSheet, pendingNodeSelection); a plain object
+    // in tests, so typed by duck.
+    required property var sheets
+    // An AppLanguage: it picks the text logo.
+    property int language: AppLanguage.SimplifiedChinese
     // Opaque areas laid over this screen (cards, sheet panels), in window coordinates.
     property var coverRects: []
 
     readonly property int status: vpn.status
     readonly property bool activeLook: status === VPNStatus.Connected || status === VPNStatus.Disconnecting
     readonly property int membershipKind: membership.state
-    readonly property bool loggedIn: auth.isLoggedIn
 
     function handleTimerTap() {
-        if (membershipKind === S.MemberActive || membershipKind === S.NoMembership)
+        if (membershipKind === MembershipState.MemberActive || membershipKind === MembershipState.NoMembership)
             vpn.openMembershipWebsite()
     }
 
@@ -44,7 +47,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32; sourceSize.height: 32
         }
         Text {
             id: speedText
@@ -57,13 +60,10 @@ Item {
     }
 
     // The sign-in follow-up: reacts to the change, not to the value at first appearance.
-    Connections {
-        target: home.auth
-        function onIsLoggedInChanged() {
-            if (home.auth.isLoggedIn && home.sheets.pendingNodeSelection) {
-                home.sheets.pendingNodeSelection = false
-                home.sheets.showNodeSheet = true
-            }
+    onLoggedInChanged: {
+        if (loggedIn && sheets.pendingNodeSelection) {
+            sheets.pendingNodeSelection = false
+            sheets.showNodeSheet = true
         }
     }
 
@@ -103,13 +103,13 @@ Item {
                     height: 20
                     fillMode: Image.PreserveAspectFit
                     sourceSize.height: 40
-                    source: home.language === 1 ? "qrc:/images/app_text_logo_hant.svg"
-                          : home.language === 2 ? "qrc:/images/app_text_logo_en.svg"
+                    source: home.language === AppLanguage.TraditionalChinese ? "qrc:/images/app_text_logo_hant.svg"
+                          : home.language === AppLanguage.English ? "qrc:/images/app_text_logo_en.svg"
                                                 : "qrc:/images/app_text_logo_zh.svg"
                 }
                 Row {
                     objectName: "home.networkNotice"
-                    visible: home.vpn.networkMonitor && home.vpn.networkMonitor.state === S.NetworkDisconnected
+                    visible: home.vpn.networkMonitor && home.vpn.networkMonitor.state === NetworkState.Disconnected
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
@@ -118,7 +118,7 @@ Item {
                         width: 20
                         height: 20
                         source: "qrc:/images/icon_wifi_warning.svg"
-                        sourceSize: Qt.size(40, 40)
+                        sourceSize.width: 40; sourceSize.height: 40
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -149,9 +149,9 @@ Item {
                 Item { width: 1; height: 20 }
                 MembershipPill {
                     width: parent.width
-                    richLabel: home.membershipKind === S.NotReported
+                    richLabel: home.membershipKind === MembershipState.NotReported
                                ? qsTrId("home.membershipPending")
-                               : HomeRules.timerLabel(home.membershipKind === S.MemberActive,
+                               : HomeRules.timerLabel(home.membershipKind === MembershipState.MemberActive,
                                                       home.membership.timerLabelText, home.membership.memberExpiryText)
                     onClicked: home.handleTimerTap()
                 }
@@ -225,13 +225,13 @@ Item {
                 StatusBannerView {
                     id: banner
                     objectName: "home.banner"
-                    visible: home.membershipKind === S.NoMembership
+                    visible: home.membershipKind === MembershipState.NoMembership
                     width: parent.width
                     onClicked: home.handleTimerTap()
                 }
                 Item {
                     id: connectButton
-                    visible: home.membershipKind === S.MemberActive
+                    visible: home.membershipKind === MembershipState.MemberActive
                     width: parent.width
                     height: 58
                     ConnectButton {
@@ -246,10 +246,10 @@ Item {
                 RouteEntry {
                     objectName: "home.routeEntry"
                     width: parent.width
-                    routeName: home.membershipKind === S.NoMembership ? "" : home.vpn.routeDisplayName
-                    showsError: home.vpn.hasNodeError && home.membershipKind !== S.NoMembership
+                    routeName: home.membershipKind === MembershipState.NoMembership ? "" : home.vpn.routeDisplayName
+                    showsError: home.vpn.hasNodeError && home.membershipKind !== MembershipState.NoMembership
                     onClicked: {
-                        if (home.membershipKind === S.NoMembership)
+                        if (home.membershipKind === MembershipState.NoMembership)
                             return
                         if (home.loggedIn) {
                             home.sheets.showNodeSheet = true

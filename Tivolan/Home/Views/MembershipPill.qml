@@ -26,7 +26,7 @@ Item {
             width: 16
             height: 16
             source: "qrc:/images/icon_timer_clock.svg"
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32; sourceSize.height: 32
         }
         Text {
             id: label

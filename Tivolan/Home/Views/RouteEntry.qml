@@ -50,7 +50,7 @@ Item {
                 width: 16
                 height: 16
                 source: "qrc:/images/icon_lightning.svg"
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32; sourceSize.height: 32
             }
         }
 
@@ -87,14 +87,14 @@ Item {
             width: 20
             height: 20
             source: "qrc:/images/icon_info.svg"
-            sourceSize: Qt.size(40, 40)
+            sourceSize.width: 40; sourceSize.height: 40
         }
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
             source: "qrc:/images/icon_chevron_down.svg"
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32; sourceSize.height: 32
         }
     }
 

@@ -29,7 +29,7 @@ Item {
             width: 135
             height: 75
             source: "qrc:/images/img_banner_decor_1.svg"
-            sourceSize: Qt.size(135, 75)
+            sourceSize.width: 135; sourceSize.height: 75
         }
         Image {
             x: 238
@@ -37,7 +37,7 @@ Item {
             width: 101
             height: 75
             source: "qrc:/images/img_banner_decor_2.svg"
-            sourceSize: Qt.size(101, 75)
+            sourceSize.width: 101; sourceSize.height: 75
         }
         Row {
             anchors.left: parent.left
@@ -52,7 +52,7 @@ Item {
                 width: 24
                 height: 24
                 source: "qrc:/images/icon_banner_crown.svg"
-                sourceSize: Qt.size(48, 48)
+                sourceSize.width: 48; sourceSize.height: 48
             }
             Text {
                 objectName: "banner.text"

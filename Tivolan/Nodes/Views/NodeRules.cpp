@@ -1,6 +1,5 @@
 #include "Nodes/Views/NodeRules.h"
 
-#include "API/ToastMessage.h"
 #include "Nodes/EndpointRegionCatalog.h"
 #include "Nodes/FlagAsset.h"
 #include "Nodes/LatencyWobble.h"
@@ -63,4 +62,3 @@ QString NodeRules::roundedCornerPath(double width, double height, double radius,
   return RoundedCorner{radius, corners}.svgPath(width, height);
 }
 
-int NodeRules::toastSuccess() const { return static_cast<int>(ToastType::success); }

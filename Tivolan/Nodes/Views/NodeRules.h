@@ -11,7 +11,6 @@ class NodeRules : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(int toastSuccess READ toastSuccess CONSTANT)
   Q_PROPERTY(int topLeft READ topLeft CONSTANT)
   Q_PROPERTY(int topRight READ topRight CONSTANT)
   Q_PROPERTY(int bottomLeft READ bottomLeft CONSTANT)
@@ -37,7 +36,6 @@ class NodeRules : public QObject {
 
   Q_INVOKABLE QString roundedCornerPath(double width, double height, double radius, int corners) const;
 
-  int toastSuccess() const;
   int topLeft() const { return 1; }
   int topRight() const { return 2; }
   int bottomLeft() const { return 4; }

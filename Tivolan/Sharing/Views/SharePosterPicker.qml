@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tivolan.Design
-import Tivolan.Shell
+import Tivolan.Controls
 import Tivolan.Sharing
 
 // The invite-poster picker: three cards to swipe between above the share drawer.
@@ -56,7 +56,8 @@ Item {
                     clip: true
                     PosterCardImage {
                         anchors.fill: parent
-                        image: card.image
+                        // Qt 6.4's tooling knows no QImage property type.
+                        image: card.image // qmllint disable type
                         visible: card.hasImage
                     }
                     Column {
@@ -80,7 +81,7 @@ Item {
                             width: retryText.implicitWidth + 16
                             height: 28
                             onClicked: picker.viewModel.startRetry()
-                            contentItem: Text {
+                            contentItem: Text { // qmllint disable deferred-property-id
                                 id: retryText
                                 //% "Retry"
                                 text: qsTrId("share.posterRetry")

@@ -1,5 +1,5 @@
 import QtQuick
-import Tivolan.Shell
+import Tivolan.Controls
 import Tivolan.Sharing
 
 // The usage-report overlay: the poster above the share drawer on a dimmed backdrop.

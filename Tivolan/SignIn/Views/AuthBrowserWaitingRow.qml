@@ -1,11 +1,12 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // Shown while a Google or Apple sign-in waits for the browser: the person may give up here.
 Item {
     id: row
 
-    property var auth
+    property AuthViewModel auth
     readonly property bool waiting: auth.isGoogleLoading || auth.isAppleLoading
 
     objectName: "auth.browserWaiting"

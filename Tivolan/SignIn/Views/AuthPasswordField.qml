@@ -22,7 +22,7 @@ AuthFieldBox {
         Image {
             anchors.fill: parent
             source: field.isVisible ? "images/icon_eye_on.svg" : "images/icon_eye_off.svg"
-            sourceSize: Qt.size(40, 40)
+            sourceSize.width: 40; sourceSize.height: 40
             fillMode: Image.PreserveAspectFit
         }
         MouseArea {

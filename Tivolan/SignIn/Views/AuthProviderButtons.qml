@@ -1,10 +1,11 @@
 import QtQuick
+import Tivolan.SignIn
 
 // Google and Apple, each busy while its own sign-in runs and disabled while an e-mail request runs.
 Column {
     id: buttons
 
-    property var auth
+    property AuthViewModel auth
     property bool emailBusy: false
 
     spacing: 12

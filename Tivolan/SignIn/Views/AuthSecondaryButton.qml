@@ -47,7 +47,7 @@ Item {
                 anchors.fill: parent
                 visible: !button.isLoading
                 source: button.iconName ? "images/" + button.iconName + ".svg" : ""
-                sourceSize: Qt.size(40, 40)
+                sourceSize.width: 40; sourceSize.height: 40
                 fillMode: Image.PreserveAspectFit
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The sign-in sheet: a panel rising from the bottom over a dimmed backdrop, showing the page that
 // `auth.step` names. Pages slide in from the trailing edge and out to the leading edge when the
@@ -8,7 +9,7 @@ import Tivolan.Design
 Item {
     id: sheet
 
-    required property var auth
+    required property AuthViewModel auth
     // The window's height (ScreenMetrics.height); the panel is at most 24 points shorter.
     property real windowHeight: height
     // The service's terms and privacy pages in the app language.
@@ -37,9 +38,9 @@ Item {
 
     function pageFor(step) {
         switch (step) {
-        case "emailLogin": return emailLoginPage
-        case "emailRegister": return emailRegisterPage
-        case "forgotPassword": return forgotPasswordPage
+        case AuthViewModel.EmailLogin: return emailLoginPage
+        case AuthViewModel.EmailRegister: return emailRegisterPage
+        case AuthViewModel.ForgotPassword: return forgotPasswordPage
         default: return entryPage
         }
     }

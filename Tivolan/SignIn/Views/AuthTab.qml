@@ -1,12 +1,13 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
-// The two-tab switch of the e-mail login page: "password" and "code".
+// The two-tab switch of the e-mail login page: password and code (AuthViewModel.LoginMode).
 Rectangle {
     id: tabs
 
-    property string selection: "password"
-    signal selected(string mode)
+    property int selection: AuthViewModel.Password
+    signal selected(int mode)
 
     implicitHeight: 54
     radius: 16
@@ -18,12 +19,13 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 4
         Repeater {
-            model: [{ "mode": "password", "key": "auth.tabPassword" }, { "mode": "code", "key": "auth.tabCode" }]
+            model: [{ "mode": AuthViewModel.Password, "name": "password", "key": "auth.tabPassword" },
+                    { "mode": AuthViewModel.Code, "name": "code", "key": "auth.tabCode" }]
             Item {
                 id: tab
                 required property var modelData
                 readonly property bool isSelected: tabs.selection === modelData.mode
-                objectName: "auth.tab." + modelData.mode
+                objectName: "auth.tab." + modelData.name
                 width: (tabs.width - 8) / 2
                 height: 44
                 anchors.verticalCenter: parent.verticalCenter

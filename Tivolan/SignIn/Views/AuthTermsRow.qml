@@ -30,7 +30,7 @@ Item {
                 width: 20
                 height: 20
                 source: row.isAgreed ? "images/icon_check_on.svg" : "images/icon_check_off.svg"
-                sourceSize: Qt.size(40, 40)
+                sourceSize.width: 40; sourceSize.height: 40
             }
             MouseArea {
                 anchors.fill: parent

@@ -1,12 +1,13 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The e-mail login page: password or one-time code on a two-tab switch, the links to password
 // reset and registration, and Google and Apple below.
 Item {
     id: page
 
-    required property var auth
+    required property AuthViewModel auth
     property real maxSheetHeight: 0
     property string termsURL
     property string privacyURL
@@ -30,7 +31,7 @@ Item {
     AuthHeaderBar {
         width: parent.width
         title: qsTrId("auth.loginTitle")
-        onBack: page.auth.goTo("entry")
+        onBack: page.auth.goTo(AuthViewModel.Entry)
     }
 
     AutoHeightScrollView {
@@ -55,14 +56,14 @@ Item {
             Item {
             // The form of the current mode decides the height; the other fades out over it.
             width: parent.width
-            height: page.auth.loginMode === "code" ? codeForm.implicitHeight : passwordForm.implicitHeight
+            height: page.auth.loginMode === AuthViewModel.Code ? codeForm.implicitHeight : passwordForm.implicitHeight
             Column {
                 id: passwordForm
                 objectName: "auth.passwordForm"
                 width: parent.width
                 spacing: 16
                 visible: opacity > 0
-                opacity: page.auth.loginMode === "code" ? 0 : 1
+                opacity: page.auth.loginMode === AuthViewModel.Code ? 0 : 1
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 AuthTextField {
                     objectName: "auth.loginEmail"
@@ -88,7 +89,7 @@ Item {
                         objectName: "auth.forgotLink"
                         anchors.right: parent.right
                         title: qsTrId("auth.forgotPassword")
-                        onClicked: page.auth.goTo("forgotPassword")
+                        onClicked: page.auth.goTo(AuthViewModel.ForgotPassword)
                     }
                 }
             }
@@ -98,7 +99,7 @@ Item {
                 width: parent.width
                 spacing: 16
                 visible: opacity > 0
-                opacity: page.auth.loginMode === "code" ? 1 : 0
+                opacity: page.auth.loginMode === AuthViewModel.Code ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 AuthTextField {
                     objectName: "auth.loginEmailCode"
@@ -171,7 +172,7 @@ Item {
                 width: parent.width
                 question: qsTrId("auth.noAccount")
                 action: qsTrId("auth.registerNow")
-                onClicked: page.auth.goTo("emailRegister")
+                onClicked: page.auth.goTo(AuthViewModel.EmailRegister)
             }
         }
     }

@@ -1,12 +1,13 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The registration page: e-mail, code and an optional invitation code scroll above a pinned block
 // with the register button, the terms, Google and Apple, and the link to the login page.
 Item {
     id: page
 
-    required property var auth
+    required property AuthViewModel auth
     property real maxSheetHeight: 0
     property string termsURL
     property string privacyURL
@@ -29,7 +30,7 @@ Item {
     AuthHeaderBar {
         width: parent.width
         title: qsTrId("auth.registerTitle")
-        onBack: page.auth.goTo("entry")
+        onBack: page.auth.goTo(AuthViewModel.Entry)
     }
 
     AutoHeightScrollView {
@@ -130,7 +131,7 @@ Item {
                 width: parent.width
                 question: qsTrId("auth.haveAccount")
                 action: qsTrId("auth.loginNow")
-                onClicked: page.auth.goTo("emailLogin")
+                onClicked: page.auth.goTo(AuthViewModel.EmailLogin)
             }
         }
     }

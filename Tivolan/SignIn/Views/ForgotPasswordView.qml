@@ -1,11 +1,12 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The password-reset page: e-mail, reset code, the new password twice, and the reset button.
 Item {
     id: page
 
-    required property var auth
+    required property AuthViewModel auth
     property real maxSheetHeight: 0
 
     implicitHeight: 76 + scroll.height
@@ -20,7 +21,7 @@ Item {
     AuthHeaderBar {
         width: parent.width
         title: qsTrId("auth.forgotTitle")
-        onBack: page.auth.goTo("emailLogin")
+        onBack: page.auth.goTo(AuthViewModel.EmailLogin)
     }
 
     AutoHeightScrollView {

@@ -1,12 +1,13 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.SignIn
 
 // The first page of the sign-in sheet: Google, Apple and e-mail, a link to registration, under a
 // floating mascot, with the close button at the top.
 Item {
     id: page
 
-    required property var auth
+    required property AuthViewModel auth
     property real maxSheetHeight: 0
     // Off for still pictures.
     property bool animated: true
@@ -65,7 +66,7 @@ Item {
                     width: 142
                     height: 142
                     source: "images/mascot_login.svg"
-                    sourceSize: Qt.size(284, 284)
+                    sourceSize.width: 284; sourceSize.height: 284
                     fillMode: Image.PreserveAspectFit
                 }
                 // The float: up 12 points in 0.9 s and back in 0.9 s, easing in and out, without end,
@@ -132,7 +133,7 @@ Item {
                     width: parent.width
                     title: qsTrId("auth.emailLogin")
                     iconName: "auth_email"
-                    onClicked: page.auth.goTo("emailLogin")
+                    onClicked: page.auth.goTo(AuthViewModel.EmailLogin)
                 }
                 AuthBrowserWaitingRow {
                     width: parent.width
@@ -148,7 +149,7 @@ Item {
                 width: parent.width
                 question: qsTrId("auth.noAccount")
                 action: qsTrId("auth.registerNow")
-                onClicked: page.auth.goTo("emailRegister")
+                onClicked: page.auth.goTo(AuthViewModel.EmailRegister)
             }
         }
     }

@@ -8,7 +8,7 @@
 #include "Platform/desktop/WebAuthSessionRunner.h"
 #include "ScriptedBrowser.h"
 #include "SignIn/AuthViewModel.h"
-#include "SignIn/QueryItems.h"
+#include "Common/QueryItems.h"
 #include "support/FakeAuthService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"

@@ -1,6 +1,8 @@
 import QtQuick
 import QtTest
 import Tivolan.App
+import Tivolan.Controls
+import Tivolan.SignIn
 
 // The root view over the app's real view models: tabs, each layer's flag and dismissal, and the
 // order in which the layers stack.
@@ -244,19 +246,27 @@ TestCase {
         tryVerify(() => mascot.playing)
     }
 
-    // The sign-in sheet's entry page leaves the mascot's head in sight; the taller e-mail page,
-    // once in place, hides all of it.
-    function test_home_mascot_rests_only_while_the_sign_in_panel_hides_all_of_it() {
+    // A sheet in place rests the mascot beneath its backdrop, whatever the height of its panel
+    // (the sign-in entry page leaves the mascot's dimmed head in sight); it plays while the sheet
+    // rises and again once it is gone.
+    function test_home_mascot_rests_while_a_sheet_is_in_place_data() {
+        return [
+            { tag: "sign-in sheet", layer: "authSheetLayer", show: () => root.showAuthSheet = true,
+              hide: () => p.auth.dismiss(true) },
+            { tag: "node picker", layer: "nodeSheetLayer", show: () => root.showNodeSheet = true,
+              hide: () => root.showNodeSheet = false }
+        ]
+    }
+    function test_home_mascot_rests_while_a_sheet_is_in_place(data) {
         const mascot = findChild(root, "home.mascot")
         verify(mascot !== null)
-        root.showAuthSheet = true
-        const layer = layerNamed("authSheetLayer")
-        tryVerify(() => layer.item !== null && layer.opacity === 1)
-        verify(waitForRendering(layer.item), "the sheet in place is drawn")
-        verify(mascot.playing, "the entry page is lower than the mascot's top")
-        p.auth.goTo("emailLogin")
+        tryVerify(() => mascot.playing)
+        data.show()
+        const layer = layerNamed(data.layer)
+        tryVerify(() => layer.item !== null)
+        verify(mascot.playing, "playing while the sheet rises")
         tryVerify(() => mascot.resting, 3000)
-        p.auth.dismiss(true)
+        data.hide()
         tryVerify(() => mascot.playing)
     }
 
@@ -282,7 +292,7 @@ TestCase {
         tryCompare(root, "showAuthSheet", true)
         compare(p.auth.isLoggedIn, false)
         tryVerify(() => p.auth.toast !== undefined && p.auth.toast.text === qsTrId("authVM.sessionExpired"))
-        compare(p.auth.toast.type, 1)  // error
+        compare(p.auth.toast.type, ToastMessage.Error)
         compare(layerNamed("ticketLoadingCover").visible, false)
     }
 

@@ -1,9 +1,13 @@
 import QtQuick
 import QtTest
 import Tivolan.Home
+import Tivolan.Connection
+import Tivolan.Account
+import "NodeFixtures.js" as Fixtures
 
-// The home screen with stand-in view models: what each state shows, what clicks do, and review
-// pictures of the main states (written to pngDirectory).
+// The home screen on the real connection and membership view models (`rig`, over fake services):
+// what each state shows, what clicks do, and review pictures of the main states (written to
+// pngDirectory).
 TestCase {
     id: testCase
     name: "HomeView"
@@ -12,16 +16,6 @@ TestCase {
     height: 874
     visible: true
 
-    Component { id: vpnComponent; FakeHomeVpn {} }
-    Component { id: authComponent; QtObject { property bool isLoggedIn: false } }
-    Component {
-        id: membershipComponent
-        QtObject {
-            property int state: 0  // notReported
-            property string timerLabelText: ""
-            property string memberExpiryText: ""
-        }
-    }
     Component {
         id: sheetsComponent
         QtObject {
@@ -33,20 +27,17 @@ TestCase {
     Component { id: homeComponent; HomeView {} }
 
     property var home
-    property var vpn
-    property var auth
-    property var membership
     property var sheets
 
-    function makeHome(loggedIn, membershipState) {
-        // The stand-ins outlive the screen (it is destroyed after each test, they are not), so
-        // its bindings never see them go.
-        vpn = vpnComponent.createObject(testCase)
-        auth = authComponent.createObject(testCase, { "isLoggedIn": loggedIn })
-        membership = membershipComponent.createObject(testCase, { "state": membershipState })
+    // A screen over fresh view models whose node list is `groups` (the measured list by default).
+    function makeHome(loggedIn, membershipState, groups) {
+        rig.reset(groups ?? Fixtures.loadedGroups())
+        rig.setMembership(membershipState)
+        // The flags outlive the screen (it is destroyed after each test, they are not), so its
+        // bindings never see them go.
         sheets = sheetsComponent.createObject(testCase)
         home = createTemporaryObject(homeComponent, testCase, {
-            "vpn": vpn, "auth": auth, "membership": membership, "sheets": sheets,
+            "vpn": rig.vpn, "membership": rig.membership, "loggedIn": loggedIn, "sheets": sheets,
             "width": testCase.width, "height": testCase.height })
         verify(home)
         verify(waitForRendering(home), "the new screen is drawn")
@@ -64,9 +55,10 @@ TestCase {
 
     function test_whatEachMembershipStateShows_data() {
         return [
-            { tag: "signed out, not reported", loggedIn: false, state: 0, banner: false, button: false },
-            { tag: "member", loggedIn: true, state: 1, banner: false, button: true },
-            { tag: "no membership", loggedIn: true, state: 2, banner: true, button: false }
+            { tag: "signed out, not reported", loggedIn: false, state: MembershipState.NotReported, banner: false,
+              button: false },
+            { tag: "member", loggedIn: true, state: MembershipState.MemberActive, banner: false, button: true },
+            { tag: "no membership", loggedIn: true, state: MembershipState.NoMembership, banner: true, button: false }
         ]
     }
     function test_whatEachMembershipStateShows(data) {
@@ -78,39 +70,51 @@ TestCase {
     }
 
     function test_signedOutConnectOpensSignInOnly() {
-        makeHome(false, 1)
+        makeHome(false, MembershipState.MemberActive)
         clickOn("home.connectButton")
         verify(sheets.showAuthSheet)
-        compare(vpn.count("toggleConnection"), 0)
+        compare(rig.analyticsEvents("vpn_connect_click"), 0)
+        compare(rig.measurements(), 0)
     }
 
     function test_signedOutRouteRowOpensThePickerOnceAfterSignIn() {
-        makeHome(false, 0)
+        makeHome(false, MembershipState.NotReported)
         clickOn("home.routeEntry")
         verify(sheets.pendingNodeSelection)
         verify(sheets.showAuthSheet)
         verify(!sheets.showNodeSheet)
-        auth.isLoggedIn = true
+        home.loggedIn = true
         verify(sheets.showNodeSheet)
         verify(!sheets.pendingNodeSelection)
         sheets.showNodeSheet = false
-        auth.isLoggedIn = false
-        auth.isLoggedIn = true
+        home.loggedIn = false
+        home.loggedIn = true
         verify(!sheets.showNodeSheet, "once")
     }
 
     function test_signedInRouteRowOpensThePickerDirectly() {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         clickOn("home.routeEntry")
         verify(sheets.showNodeSheet)
         verify(!sheets.pendingNodeSelection)
         verify(!sheets.showAuthSheet)
     }
 
+    // The row names the node picked last, whoever picked it; without a pick, the automatic route.
+    function test_routeRowFollowsTheSelection() {
+        makeHome(true, MembershipState.MemberActive)
+        verify(rig.selectServerNamed("HND 12"))
+        compare(named("home.routeName").text, "HND 12")
+        verify(rig.selectServerNamed("NRT 5"))
+        compare(named("home.routeName").text, "NRT 5")
+        makeHome(true, MembershipState.MemberActive, [])
+        compare(named("home.routeName").text, qsTrId("vpn.autoRoute"))
+    }
+
     function test_withoutMembershipTheRouteRowIsInert() {
-        makeHome(true, 2)
-        vpn.routeName = "HND 1"
-        vpn.status = 4
+        makeHome(true, MembershipState.NoMembership)
+        verify(rig.selectServerNamed("HND 12"))
+        rig.setStatus(VPNStatus.ConnectionFailed)
         compare(named("home.routeName").text, "")
         verify(!shown("home.routeError"), "no error mark without membership")
         clickOn("home.routeEntry")
@@ -118,54 +122,68 @@ TestCase {
         verify(!sheets.showAuthSheet)
     }
 
-    function test_connectButtonTogglesAndIsDisabledWhileBusy() {
-        makeHome(true, 1)
+    function test_connectButtonConnectsAndIsDisabledWhileBusy() {
+        makeHome(true, MembershipState.MemberActive)
+        verify(rig.selectServerNamed("HND 12"))
         clickOn("home.connectButton")
-        compare(vpn.count("toggleConnection"), 1)
-        vpn.status = 1
+        compare(rig.analyticsEvents("vpn_connect_click"), 1)
+        tryCompare(home.vpn, "status", VPNStatus.Connecting)
         clickOn("home.connectButton")
-        compare(vpn.count("toggleConnection"), 1, "disabled while connecting")
-        vpn.status = 0
-        vpn.isAutoRouteSpeedTesting = true
-        vpn.isConnectSpeedTesting = true
+        compare(rig.analyticsEvents("vpn_connect_click"), 1, "disabled while connecting")
+        compare(rig.managerStatus(), VPNStatus.Connecting)
+    }
+
+    // Nothing measured yet: the press measures first, and the button stays disabled until the
+    // measurement lets it connect.
+    function test_connectButtonIsDisabledDuringTheConnectTimeTest() {
+        makeHome(true, MembershipState.MemberActive, Fixtures.loadingGroups())
         clickOn("home.connectButton")
-        compare(vpn.count("toggleConnection"), 1, "disabled during the connect-time test")
+        verify(home.vpn.isConnectSpeedTesting)
+        compare(rig.measurements(), 1)
+        clickOn("home.connectButton")
+        compare(rig.measurements(), 1, "disabled during the connect-time test")
+        compare(rig.analyticsEvents("vpn_connect_click"), 0)
+        rig.setMeasuredLatency("HND 12", 60)
+        rig.openMeasurements()
+        tryVerify(() => rig.analyticsEvents("vpn_connect_click") === 1, 5000, "connects once measured")
     }
 
     function test_errorPopupTextsAndButtons_data() {
         return [
-            { tag: "failed", status: 4, title: qsTrId("connectionError.failed"), body: "" },
-            { tag: "timeout", status: 5, title: qsTrId("connectionError.timeout"), body: qsTrId("connectionError.timeoutBody") }
+            { tag: "failed", status: VPNStatus.ConnectionFailed, title: qsTrId("connectionError.failed"), body: "" },
+            { tag: "timeout", status: VPNStatus.ConnectionTimeout, title: qsTrId("connectionError.timeout"),
+              body: qsTrId("connectionError.timeoutBody") }
         ]
     }
     function test_errorPopupTextsAndButtons(data) {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         verify(!shown("home.connectionError"))
-        vpn.status = data.status
+        rig.setStatus(data.status)
         tryVerify(() => named("home.connectionError").opacity === 1)
         compare(named("connectionError.title").text, data.title)
         compare(named("connectionError.body").visible, data.body !== "")
         verify(shown("home.routeError"))
         clickOn("connectionError.retry")
-        compare(vpn.count("retry"), 1)
-        vpn.status = data.status
+        tryCompare(home.vpn, "status", VPNStatus.Connecting, 5000, "a retry connects again")
+        rig.setStatus(data.status)
+        tryVerify(() => named("home.connectionError").opacity === 1)
         mouseClick(named("connectionError.backdrop"), 10, 10)  // beside the card
-        compare(vpn.count("dismiss"), 1, "a click on the backdrop dismisses")
+        tryCompare(home.vpn, "status", VPNStatus.Disconnected, 5000, "a click on the backdrop dismisses")
         tryVerify(() => !shown("home.connectionError"))
     }
 
     function test_timerAndSpeedsOnlyWhileConnected() {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         verify(!shown("home.connectionTimer"))
         verify(!shown("home.speeds"))
         compare(named("home.mascot").pagFileName, "marlow_idle")
-        vpn.status = 2
+        rig.setStatus(VPNStatus.Connected)
         verify(shown("home.connectionTimer"))
         verify(shown("home.speeds"))
         compare(named("home.mascot").pagFileName, "marlow_connected")
-        vpn.status = 3
+        rig.setStatus(VPNStatus.Disconnecting)
         compare(named("home.mascot").pagFileName, "marlow_connected")
-        vpn.status = 0
+        rig.setStatus(VPNStatus.Disconnected)
         compare(named("home.mascot").pagFileName, "marlow_idle")
     }
 
@@ -181,7 +199,7 @@ TestCase {
         ]
     }
     function test_mascotRestsWhileWhollyCovered(data) {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         const mascot = named("home.mascot")
         tryVerify(() => mascot.playing)
         const place = mascot.mapToItem(null, 0, 0, mascot.width, mascot.height)
@@ -195,7 +213,7 @@ TestCase {
     }
 
     function test_mascotPlaysAgainWhenScrolledOutFromUnderACover() {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         const mascot = named("home.mascot")
         const place = mascot.mapToItem(null, 0, 0, mascot.width, mascot.height)
         home.coverRects = [Qt.rect(0, place.y, testCase.width, place.height)]
@@ -208,59 +226,57 @@ TestCase {
     }
 
     function test_networkNoticeWhileOffline() {
-        makeHome(true, 1)
+        makeHome(true, MembershipState.MemberActive)
         verify(!shown("home.networkNotice"))
-        vpn.networkMonitor.state = 2
-        verify(shown("home.networkNotice"))
-        vpn.networkMonitor.state = 1
-        verify(!shown("home.networkNotice"))
+        rig.setOnline(false)
+        tryVerify(() => shown("home.networkNotice"))
+        rig.setOnline(true)
+        tryVerify(() => !shown("home.networkNotice"))
     }
 
     function test_pillAndBannerOpenTheMembershipPage() {
-        makeHome(true, 2)
+        makeHome(true, MembershipState.NoMembership)
         clickOn("home.banner")
         clickOn("home.membershipLabel")
-        compare(vpn.count("openMembershipWebsite"), 2)
-        makeHome(false, 0)
+        compare(rig.openedPages(), 2)
+        makeHome(false, MembershipState.NotReported)
         clickOn("home.membershipLabel")
-        compare(vpn.count("openMembershipWebsite"), 0, "nothing reported: nothing to offer")
+        compare(rig.openedPages(), 0, "nothing reported: nothing to offer")
     }
 
     function test_render_data() {
         return [
-            { tag: "signed-out", loggedIn: false, state: 0, status: 0 },
-            { tag: "member-disconnected", loggedIn: true, state: 1, status: 0 },
-            { tag: "connecting", loggedIn: true, state: 1, status: 1 },
-            { tag: "connected", loggedIn: true, state: 1, status: 2 },
-            { tag: "failed-popup", loggedIn: true, state: 1, status: 5 },
-            { tag: "no-membership", loggedIn: true, state: 2, status: 0 },
-            { tag: "offline", loggedIn: true, state: 1, status: 0, offline: true }
+            { tag: "signed-out", loggedIn: false, state: MembershipState.NotReported, status: VPNStatus.Disconnected },
+            { tag: "member-disconnected", loggedIn: true, state: MembershipState.MemberActive,
+              status: VPNStatus.Disconnected },
+            { tag: "connecting", loggedIn: true, state: MembershipState.MemberActive, status: VPNStatus.Connecting },
+            { tag: "connected", loggedIn: true, state: MembershipState.MemberActive, status: VPNStatus.Connected },
+            { tag: "failed-popup", loggedIn: true, state: MembershipState.MemberActive,
+              status: VPNStatus.ConnectionTimeout },
+            { tag: "no-membership", loggedIn: true, state: MembershipState.NoMembership, status: VPNStatus.Disconnected },
+            { tag: "offline", loggedIn: true, state: MembershipState.MemberActive, status: VPNStatus.Disconnected,
+              offline: true }
         ]
     }
     function test_render(data) {
-        makeHome(data.loggedIn, data.state)
+        makeHome(data.loggedIn, data.state, data.loggedIn ? Fixtures.loadedGroups() : [])
         home.language = renderLanguage  // the text logo of the run's language
-        if (data.state === 1) {
-            membership.timerLabelText = qsTrId("member.activePrefix")
-            membership.memberExpiryText = "2025/03/01"
-        } else if (data.state === 2) {
-            membership.timerLabelText = qsTrId("member.expired")
-        }
-        vpn.routeName = data.loggedIn ? "HND 12" : ""
-        vpn.status = data.status
-        if (data.status === 2) {
-            vpn.formattedTime = "01:02:03"
-            vpn.uploadSpeed = "128.4 KB/s"
-            vpn.downloadSpeed = "2.3 MB/s"
+        if (data.loggedIn)
+            verify(rig.selectServerNamed("HND 12"))
+        if (data.status === VPNStatus.Connected) {
+            rig.connectSelected(3722)
+            rig.sampleTraffic(128 * 1024, 2355 * 1024)  // one second more: 01:02:03 on the clock
+        } else {
+            rig.setStatus(data.status)
         }
         if (data.offline)
-            vpn.networkMonitor.state = 2
+            rig.setOnline(false)
         // A still frame of the mascot, whatever the time since it started.
         named("home.mascot").autoPlay = false
         named("home.mascot").progress = 0.25
-        if (data.status === 5)
+        if (data.status === VPNStatus.ConnectionTimeout)
             tryVerify(() => named("home.connectionError").opacity === 1)
-        const warm = data.status === 2 ? 1 : 0
+        const warm = data.status === VPNStatus.Connected ? 1 : 0
         tryVerify(() => named("home.connectedBackground").opacity === warm)
         // The grab lays out and draws the scene as it is now: no frame to wait for.
         const image = grabImage(home)

@@ -21,7 +21,7 @@
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
-Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 
 namespace {

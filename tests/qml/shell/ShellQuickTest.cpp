@@ -14,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_AnimationPlugin)

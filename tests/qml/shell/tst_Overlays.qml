@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Tivolan.Shell
+import Tivolan.Controls
 
 TestCase {
     id: testCase
@@ -11,7 +11,6 @@ TestCase {
     visible: true
 
     Component { id: toastComponent; ToastOverlay { anchors.fill: parent } }
-    Component { id: profileToastComponent; ProfileToastOverlay { anchors.fill: parent } }
     Component { id: loadingComponent; LottieLoadingView { anchors.fill: parent } }
     Component {
         id: underneathComponent
@@ -36,7 +35,7 @@ TestCase {
     function test_toast_shows_markup_as_literal_text() {
         const toast = createTemporaryObject(toastComponent, testCase)
         const markup = "<b>bold</b><img src=\"http://127.0.0.1:9/x.png\">"
-        toast.message = { "text": markup, "type": 1 }
+        toast.message = { "text": markup, "type": ToastMessage.Error }
         tryCompare(findChild(toast, "toastCard"), "opacity", 1)
         const shown = textOf(toast)
         compare(shown.textFormat, Text.PlainText)
@@ -55,7 +54,7 @@ TestCase {
         mouseClick(testCase, 200, 100)
         compare(under.clicks, 1)   // nothing takes clicks without a message
 
-        toast.message = { "text": "Connected", "type": 2 }
+        toast.message = { "text": "Connected", "type": ToastMessage.Success }
         tryCompare(findChild(toast, "toastCard"), "opacity", 1)
         compare(textOf(toast).text, "Connected")
         compare(findChild(toast, "toastIcon").source.toString(), "qrc:/images/icon_toast_success.svg")
@@ -66,7 +65,7 @@ TestCase {
         compare(under.clicks, 2)
 
         // Another message updates the card in place.
-        toast.message = { "text": "Lost", "type": 3 }
+        toast.message = { "text": "Lost", "type": ToastMessage.NetworkWarning }
         compare(textOf(toast).text, "Lost")
         verify(findChild(toast, "toastIcon").source.toString().startsWith("image://tinted/fdc700/icon_warning"))
 
@@ -76,7 +75,7 @@ TestCase {
 
     function test_toast_truncates_after_two_lines_and_pins_to_its_edge() {
         const toast = createTemporaryObject(toastComponent, testCase, { "alignTop": false })
-        toast.message = { "text": "A very long message ".repeat(12), "type": 1 }
+        toast.message = { "text": "A very long message ".repeat(12), "type": ToastMessage.Error }
         const card = findChild(toast, "toastCard")
         tryCompare(card, "opacity", 1)
         const text = textOf(toast)
@@ -85,17 +84,6 @@ TestCase {
         tryVerify(() => Math.abs(card.y + card.height - (testCase.height - 12)) < 0.5)
         toast.alignTop = true
         tryVerify(() => Math.abs(card.y - 62) < 0.5)
-    }
-
-    function test_profile_toast_types() {
-        const toast = createTemporaryObject(profileToastComponent, testCase)
-        verify(!toast.present)
-        for (const [value, type] of [[0, 2], [1, 2], [2, 2], [3, 1]]) {
-            toast.toast = value
-            compare(toast.message.type, type)
-            verify(toast.message.text.length > 0)
-        }
-        verify(toast.alignTop)
     }
 
     function test_loading_backdrop_takes_clicks_only_when_shown() {
@@ -120,13 +108,16 @@ TestCase {
 
     function test_render_data() {
         return [
-            { tag: "toast-success", kind: "toast", type: 2, text: qsTrId("payReturn.success") },
-            { tag: "toast-error", kind: "toast", type: 1, text: qsTrId("payReturn.failed") },
-            { tag: "toast-warning", kind: "toast", type: 3, text: qsTrId("authVM.sessionExpired") },
-            { tag: "toast-info", kind: "toast", type: 0, text: qsTrId("network.restored") },
-            { tag: "toast-network-lost", kind: "toast", type: 3, text: qsTrId("network.lost") },
-            { tag: "profile-toast-copied", kind: "profileToast", toast: 0 },
-            { tag: "profile-toast-invite-unavailable", kind: "profileToast", toast: 3 },
+            { tag: "toast-success", kind: "toast", type: ToastMessage.Success, text: qsTrId("payReturn.success") },
+            { tag: "toast-error", kind: "toast", type: ToastMessage.Error, text: qsTrId("payReturn.failed") },
+            { tag: "toast-warning", kind: "toast", type: ToastMessage.NetworkWarning,
+              text: qsTrId("authVM.sessionExpired") },
+            { tag: "toast-info", kind: "toast", type: ToastMessage.Info, text: qsTrId("network.restored") },
+            { tag: "toast-network-lost", kind: "toast", type: ToastMessage.NetworkWarning, text: qsTrId("network.lost") },
+            { tag: "profile-toast-copied", kind: "toast", type: ToastMessage.Success,
+              text: qsTrId("profile.toastCopyID") },
+            { tag: "profile-toast-invite-unavailable", kind: "toast", type: ToastMessage.Error,
+              text: qsTrId("profile.toastInviteLinkUnavailable") },
             { tag: "loading", kind: "loading" },
         ]
     }
@@ -136,8 +127,6 @@ TestCase {
         let view
         if (data.kind === "toast")
             view = createTemporaryObject(toastComponent, testCase, { "message": { "text": data.text, "type": data.type } })
-        else if (data.kind === "profileToast")
-            view = createTemporaryObject(profileToastComponent, testCase, { "toast": data.toast })
         else
             view = createTemporaryObject(loadingComponent, testCase)
         if (data.kind !== "loading") {

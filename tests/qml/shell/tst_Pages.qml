@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Tivolan.Controls
 import Tivolan.Shell
 
 TestCase {
@@ -81,12 +82,12 @@ TestCase {
     }
 
     function test_splash_logo_follows_the_language() {
-        const splash = createTemporaryObject(splashComponent, testCase, { "language": 0 })
+        const splash = createTemporaryObject(splashComponent, testCase, { "language": AppLanguage.SimplifiedChinese })
         const logo = findChild(splash, "splashLogo")
         compare(logo.source.toString(), "qrc:/images/app_text_logo_zh.svg")
-        splash.language = 1
+        splash.language = AppLanguage.TraditionalChinese
         compare(logo.source.toString(), "qrc:/images/app_text_logo_hant.svg")
-        splash.language = 2
+        splash.language = AppLanguage.English
         compare(logo.source.toString(), "qrc:/images/app_text_logo_en.svg")
         compare(splash.holdMs, 5000)
     }
@@ -132,7 +133,7 @@ TestCase {
         compare(openedLinks.urls, ["https://tivolan.com/privacy?lang=en"])
         compare(DesktopLinks.toast.text, qsTrId("link.cannotOpen"))
         verify(qsTrId("link.cannotOpen") !== "link.cannotOpen")
-        compare(DesktopLinks.toast.type, 1)  // error
+        compare(DesktopLinks.toast.type, ToastMessage.Error)
         tryCompare(findChild(overlay, "toastCard"), "opacity", 1)
         compare(findChild(overlay, "toastText").text, qsTrId("link.cannotOpen"))
 

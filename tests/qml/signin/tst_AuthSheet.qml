@@ -1,7 +1,9 @@
 import QtQuick
 import QtTest
 import Tivolan.SignIn
+import Tivolan.Controls
 
+// The sign-in sheet on the real sign-in view model (`rig`, over fake services).
 TestCase {
     id: testCase
     name: "AuthSheet"
@@ -10,7 +12,6 @@ TestCase {
     when: windowShown
     visible: true
 
-    Component { id: authComponent; FakeAuthViewModel {} }
     Component {
         id: sheetComponent
         AuthSheetView {
@@ -51,8 +52,8 @@ TestCase {
     property var sheet
 
     function makeSheet(state, windowHeight) {
-        // Kept past the sheet (temporary objects go first), so no binding reads a vanished model.
-        auth = authComponent.createObject(testCase, state ?? {})
+        rig.reset(state ?? {})
+        auth = rig.auth
         sheet = createTemporaryObject(sheetComponent, testCase, { "auth": auth, "windowHeight": windowHeight ?? 874 })
         verify(sheet)
         verify(waitForRendering(sheet), "the new sheet is drawn")
@@ -75,18 +76,23 @@ TestCase {
     }
     function panel() { return find("auth.panel") }
 
-    function test_entry_controls_call_the_view_model() {
+    function test_entry_controls_call_the_view_model_data() {
+        return [{ tag: "google", button: "auth.googleButton", flag: "isGoogleLoading" },
+                { tag: "apple", button: "auth.appleButton", flag: "isAppleLoading" }]
+    }
+    function test_entry_controls_call_the_view_model(data) {
         makeSheet()
-        mouseClick(find("auth.googleButton"))
-        mouseClick(find("auth.appleButton"))
-        compare(auth.callsNamed("startThirdPartySignIn").map(c => c.argument), ["google", "apple"])
+        mouseClick(find(data.button))
+        verify(auth[data.flag])
+        compare(rig.browserStarts(), 1)
         mouseClick(find("auth.registerLink"))
-        compare(auth.step, "emailRegister")
+        compare(auth.step, AuthViewModel.EmailRegister)
     }
 
     // The floating mascot stops while the window is minimised and floats again when it is back.
     function test_the_entry_mascot_rests_in_a_minimised_window() {
-        auth = authComponent.createObject(testCase, {})
+        rig.reset({})
+        auth = rig.auth
         sheet = createTemporaryObject(sheetComponent, testCase, { "auth": auth, "animated": true })
         verify(sheet)
         const mascot = findChild(sheet, "auth.mascot")
@@ -102,12 +108,15 @@ TestCase {
 
     function test_close_and_backdrop_dismiss_with_the_toast_cleared() {
         makeSheet({ "isGoogleLoading": true })
+        auth.showToast("shown", ToastMessage.Error)
         mouseClick(find("auth.close"))  // never disabled, not even while a sign-in runs
+        verify(!auth.toast, "closing clears the toast")
+        auth.showToast("shown", ToastMessage.Error)
         mouseClick(sheet, 10, 10)        // the backdrop
-        compare(auth.callsNamed("dismiss").map(c => c.argument), [true, true])
+        verify(!auth.toast)
         compare(sheet.dismissed, 2)
         mouseClick(panel(), panel().width / 2, panel().height - 5)  // the panel itself
-        compare(auth.callsNamed("dismiss").length, 2)
+        compare(sheet.dismissed, 2)
     }
 
     function test_a_busy_provider_spins_alone_and_offers_cancel() {
@@ -115,22 +124,23 @@ TestCase {
         const google = find("auth.googleButton")
         verify(google.isLoading)
         mouseClick(google)
-        compare(auth.callsNamed("startThirdPartySignIn").length, 0)
+        compare(rig.browserStarts(), 1)
         mouseClick(find("auth.appleButton"))  // the other stays usable; the view model refuses
-        compare(auth.callsNamed("startThirdPartySignIn").length, 1)
+        compare(rig.browserStarts(), 1)
+        verify(!auth.isAppleLoading)
         verify(find("auth.browserWaiting").visible)
         mouseClick(find("auth.cancelWaiting"))
-        compare(auth.callsNamed("cancelThirdPartyWaiting").length, 1)
-        auth.isGoogleLoading = false
+        tryVerify(() => !auth.isGoogleLoading)
         verify(!find("auth.browserWaiting").visible)
     }
 
     function test_login_page_switches_modes_and_keeps_the_email() {
-        makeSheet({ "step": "emailLogin", "loginEmail": "a@b.cc", "loginPassword": "secret" })
+        makeSheet({ "step": AuthViewModel.EmailLogin, "loginMode": AuthViewModel.Password, "loginEmail": "a@b.cc",
+                    "loginPassword": "secret" })
         const email = find("auth.loginEmail")
         compare(email.text, "a@b.cc")
         mouseClick(find("auth.tab.code"))
-        compare(auth.loginMode, "code")
+        compare(auth.loginMode, AuthViewModel.Code)
         tryCompare(find("auth.passwordForm"), "visible", false)
         compare(find("auth.loginEmailCode").text, "a@b.cc")
         mouseClick(find("auth.tab.password"))
@@ -139,23 +149,29 @@ TestCase {
     }
 
     function test_login_buttons_follow_the_busy_flags() {
-        makeSheet({ "step": "emailLogin", "isLoading": true })
+        makeSheet({ "step": AuthViewModel.EmailLogin, "loginMode": AuthViewModel.Password,
+                    "loginEmail": "person@example.com", "loginPassword": "secret1", "isLoading": true })
         verify(find("auth.loginButton").isLoading)
         verify(!find("auth.googleButton").enabled)
         verify(!find("auth.appleButton").enabled)
-        auth.isLoading = false
-        auth.isAppleLoading = true
+        compare(rig.calls("login"), 1)
+        rig.failNextReply()
+        rig.release()
+        tryVerify(() => !auth.isLoading)
+        auth.startThirdPartySignIn("apple")
+        verify(auth.isAppleLoading)
         verify(!find("auth.loginButton").enabled)
         verify(find("auth.googleButton").enabled)
         mouseClick(find("auth.loginButton"))
-        compare(auth.callsNamed("loginWithEmail").length, 0)
-        auth.isAppleLoading = false
-        mouseClick(find("auth.loginButton"))  // an empty form still reaches the view model
-        compare(auth.callsNamed("loginWithEmail").length, 1)
+        compare(rig.calls("login"), 1)
+        auth.cancelThirdPartyWaiting()
+        tryVerify(() => !auth.isAppleLoading)
+        mouseClick(find("auth.loginButton"))
+        compare(rig.calls("login"), 2)
     }
 
     function test_focus_border_and_placeholder() {
-        makeSheet({ "step": "emailLogin" })
+        makeSheet({ "step": AuthViewModel.EmailLogin, "loginMode": AuthViewModel.Password })
         const field = find("auth.loginEmail")
         verify(findChild(field, "auth.placeholder").opacity === 1)
         mouseClick(field)
@@ -169,7 +185,9 @@ TestCase {
     }
 
     function test_password_eye_and_code_button_states() {
-        makeSheet({ "step": "forgotPassword", "forgotNewPassword": "hunter22", "codeCountdown": 42 })
+        makeSheet({ "step": AuthViewModel.ForgotPassword, "forgotEmail": "person@example.com",
+                    "forgotCode": "123456", "forgotNewPassword": "hunter22", "forgotConfirmPassword": "hunter22",
+                    "codeCountdown": 42 })
         const newPassword = find("auth.newPassword")
         mouseClick(findChild(newPassword, "auth.passwordVisibility"))
         verify(auth.isNewPasswordVisible)
@@ -178,50 +196,58 @@ TestCase {
         verify(!send.enabledState)
         compare(send.text, qsTrId("auth.codeResend").arg(42))
         mouseClick(send)
-        compare(auth.callsNamed("forgotPassword").length, 0)
-        auth.codeCountdown = 0
-        auth.isCodeSending = true
-        verify(!send.enabledState)
-        compare(send.text, qsTrId("auth.codeSending"))
+        compare(rig.calls("resetPassword"), 0)
+        rig.advanceSeconds(42)
+        compare(auth.codeCountdown, 0)
+        verify(send.enabledState)
         compare(String(send.color), String(Qt.color("#F2A63B")))
-        auth.isCodeSending = false
         mouseClick(send)
-        compare(auth.callsNamed("forgotPassword").length, 1)
+        compare(rig.calls("resetPassword"), 1)
+        tryVerify(() => !auth.isLoading)
+        verify(!send.enabledState, "the code was sent: a new countdown runs")
+        compare(send.text, qsTrId("auth.codeResend").arg(60))
+        rig.failNextReply()
         mouseClick(find("auth.resetButton"))
-        compare(auth.callsNamed("confirmResetPassword").length, 1)
+        compare(rig.calls("confirmResetPassword"), 1)
+        tryVerify(() => !auth.isLoading)
         mouseClick(find("auth.back"))
-        compare(auth.step, "emailLogin")
+        compare(auth.step, AuthViewModel.EmailLogin)
     }
 
     function test_register_prefills_only_an_empty_invitation() {
-        makeSheet({ "step": "emailRegister", "savedCode": "SAVED1" })
-        compare(auth.registerInvitationCode, "SAVED1")
+        makeSheet({ "step": AuthViewModel.EmailRegister, "savedCode": "SAVED1" })
+        tryCompare(auth, "registerInvitationCode", "SAVED1")
         auth.registerInvitationCode = ""
         compare(find("auth.registerInvitation").text, "")  // cleared stays cleared on this visit
-        auth.goTo("entry")
+        auth.goTo(AuthViewModel.Entry)
         auth.registerInvitationCode = "TYPED"
-        auth.goTo("emailRegister")
-        tryVerify(() => auth.callsNamed("prefillInvitationCode").length === 2, 5000, "the page is shown again")
+        auth.goTo(AuthViewModel.EmailRegister)
+        tryVerify(() => visibleNamed(sheet, "auth.registerInvitation").length === 1, 5000, "the page is shown again")
         compare(auth.registerInvitationCode, "TYPED")
-        compare(auth.callsNamed("prefillInvitationCode").length, 2)
+        auth.goTo(AuthViewModel.Entry)
+        auth.registerInvitationCode = ""
+        auth.goTo(AuthViewModel.EmailRegister)
+        tryCompare(auth, "registerInvitationCode", "SAVED1", 5000, "an empty field is filled again")
     }
 
     function test_terms_row_toggles_and_links_open_in_the_browser() {
-        makeSheet({ "step": "emailRegister" })
+        makeSheet({ "step": AuthViewModel.EmailRegister })
         mouseClick(find("auth.termsCheckbox"))
         compare(auth.agreedToTerms, false)
         const text = find("auth.termsText")
-        verify(text.text.indexOf("https://www.tivolan.com/terms?lang=en") >= 0)
-        text.linkActivated("https://www.tivolan.com/terms?lang=en")
-        compare(sheet.links, ["https://www.tivolan.com/terms?lang=en"])
+        const terms = auth.termsPageURL()
+        verify(terms.startsWith("https://"), terms)
+        verify(text.text.indexOf(terms) >= 0)
+        text.linkActivated(terms)
+        compare(sheet.links, [terms])
         compare(auth.agreedToTerms, false)
     }
 
     function test_panel_height_follows_the_page_and_the_window() {
-        makeSheet({ "step": "forgotPassword" })
+        makeSheet({ "step": AuthViewModel.ForgotPassword })
         const compact = panel().height
         verify(compact > 300 && compact < 850, compact)
-        makeSheet({ "step": "emailRegister" }, 500)  // too small: the fields scroll, the block stays
+        makeSheet({ "step": AuthViewModel.EmailRegister }, 500)  // too small: the fields scroll, the block stays
         compare(panel().height, 476)
         const block = find("auth.registerBottomBlock")
         verify(block.y + block.height <= panel().height + 1)
@@ -234,13 +260,21 @@ TestCase {
     // submits as the page's button would.
     function test_keyboard_moves_through_the_form_and_return_submits_data() {
         return [
-            { tag: "login with password", state: { "step": "emailLogin" },
-              fields: ["auth.loginEmail", "auth.loginPassword"], call: "loginWithEmail" },
-            { tag: "login with code", state: { "step": "emailLogin", "loginMode": "code" },
-              fields: ["auth.loginEmailCode", "auth.loginCode"], call: "loginWithEmail" },
-            { tag: "registration", state: { "step": "emailRegister" },
-              fields: ["auth.registerEmail", "auth.registerCode", "auth.registerInvitation"], call: "registerAccount" },
-            { tag: "password reset", state: { "step": "forgotPassword" },
+            { tag: "login with password",
+              state: { "step": AuthViewModel.EmailLogin, "loginMode": AuthViewModel.Password,
+                       "loginEmail": "person@example.com", "loginPassword": "secret1" },
+              fields: ["auth.loginEmail", "auth.loginPassword"], call: "login" },
+            { tag: "login with code",
+              state: { "step": AuthViewModel.EmailLogin, "loginMode": AuthViewModel.Code,
+                       "loginEmail": "person@example.com", "loginCode": "123456" },
+              fields: ["auth.loginEmailCode", "auth.loginCode"], call: "loginWithCode" },
+            { tag: "registration",
+              state: { "step": AuthViewModel.EmailRegister, "registerEmail": "new@example.com",
+                       "registerCode": "123456" },
+              fields: ["auth.registerEmail", "auth.registerCode", "auth.registerInvitation"], call: "loginWithCode" },
+            { tag: "password reset",
+              state: { "step": AuthViewModel.ForgotPassword, "forgotEmail": "person@example.com",
+                       "forgotCode": "123456", "forgotNewPassword": "newpass1", "forgotConfirmPassword": "newpass1" },
               fields: ["auth.forgotEmail", "auth.forgotCode", "auth.newPassword", "auth.confirmPassword"],
               call: "confirmResetPassword" },
         ]
@@ -259,46 +293,51 @@ TestCase {
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(fields[i].isFocused, data.fields[i] + " after Shift+Tab")
         }
+        rig.holdReplies()
         keyClick(Qt.Key_Return)
-        compare(auth.callsNamed(data.call).length, 1)
+        compare(rig.calls(data.call), 1)
+        verify(auth.isLoading)
         // Busy, the button takes no click and Return does nothing either.
-        auth.isLoading = true
         fields[fields.length - 1].focusEntry()
         keyClick(Qt.Key_Enter)
-        compare(auth.callsNamed(data.call).length, 1)
+        compare(rig.calls(data.call), 1)
     }
 
     function test_render_data() {
+        const login = AuthViewModel.EmailLogin
+        const password = AuthViewModel.Password
         return [
             { tag: "entry", state: {} },
             { tag: "entry-google-waiting", state: { "isGoogleLoading": true } },
-            { tag: "login-password", state: { "step": "emailLogin", "loginEmail": "person@example.com",
+            { tag: "login-password", state: { "step": login, "loginMode": password, "loginEmail": "person@example.com",
                                               "loginPassword": "secret1" } },
             { tag: "login-password-visible-focus", focus: "auth.loginEmail",
-              state: { "step": "emailLogin", "loginEmail": "person@example.com", "loginPassword": "secret1",
-                       "isPasswordVisible": true } },
-            { tag: "login-code-countdown", state: { "step": "emailLogin", "loginMode": "code",
+              state: { "step": login, "loginMode": password, "loginEmail": "person@example.com",
+                       "loginPassword": "secret1", "isPasswordVisible": true } },
+            { tag: "login-code-countdown", state: { "step": login, "loginMode": AuthViewModel.Code,
                                                     "loginEmail": "person@example.com", "codeCountdown": 59 } },
-            { tag: "login-busy", state: { "step": "emailLogin", "loginEmail": "person@example.com",
+            { tag: "login-busy", state: { "step": login, "loginMode": password, "loginEmail": "person@example.com",
                                           "loginPassword": "secret1", "isLoading": true } },
             { tag: "login-error-fill", toast: qsTrId("authVM.fillBoth").arg(qsTrId("authVM.password")),
-              state: { "step": "emailLogin" } },
+              state: { "step": login, "loginMode": password } },
             { tag: "login-error-terms", toast: qsTrId("authVM.agreeFirst"),
-              state: { "step": "emailLogin", "agreedToTerms": false, "loginEmail": "person@example.com",
-                       "loginPassword": "secret1" } },
+              state: { "step": login, "loginMode": password, "agreedToTerms": false,
+                       "loginEmail": "person@example.com", "loginPassword": "secret1" } },
             { tag: "login-error-email", toast: qsTrId("authVM.invalidEmailFormat"),
-              state: { "step": "emailLogin", "loginEmail": "person@example", "loginPassword": "secret1" } },
-            { tag: "register", state: { "step": "emailRegister", "savedCode": "TV8K2Q" } },
+              state: { "step": login, "loginMode": password, "loginEmail": "person@example",
+                       "loginPassword": "secret1" } },
+            { tag: "register", state: { "step": AuthViewModel.EmailRegister, "savedCode": "TV8K2Q" } },
             { tag: "register-sending-small-window", window: 560,
-              state: { "step": "emailRegister", "registerEmail": "new@example.com", "isCodeSending": true } },
+              state: { "step": AuthViewModel.EmailRegister, "registerEmail": "new@example.com", "isCodeSending": true } },
             { tag: "register-error-check", toast: qsTrId("authVM.checkInfo"),
-              state: { "step": "emailRegister", "registerEmail": "new@example.com" } },
-            { tag: "forgot", state: { "step": "forgotPassword" } },
-            { tag: "forgot-filled", state: { "step": "forgotPassword", "forgotEmail": "person@example.com",
+              state: { "step": AuthViewModel.EmailRegister, "registerEmail": "new@example.com" } },
+            { tag: "forgot", state: { "step": AuthViewModel.ForgotPassword } },
+            { tag: "forgot-filled", state: { "step": AuthViewModel.ForgotPassword, "forgotEmail": "person@example.com",
                                              "forgotCode": "123456", "forgotNewPassword": "newpass1",
                                              "forgotConfirmPassword": "newpass1", "isNewPasswordVisible": true,
                                              "codeCountdown": 12 } },
-            { tag: "forgot-error-network", toast: qsTrId("authVM.networkError"), state: { "step": "forgotPassword" } },
+            { tag: "forgot-error-network", toast: qsTrId("authVM.networkError"),
+              state: { "step": AuthViewModel.ForgotPassword } },
             { tag: "third-party-error", toast: qsTrId("thirdParty.tokenExchangeFailed").arg(400), state: {} }
         ]
     }

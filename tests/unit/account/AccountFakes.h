@@ -1,7 +1,7 @@
 #pragma once
 
 // The account area's collaborators: the shared doubles, and a token provider.
-#include "Account/KeychainTextProvider.h"
+#include "API/KeychainTextProvider.h"
 
 #include "support/FakeAuthService.h"
 #include "support/FakeUserService.h"

@@ -1,5 +1,5 @@
 #include "Account/EntitlementExpiryCalculator.h"
-#include "Account/ExpiryScheduler.h"
+#include "Home/ExpiryScheduler.h"
 #include "Platform/fake/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         DateTimeRow{"day_only", QStringLiteral("2025-03-01"), std::nullopt},
         DateTimeRow{"basic_form", QStringLiteral("20250301T100000Z"), std::nullopt},
         DateTimeRow{"hour_25", QStringLiteral("2025-03-01T25:00:00Z"), std::nullopt},
+        DateTimeRow{"hour_24", QStringLiteral("2025-03-01T24:00:00Z"), std::nullopt},
+        DateTimeRow{"no_such_day", QStringLiteral("2025-02-30T10:00:00Z"), std::nullopt},
+        DateTimeRow{"lower_case_separators", QStringLiteral("2025-03-01t10:00:00z"), utc(2025, 3, 1, 10)},
         DateTimeRow{"trailing_text", QStringLiteral("2025-03-01T10:00:00Z "), std::nullopt},
         DateTimeRow{"empty", QString(), std::nullopt}),
     rowName<DateTimeRow>);

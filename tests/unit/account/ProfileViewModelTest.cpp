@@ -3,6 +3,7 @@
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
+#include "API/ToastMessage.h"
 #include "Account/ProfileViewModel.h"
 #include "Platform/fake/FakeClock.h"
 
@@ -212,6 +213,21 @@ TEST_F(ProfileViewModelTest, CopyIDNeedsAnID) {
   EXPECT_EQ(pasteboard, QStringList{QStringLiteral("u-1")});
   EXPECT_EQ(profile.toast(), ProfileToast::copyID);
   EXPECT_EQ(profile.toastText(), QStringLiteral("Account ID copied"));
+}
+
+// The overlay reads every toast as a ToastMessage: the unavailable invite link is an error, the
+// others report success; no toast is null.
+TEST_F(ProfileViewModelTest, ToastsReachTheOverlayAsToastMessages) {
+  EXPECT_FALSE(profile.toastMessage().isValid());
+  for (const auto& [toast, type] : {std::pair{ProfileToast::copyID, ToastType::success},
+                                    std::pair{ProfileToast::passwordSet, ToastType::success},
+                                    std::pair{ProfileToast::passwordChanged, ToastType::success},
+                                    std::pair{ProfileToast::inviteLinkUnavailable, ToastType::error}}) {
+    profile.showToast(toast);
+    const auto message = profile.toastMessage().value<ToastMessage>();
+    EXPECT_EQ(message.type, type) << ProfileToast::text(toast).toStdString();
+    EXPECT_EQ(message.text, ProfileToast::text(toast));
+  }
 }
 
 TEST_F(ProfileViewModelTest, ChangePasswordPassesBothTextsUnchanged) {

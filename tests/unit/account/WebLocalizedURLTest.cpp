@@ -1,4 +1,4 @@
-#include "Account/WebLocalizedURL.h"
+#include "API/WebLocalizedURL.h"
 
 #include <gtest/gtest.h>
 

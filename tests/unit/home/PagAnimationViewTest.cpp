@@ -193,6 +193,40 @@ TEST(PagAnimationViewPlayer, DrawsTheCurrentFrameInAWindow) {
   EXPECT_GT(centre.red(), centre.blue() + 100);
 }
 
+// An endless loop keeps its frames after their first round: a kept frame shows the same pixels as
+// one drawn anew, placed where the whole frame would lie, in every round.
+TEST(PagAnimationViewPlayer, KeptLoopFramesLookLikeFramesDrawnAnew) {
+  QQuickWindow window;
+  window.setColor(QColor(QStringLiteral("#0A0701")));
+  window.resize(240, 240);
+  auto view = makeView(QStringLiteral("marlow_idle"), 0, true);
+  view->setParentItem(window.contentItem());
+  view->setPosition(QPointF(17, 23));
+  view->setSize(QSizeF(200, 200));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isPlaying(); }));
+  const auto file = PagAnimationView::cachedFile(QStringLiteral("marlow_idle"));
+  for (const qreal progress : {0.0, 0.3, 0.77, 0.3, 0.0, 0.77}) {
+    SCOPED_TRACE(progress);
+    view->setProgress(progress);
+    QImage expected(240, 240, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(window.color());
+    QPainter(&expected).drawImage(17, 23, file->render(view->currentFrame(), QSize(200, 200)));
+    const QImage grab = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(grab.size(), expected.size());
+    int off = 0;
+    for (int y = 0; y < grab.height(); ++y)
+      for (int x = 0; x < grab.width(); ++x) {
+        const QRgb a = grab.pixel(x, y);
+        const QRgb b = expected.pixel(x, y);
+        off += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 || std::abs(qBlue(a) - qBlue(b)) > 1;
+      }
+    EXPECT_EQ(off, 0);
+  }
+  view->setParentItem(nullptr);
+}
+
 // A playing view rests while nothing of it can be seen, and goes on from where it rested.
 TEST(PagAnimationViewPlayer, RestsWhileItCannotBeSeenAndGoesOnFromThere) {
   struct Row {

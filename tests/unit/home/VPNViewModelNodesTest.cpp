@@ -2,7 +2,7 @@
 // reply, the stored list and selection, smart recommendation, the automatic route, refresh timing
 // and which nodes a prefetch measures.
 #include "Nodes/AirportCatalog.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 
 #include "HomeFakes.h"
 

@@ -1,8 +1,8 @@
 // The connection view model on a real VPNManager with fake parts and a fake clock: the status
 // mirror, the connect road, expiry arming, notices and the usage-report offer.
-#include "Account/ExpiryScheduler.h"
+#include "Home/ExpiryScheduler.h"
 #include "Connection/NetworkMonitor.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 #include "Sharing/ShareReportComposer.h"
 
 #include "HomeFakes.h"

@@ -1,5 +1,5 @@
 #include "LoopbackListener.h"
-#include "Nodes/AsyncSemaphore.h"
+#include "Common/AsyncSemaphore.h"
 #include "Nodes/BackgroundLatencyMeasurement.h"
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
@@ -25,22 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Mode = LoopbackListener::Mode;
-
-// ---- IP literal test ----
-
-class IPLiteralTest : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
-
-TEST_P(IPLiteralTest, AcceptsOnlyAddresses) {
-  EXPECT_EQ(NodeLatencyProbe::isIPLiteral(QString::fromUtf8(GetParam().first)), GetParam().second) << GetParam().first;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, IPLiteralTest,
-                         ::testing::Values(std::pair{"127.0.0.1", true}, std::pair{"::1", true}, std::pair{"[::1]", true},
-                                           std::pair{"2001:db8::1", true}, std::pair{"[]", false}, std::pair{"", false},
-                                           std::pair{"localhost", false}, std::pair{"node.example", false},
-                                           std::pair{"127.1", false}, std::pair{"[127.0.0.1]", true},
-                                           std::pair{"[[::1]]", false}, std::pair{"fe80::1%lo", false}),
-                         [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // ---- probe over a scripted ping service ----
 

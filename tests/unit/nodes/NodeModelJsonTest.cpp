@@ -1,5 +1,5 @@
 #include "API/DecodingError.h"
-#include "Nodes/HostPort.h"
+#include "Common/HostPort.h"
 #include "Nodes/ServerGroup.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +16,6 @@ const char* const kGroupId = "0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9";
 json minimalServer() {
   return {{"id", kId}, {"name", "HKG 1"}, {"country", "香港"}, {"flag", "hk"}, {"ip", "203.0.113.5"}, {"port", 443}};
 }
-
-// ---- hostPort ----
-
-struct HostPortRow {
-  const char* name;
-  const char* host;
-  std::int64_t port;
-  const char* expected;
-};
-
-class HostPortTest : public ::testing::TestWithParam<HostPortRow> {};
-
-TEST_P(HostPortTest, FormsTheKey) {
-  EXPECT_EQ(hostPort(QString::fromUtf8(GetParam().host), GetParam().port).toStdString(), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, HostPortTest,
-                         ::testing::Values(HostPortRow{"ipv4", "203.0.113.5", 443, "203.0.113.5:443"},
-                                           HostPortRow{"ipv6_loopback", "::1", 443, "[::1]:443"},
-                                           HostPortRow{"ipv6_full", "2001:db8::8", 8443, "[2001:db8::8]:8443"},
-                                           HostPortRow{"already_bracketed_keeps_one_pair", "[::1]", 443, "[::1]:443"},
-                                           HostPortRow{"host_name", "node.example", 80, "node.example:80"},
-                                           HostPortRow{"empty_host", "", 0, ":0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- PingStatus ----
 

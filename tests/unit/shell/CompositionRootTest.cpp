@@ -1,6 +1,6 @@
 #include "API/KeychainManager.h"
-#include "Account/EntitlementDeadline.h"
-#include "Account/ExpiryScheduler.h"
+#include "API/EntitlementDeadline.h"
+#include "Home/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
 #include "App/LaunchOptions.h"
 #include "App/ShellScreens.h"

@@ -63,7 +63,7 @@ TEST_F(UdpRouterTest, RouteKeyText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UdpRouter::routeKey(c.client, c.dest), c.key);
+    EXPECT_EQ(udpFlowKey(c.client, c.dest), c.key);
   }
 }
 

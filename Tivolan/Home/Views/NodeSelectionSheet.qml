@@ -1,0 +1,372 @@
+import QtQuick
+import Tivolan.Nodes
+import Tivolan.Connection
+import QtQuick.Window
+import QtQuick.Controls.Basic
+import Tivolan.Design
+import Tivolan.Home
+
+// The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
+// connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, servers as
+// a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError, smartRecommendEnabled,
+// wobbleEnabled, status as a VPNStatus) and calls its selectServer(server) with the Server value,
+// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupUuid) and
+// setSmartRecommend(on). A pick while connected keeps the running connection and says so through
+// switchedWhileConnected, for the root view's toast.
+Item {
+    id: sheet
+
+    required property VPNViewModel vpn
+    // "zh-Hans", "zh-Hant" or "en": the app language, for region names.
+    property string localeIdentifier: "zh-Hans"
+    // Height of the main screen's visible frame; 0 when there is no screen.
+    property real visibleScreenHeight: Screen.desktopAvailableHeight
+    // Advances the latency wobble every 1.6 s while the drawer is shown.
+    property bool wobbleTimerRunning: true
+    property real wobbleTick: NodeRules.wobbleTick(Date.now())
+
+    signal dismissRequested()
+    signal connectRequested()
+    signal switchedWhileConnected()
+
+    // Where the drawer hides what lies beneath: below its rounded top, and between its rounded corners.
+    readonly property var opaqueRects: Covers.roundedTop(0, panel.y, width, panel.height, 24)
+
+    property real dragOffset: 0
+    property real measuredContentHeight: 0
+    readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"
+
+    readonly property int groupCount: vpn.serverGroups ? vpn.serverGroups.count : 0
+    readonly property real panelMaxHeight: NodeRules.panelMaxHeight(height, visibleScreenHeight)
+    readonly property real scrollHeight: NodeRules.scrollViewHeight(panelMaxHeight, measuredContentHeight)
+
+    function isSelected(uuid) {
+        return !!sheet.vpn.selectedServer && sheet.vpn.selectedServer.id === uuid
+    }
+
+    function select(server) {
+        const status = vpn.status
+        vpn.selectServer(server)
+        sheet.dismissRequested()
+        switch (status) {
+        case VPNStatus.Disconnected:
+        case VPNStatus.ConnectionFailed:
+        case VPNStatus.ConnectionTimeout:
+            sheet.connectRequested()
+            break
+        case VPNStatus.Connected:  // the running connection stays as it is
+            sheet.switchedWhileConnected()
+            break
+        default:  // connecting, disconnecting
+            break
+        }
+    }
+
+    function endDrag(translation) {
+        if (NodeRules.dragDismisses(translation))
+            sheet.dismissRequested()
+        springBack.restart()
+    }
+
+    Component.onCompleted: {
+        vpn.refreshNodes()
+        vpn.prefetchLatency(false)
+    }
+
+    Timer {
+        interval: 1600
+        repeat: true
+        running: sheet.visible && sheet.wobbleTimerRunning && sheet.Window.visibility !== Window.Minimized
+        onTriggered: sheet.wobbleTick = NodeRules.wobbleTick(Date.now())
+    }
+
+    NumberAnimation {
+        id: springBack
+        target: sheet
+        property: "dragOffset"
+        to: 0
+        duration: 300
+        easing.type: Easing.OutBack
+        easing.overshoot: 0.6
+    }
+
+    Rectangle {
+        id: backdrop
+        objectName: "node.backdrop"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.6
+        MouseArea {
+            anchors.fill: parent
+            onClicked: sheet.dismissRequested()
+        }
+    }
+
+    Item {
+        id: panel
+        objectName: "node.panel"
+        width: parent.width
+        height: header.height + scroll.height
+        y: sheet.height - height + Math.max(sheet.dragOffset, 0)
+
+        // Swallows taps so they do not reach the backdrop.
+        MouseArea { anchors.fill: parent }
+
+        RoundedCornerShape {
+            anchors.fill: parent
+            radius: 24
+            corners: NodeRules.topLeft | NodeRules.topRight
+            fillColor: sheet.primaryBackground
+        }
+
+        Item {
+            id: header
+            objectName: "node.header"
+            width: parent.width
+            height: 77
+
+            MouseArea {
+                id: dragArea
+                anchors.fill: parent
+                property real startX: 0
+                property real startY: 0
+                property bool dragging: false
+
+                function translation(mouse) {
+                    const p = mapToItem(null, mouse.x, mouse.y)
+                    return Qt.point(p.x - startX, p.y - startY)
+                }
+                onPressed: mouse => {
+                    const p = mapToItem(null, mouse.x, mouse.y)
+                    startX = p.x
+                    startY = p.y
+                    dragging = false
+                    springBack.stop()
+                }
+                onPositionChanged: mouse => {
+                    const t = translation(mouse)
+                    if (!dragging && Math.hypot(t.x, t.y) >= 10)
+                        dragging = true
+                    if (dragging && t.y > 0)
+                        sheet.dragOffset = t.y
+                }
+                onReleased: mouse => {
+                    if (dragging)
+                        sheet.endDrag(translation(mouse).y)
+                    dragging = false
+                }
+            }
+
+            Rectangle {
+                objectName: "node.grip"
+                x: (parent.width - width) / 2
+                y: 12
+                width: 40
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.1)
+            }
+
+            Item {
+                id: titleRow
+                y: 16
+                width: parent.width
+                height: 61
+
+                Text {
+                    textFormat: Text.PlainText
+                    x: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTrId("nodes.title")
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                    color: AppColors.labelPrimary
+                }
+                Rectangle {
+                    id: closeButton
+                    objectName: "node.sheetClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    radius: 16
+                    color: AppColors.surfaceElevated
+                    Accessible.role: Accessible.Button
+                    NodeSymbol {
+                        anchors.centerIn: parent
+                        name: "xmark"
+                        size: 13
+                        lineWidth: 1.8
+                        color: AppColors.labelPrimary
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: sheet.dismissRequested()
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: AppColors.strokeSubtle
+                }
+            }
+        }
+
+        Flickable {
+            id: scroll
+            objectName: "node.scroll"
+            anchors.top: header.bottom
+            width: parent.width
+            height: sheet.scrollHeight
+            contentWidth: width
+            contentHeight: content.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator { active: scroll.contentHeight > scroll.height }
+
+            Column {
+                id: content
+                width: scroll.width
+                bottomPadding: 56
+                onHeightChanged: sheet.measuredContentHeight = NodeRules.nextContentHeight(sheet.measuredContentHeight, height)
+
+                Column {
+                    width: parent.width
+                    topPadding: 24
+                    spacing: 12
+
+                    Item {
+                        id: smartCard
+                        x: 16
+                        width: parent.width - 32
+                        height: Math.max(smartTexts.implicitHeight, smartSwitch.height) + 24
+
+                        NodeCardBackground { anchors.fill: parent }
+                        Column {
+                            id: smartTexts
+                            x: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 40 - smartSwitch.width - 12
+                            spacing: 2
+                            Text {
+                                objectName: "node.smartCard"
+                                textFormat: Text.PlainText
+                                width: parent.width
+                                text: qsTrId("nodes.smart")
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                                color: AppColors.labelPrimary
+                                wrapMode: Text.Wrap
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                width: parent.width
+                                text: qsTrId("nodes.smartDesc")
+                                font.pixelSize: 12
+                                color: AppColors.labelTertiary
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        SmartSwitch {
+                            id: smartSwitch
+                            anchors.right: parent.right
+                            anchors.rightMargin: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            isOn: sheet.vpn.smartRecommendEnabled
+                            knobTravel: 11
+                            onToggle: sheet.vpn.setSmartRecommend(!sheet.vpn.smartRecommendEnabled)
+                        }
+                    }
+
+                    Column {
+                        id: errorView
+                        objectName: "node.errorView"
+                        visible: sheet.vpn.nodeLoadFailed
+                        width: parent.width
+                        topPadding: 40
+
+                        NodeErrorImage { anchors.horizontalCenter: parent.horizontalCenter }
+                        Item { width: 1; height: 16 }
+                        Column {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 64
+                            spacing: 6
+                            Text {
+                                textFormat: Text.PlainText
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: qsTrId("node.loadFailed")
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                color: AppColors.labelPrimary
+                            }
+                            Text {
+                                objectName: "node.errorMessage"
+                                textFormat: Text.PlainText
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: sheet.vpn.nodeLoadError ? sheet.vpn.nodeLoadError : qsTrId("node.retryHint")
+                                font.pixelSize: 13
+                                color: AppColors.labelSecondary
+                            }
+                        }
+                        Item { width: 1; height: 16 }
+                        Rectangle {
+                            objectName: "node.refreshList"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 131
+                            height: 44
+                            radius: 22
+                            color: AppColors.primary
+                            Accessible.role: Accessible.Button
+                            Text {
+                                textFormat: Text.PlainText
+                                anchors.centerIn: parent
+                                text: qsTrId("node.refreshList")
+                                font.pixelSize: 15
+                                font.weight: Font.Medium
+                                color: AppColors.labelPrimary
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: sheet.vpn.refreshNodes()
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: !sheet.vpn.nodeLoadFailed ? sheet.vpn.serverGroups : null
+                        ServerGroupSection {
+                            required property bool isRecommended
+                            x: 16
+                            width: parent.width - 32
+                            showsRecommendBadge: isRecommended
+                            selectedUuid: sheet.vpn.selectedServer ? sheet.vpn.selectedServer.id : ""
+                            localeIdentifier: sheet.localeIdentifier
+                            wobbleEnabled: sheet.vpn.wobbleEnabled
+                            wobbleTick: sheet.wobbleTick
+                            onToggle: sheet.vpn.toggleGroupExpansion(uuid)
+                            onSelect: server => sheet.select(server)
+                        }
+                    }
+
+                    Repeater {
+                        model: !sheet.vpn.nodeLoadFailed && sheet.groupCount === 0 ? sheet.vpn.servers : null
+                        FlatRouteCard {
+                            required property string uuid
+                            x: 16
+                            width: parent.width - 32
+                            isSelected: sheet.isSelected(uuid)
+                            wobbleEnabled: sheet.vpn.wobbleEnabled
+                            wobbleTick: sheet.wobbleTick
+                            onSelect: sheet.select(server)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
