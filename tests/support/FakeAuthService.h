@@ -2,9 +2,9 @@
 
 #include "API/AuthServiceProtocol.h"
 
+#include "support/DrainMainQueue.h"
 #include "support/ReplyGate.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 
@@ -51,7 +51,7 @@ class FakeAuthService final : public AuthServiceProtocol {
   void release() {
     auto held = std::exchange(m_held, {});
     for (auto handle : held) handle.resume();
-    for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
+    drainMainQueue();
   }
   void failNext(std::exception_ptr error) { failures.push_back(std::move(error)); }
   QStringList names() const {

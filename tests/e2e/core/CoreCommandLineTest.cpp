@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "RowName.h"
+#include "support/RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "TestSocket.h"

@@ -15,7 +15,7 @@
 
 #include "CoreProcess.h"
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "Socks5Client.h"
 
 namespace vesk::testing {

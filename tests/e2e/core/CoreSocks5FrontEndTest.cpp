@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CoreProcess.h"
-#include "RowName.h"
+#include "support/RowName.h"
 #include "TestSocket.h"
 
 namespace vesk::testing {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "RowName.h"
+#include "support/RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "EofEchoServer.h"
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "Socks5Client.h"
 
 namespace vesk::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "TestSocket.h"
 #include "TunnelPackets.h"
 #include "protocol/DnsMessage.h"

@@ -9,7 +9,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "TunnelTcpClient.h"
 #include "protocol/Wire.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "TestSocket.h"
 #include "TunnelPackets.h"
 #include "protocol/Wire.h"

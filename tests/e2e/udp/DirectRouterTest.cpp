@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "DirectRouter.h"
-#include "LogCapture.h"
-#include "NodeTestSupport.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 #include "OpenFileLimit.h"
 #include "Runtime.h"
 #include "UdpEndpoint.h"
@@ -104,7 +104,7 @@ class DirectRouterTest : public ::testing::Test {
   udp::endpoint clientEndpoint() const { return loopback(client_.port()); }
   socks5::Address toDestination() const { return ipAddress("127.0.0.1", destination_.port()); }
 
-  LogCapture log_;
+  CoreLogCapture log_;
   Runtime runtime_{2};
   std::shared_ptr<udp::socket> association_;
   std::shared_ptr<DirectRouter> router_;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "DnsCache.h"
-#include "LogCapture.h"
-#include "NodeTestSupport.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "protocol/DnsMessage.h"
 
@@ -72,7 +72,7 @@ class DnsCaptureTest : public ::testing::Test {
              : Bytes{};
   }
 
-  LogCapture log_;
+  CoreLogCapture log_;
   std::unique_ptr<NodeProcess> node_;
   std::unique_ptr<CoreUnderTest> core_;
   std::unique_ptr<Socks5UdpClient> client_;

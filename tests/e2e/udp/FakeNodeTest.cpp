@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "DnsPlane.h"
-#include "LogCapture.h"
+#include "support/CoreLogCapture.h"
 #include "NodeOptions.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "TunnelPackets.h"
 #include "UdpTestSupport.h"
 #include "DnsAnswerer.h"
@@ -226,7 +226,7 @@ class FakeNodeDataPlaneTest : public ::testing::Test {
     return std::move(*client);
   }
 
-  LogCapture log_;
+  CoreLogCapture log_;
   asio::io_context io_;
   udp::socket fakeNode_{io_, loopback(0)};
   std::unique_ptr<CoreUnderTest> core_;

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "DnsCache.h"
-#include "LogCapture.h"
+#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "rules/IPNet.h"
 
@@ -26,7 +26,7 @@ std::unique_ptr<CoreUnderTest> coreFor(const NodeProcess& node) {
 
 TEST(SplitByDnsTest, NameInAMainlandRangeIsTunnelledOtherNamesGoDirect) {
   DnsCache::shared().clear();
-  LogCapture log;
+  CoreLogCapture log;
   LoopbackEcho mainlandEcho("127.0.0.5");
   LoopbackEcho localEcho("127.0.0.1");
   auto node = startNode({"--name", "cn-site.example.test=127.0.0.5"});
@@ -83,7 +83,7 @@ TEST(SplitByDnsTest, NameInAMainlandRangeIsTunnelledOtherNamesGoDirect) {
 
 TEST(SplitByDnsTest, SuffixListsDecideWithoutAskingTheNode) {
   DnsCache::shared().clear();
-  LogCapture log;
+  CoreLogCapture log;
   auto node = startNode({"--name", "cn-site.example.test=127.0.0.5"});
   ASSERT_TRUE(node);
   auto core = coreFor(*node);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 
 namespace vesk::testing {
@@ -44,7 +44,7 @@ class UdpAssociationTest : public ::testing::Test {
     return "127.0.0.1:" + std::to_string(client.localPort());
   }
 
-  LogCapture log_;
+  CoreLogCapture log_;
   LoopbackEcho echo_;
   std::unique_ptr<NodeProcess> node_;
   std::unique_ptr<CoreUnderTest> core_;

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "DnsCache.h"
-#include "LogCapture.h"
+#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "NodeTestSupport.h"
+#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "rules/IPNet.h"
 
@@ -25,7 +25,7 @@ std::size_t openDescriptors() {
 TEST(UdpLoadTest, TenThousandDatagramsOverHundredAssociationsThenBackToBaseline) {
   constexpr int kAssociations = 100;
   constexpr int kRounds = 50;  // two datagrams per association and round
-  LogCapture log;
+  CoreLogCapture log;
   LoopbackEcho direct("127.0.0.1");
   LoopbackEcho tunnelled("127.0.0.5");
   auto node = startNode();

@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+
+// The design module, linked in statically, for every test here that loads QML.
+Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
 
 namespace {
 

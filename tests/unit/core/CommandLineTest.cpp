@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RowName.h"
+#include "support/RowName.h"
 #include "CommandLine.h"
 
 namespace vesk {

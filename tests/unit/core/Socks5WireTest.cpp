@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "RowName.h"
+#include "support/RowName.h"
 #include "Socks5Server.h"
 #include "Socks5Wire.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RowName.h"
+#include "support/RowName.h"
 #include "Splitter.h"
 #include "protocol/DnsMessage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Fakes of the connection view model's collaborators: the node-list service and the latency
-// measurer, plus a fixture that builds the view model on a real VPNManager with fake parts.
+// The connection view model on the shared fakes (the node-list service and the latency measurer),
+// with node entries and a fixture that builds the view model on a real VPNManager with fake parts.
 #include "API/AppSettings.h"
 #include "API/KeychainManager.h"
 #include "API/NodeServiceProtocol.h"
@@ -13,6 +13,9 @@
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
+#include "support/DrainMainQueue.h"
+#include "support/FakeMeasurer.h"
+#include "support/FakeNodeService.h"
 #include "support/VPNManagerRig.h"
 
 #include "support/AwaitTask.h"
@@ -26,57 +29,6 @@
 
 #include <map>
 #include <stdexcept>
-
-class FakeNodeService final : public NodeServiceProtocol {
- public:
-  QCoro::Task<EndpointsResponse> getEndpoints(QString token) override {
-    tokens << token;
-    if (fail) throw std::runtime_error("no route to the service");
-    co_return reply;
-  }
-  EndpointsResponse reply;
-  bool fail = false;
-  QStringList tokens;
-};
-
-// Answers from a table (keys not in it come back unavailable), on the caller's thread like the
-// real measurer; can hold every measurement until the test opens the gate, so tests see the state
-// while probes run.
-class FakeMeasurer final : public NodeLatencyMeasuring {
- public:
-  QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets, ResultCallback onResult,
-                                                          std::stop_token) override {
-    calls.push_back(targets);
-    while (!m_open) co_await qCoro(&m_gate, &QTimer::timeout);
-    std::map<QString, LatencyOutcome> results;
-    for (const LatencyTarget& target : targets) {
-      if (results.count(target.key())) continue;
-      const auto it = outcomes.find(target.key());
-      const LatencyOutcome outcome = it == outcomes.end() ? LatencyOutcome::unavailable() : it->second;
-      results.emplace(target.key(), outcome);
-      onResult(target.key(), outcome);
-    }
-    ++m_finished;
-    co_return results;
-  }
-  void hold() { m_open = false; }
-  void open() {
-    m_open = true;
-    m_gate.setSingleShot(true);
-    m_gate.start(0);  // waiting measurements resume on the next pass of the event loop
-  }
-  int callCount() const { return static_cast<int>(calls.size()); }
-  int finished() const { return m_finished; }
-  std::vector<LatencyTarget> call(int i) const { return calls.at(i); }
-
-  std::map<QString, LatencyOutcome> outcomes;
-
- private:
-  std::vector<std::vector<LatencyTarget>> calls;
-  QTimer m_gate;
-  bool m_open = true;
-  int m_finished = 0;
-};
 
 inline EndpointInfo endpoint(std::int64_t displayId, const char* icao, const char* ip, std::int64_t port,
                              std::int64_t latency = 9999) {
@@ -99,10 +51,6 @@ inline Server addressed(const QString& name, const QString& ip, std::int64_t por
   return s;
 }
 
-// Delivers everything queued for the main thread (the status mirror, measurement results).
-inline void drainMainQueue() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
-}
 
 struct HomeFixture : VPNManagerRig {
   explicit HomeFixture(bool build = true) {

@@ -101,7 +101,7 @@ class OpenedURLsDuringAppleSignIn : public ::testing::TestWithParam<bool> {
     QObject::connect(&notifications, &AppNotifications::thirdPartyAuthCallback,
                      [this](const QUrl& url) { coordinator->handleCallbackURL(url); });
   }
-  void TearDown() override { settle(); }
+  void TearDown() override { drainMainQueue(); }
 
   QTemporaryDir dir;
   AppSettings settings{dir.filePath("settings.ini")};
@@ -130,10 +130,10 @@ TEST_P(OpenedURLsDuringAppleSignIn, BothTheSignInAndThePaymentReturnComplete) {
     EXPECT_TRUE(runner->isOpen()) << "a payment return is not the sign-in's";
   }
   delegate.open({apple});
-  settle();
+  drainMainQueue();
   EXPECT_FALSE(runner->isOpen());
   if (!paymentFirst) delegate.open({payURL});
-  settle();
+  drainMainQueue();
 
   EXPECT_EQ(results, QStringList{"credential"});
   ASSERT_EQ(pay.count(), 1);

@@ -60,7 +60,7 @@ class AuthViewModelRig : public QObject {
       m_vm->goTo(static_cast<AuthViewModel::AuthStep>(state.value(QStringLiteral("step")).toInt()));
     if (state.contains(QStringLiteral("codeCountdown"))) {
       m_vm->sendLoginCode(QStringLiteral("person@example.com"));
-      settle();
+      drainMainQueue();
       advanceSeconds(60 - state.value(QStringLiteral("codeCountdown")).toInt());
     }
     if (state.value(QStringLiteral("isLoading")).toBool()) {
@@ -72,7 +72,7 @@ class AuthViewModelRig : public QObject {
       m_vm->sendVerificationCode(m_vm->registerEmail());
     }
     if (state.value(QStringLiteral("isGoogleLoading")).toBool()) m_vm->startThirdPartySignIn(ThirdPartyProvider::google);
-    settle();
+    drainMainQueue();
     emit rebuilt();
   }
 
@@ -99,7 +99,7 @@ class AuthViewModelRig : public QObject {
     if (m_service) release();  // no reply is left waiting in a suspended call
     m_vm.reset();
     m_coordinator.reset();
-    settle();
+    drainMainQueue();
   }
 
   QTemporaryDir m_dir;

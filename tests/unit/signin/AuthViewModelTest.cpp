@@ -19,7 +19,7 @@ using Step = AuthViewModel::AuthStep;
 class AuthViewModelTest : public ::testing::Test {
  protected:
   void SetUp() override { make(); }
-  void TearDown() override { settle(); }
+  void TearDown() override { drainMainQueue(); }
 
   void make() {
     vm.reset();
@@ -325,7 +325,7 @@ TEST_F(AuthViewModelTest, OneCountdownServesEveryPageAndSurvivesResetAndDismiss)
   clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(vm->codeCountdown(), 0);
   clock.advance(std::chrono::seconds(1));  // the tick after zero stops the timer
-  settle();
+  drainMainQueue();
   EXPECT_EQ(clock.pendingTimers(), 0);
 
   service->hold = false;
@@ -481,7 +481,7 @@ TEST_F(AuthViewModelTest, AppleSignInEndsInTheProviderSuccessOrder) {
   ASSERT_EQ(runner->starts.size(), 1);
   journal.clear();
   runner->deliver(appleReturn(*runner, clock.now(), "apple-sub-1", R"({"name":{"firstName":"Ada","lastName":"L"}})"));
-  settle();
+  drainMainQueue();
   ASSERT_EQ(service->names(), QStringList{"loginWithApple"});
   EXPECT_EQ(service->calls[0].arguments[1], queryValue(runner->starts[0].authorizationURL, "nonce"));
   EXPECT_EQ(service->calls[0].user, QString(R"({"name":{"firstName":"Ada","lastName":"L"}})"));
@@ -508,7 +508,7 @@ TEST_F(AuthViewModelTest, GivingUpOnTheBrowserIsSilentAndTheNextAttemptStarts) {
   LogCapture capture;
   vm->startThirdPartySignIn(ThirdPartyProvider::google);
   vm->cancelThirdPartyWaiting();
-  settle();
+  drainMainQueue();
   EXPECT_FALSE(vm->isGoogleLoading());
   EXPECT_FALSE(vm->toast());
   EXPECT_TRUE(analytics.events.empty());
@@ -521,7 +521,7 @@ TEST_F(AuthViewModelTest, CoordinatorFailuresBecomeToastsWithoutAnalytics) {
   LogCapture capture;
   googleConfigError = ThirdPartyAuthError::configMissing("Info.plist 缺少 GoogleOAuthClientID");
   vm->startThirdPartySignIn(ThirdPartyProvider::google);
-  settle();
+  drainMainQueue();
   EXPECT_EQ(toastText(), "thirdParty.configMissing");
   EXPECT_FALSE(vm->isGoogleLoading());
   EXPECT_TRUE(runner->starts.isEmpty());
@@ -537,7 +537,7 @@ TEST_F(AuthViewModelTest, CoordinatorFailuresBecomeToastsWithoutAnalytics) {
   query.addQueryItem("state", "tampered");
   tampered.setQuery(query);
   runner->deliver(tampered);
-  settle();
+  drainMainQueue();
   EXPECT_EQ(toastText(), "thirdParty.stateMismatch");
   EXPECT_FALSE(vm->isAppleLoading());
   EXPECT_TRUE(analytics.events.empty());
@@ -548,7 +548,7 @@ TEST_F(AuthViewModelTest, AServiceRefusalOfTheProviderTokenIsReportedLikeALoginF
   service->failNext(std::make_exception_ptr(APIError("oauth_token_invalid", std::nullopt, std::nullopt, 401)));
   vm->startThirdPartySignIn(ThirdPartyProvider::apple);
   runner->deliver(appleReturn(*runner, clock.now()));
-  settle();
+  drainMainQueue();
   EXPECT_EQ(toastText(), "authVM.loginFailed");
   ASSERT_EQ(analytics.events.size(), 1u);
   EXPECT_EQ(analytics.events[0].second.value("fail_reason_code"), "401");
@@ -563,7 +563,7 @@ TEST_F(AuthViewModelTest, ASignInFinishingAfterTheSheetClosedStillSignsIn) {
   EXPECT_TRUE(runner->isOpen());
   journal.clear();
   runner->deliver(appleReturn(*runner, clock.now()));
-  settle();
+  drainMainQueue();
   EXPECT_TRUE(vm->isLoggedIn());
   EXPECT_TRUE(journal.contains("dismiss"));
 }
@@ -572,10 +572,10 @@ TEST_F(AuthViewModelTest, TheCallbackNotificationForwardsOnlyURLs) {
   vm->startThirdPartySignIn(ThirdPartyProvider::apple);
   const QUrl url = appleReturn(*runner, clock.now());
   vm->handleThirdPartyAuthCallback(QVariant(url.toString()));  // a text, not a URL
-  settle();
+  drainMainQueue();
   EXPECT_TRUE(service->calls.isEmpty());
   vm->handleThirdPartyAuthCallback(QVariant(url));
-  settle();
+  drainMainQueue();
   EXPECT_EQ(service->names(), QStringList{"loginWithApple"});
   EXPECT_TRUE(vm->isLoggedIn());
 }

@@ -26,7 +26,7 @@ class CoordinatorTest : public ::testing::Test {
   }
 
   // Queued steps of this test never run into the next one.
-  void TearDown() override { settle(); }
+  void TearDown() override { drainMainQueue(); }
 
   ThirdPartySignInCoordinator::Completion record(const QString& name) {
     return [this, name](const ThirdPartyResult& result) {
@@ -60,7 +60,7 @@ TEST_F(CoordinatorTest, ANewSignInCancelsTheRunningOneFirst) {
 TEST_F(CoordinatorTest, IdleCancelAndCallbacksDoNothing) {
   coordinator->cancel();
   EXPECT_FALSE(coordinator->handleCallbackURL(QUrl("zelvo://oauth/apple?state=x")));
-  settle();
+  drainMainQueue();
   EXPECT_TRUE(results.isEmpty());
   EXPECT_TRUE(lines.isEmpty());
 }
@@ -113,7 +113,7 @@ TEST_F(CoordinatorTest, TheFallbackChannelTakesOnlyTheActiveProvidersReturn) {
     EXPECT_EQ(coordinator->handleCallbackURL(QUrl(url)), taken) << url;
   }
   coordinator->cancel();
-  settle();
+  drainMainQueue();
   results.clear();
   coordinator->signIn(ThirdPartyProvider::google, record("google"));
   EXPECT_FALSE(coordinator->handleCallbackURL(QUrl("zelvo://oauth/apple")));
@@ -126,7 +126,7 @@ TEST_F(CoordinatorTest, TheSameReturnThroughBothChannelsCompletesOnce) {
   const QUrl url = appleReturn(*runner, clock.now());
   runner->deliver(url);
   EXPECT_TRUE(coordinator->handleCallbackURL(url));  // still in flight: the step has not run yet
-  settle();
+  drainMainQueue();
   EXPECT_EQ(results, QStringList{"apple:credential"});
   EXPECT_FALSE(coordinator->handleCallbackURL(url));
 }
@@ -135,21 +135,21 @@ TEST_F(CoordinatorTest, AResultOfAnEarlierSessionArrivingLateIsSilent) {
   coordinator->signIn(ThirdPartyProvider::apple, record("first"));
   runner->deliver(WebAuthFailure{true, 1, "canceled login"});  // queued, not yet applied
   coordinator->signIn(ThirdPartyProvider::apple, record("second"));
-  settle();
+  drainMainQueue();
   EXPECT_EQ(results, QStringList{"first:user cancelled"});
   EXPECT_TRUE(coordinator->isInFlight());
   runner->deliver(appleReturn(*runner, clock.now()));
-  settle();
+  drainMainQueue();
   EXPECT_EQ(results, (QStringList{"first:user cancelled", "second:credential"}));
 }
 
 TEST_F(CoordinatorTest, RunnerFailuresEndTheSignIn) {
   coordinator->signIn(ThirdPartyProvider::apple, record("closed"));
   runner->deliver(WebAuthFailure{true, 1, "canceled login"});
-  settle();
+  drainMainQueue();
   coordinator->signIn(ThirdPartyProvider::google, record("broken"));
   runner->deliver(WebAuthFailure{false, -1, "系统授权会话未能启动 (start() 返回 false)"});
-  settle();
+  drainMainQueue();
   EXPECT_EQ(results, (QStringList{"closed:user cancelled", "broken:network error: -1 系统授权会话未能启动 (start() 返回 false)"}));
   EXPECT_TRUE(lines.contains("WARN 用户取消授权 (或系统会话被中断)"));
   EXPECT_TRUE(lines.contains("ERROR 授权会话失败: authVM.networkError \u2014 network error: -1 系统授权会话未能启动 (start() 返回 false)"));
@@ -166,7 +166,7 @@ TEST_F(CoordinatorTest, TheAppleNameGoesOnlyWithTheAccountItCameWith) {
     credential.reset();
     coordinator->signIn(ThirdPartyProvider::apple, keep);
     runner->deliver(appleReturn(*runner, clock.now(), sub, user));
-    settle();
+    drainMainQueue();
   };
   signIn("sub-A", name);
   EXPECT_EQ(credential->appleRawUser, name);
@@ -191,7 +191,7 @@ TEST_F(CoordinatorTest, AFailedAppleSignInLeavesTheNameCacheAlone) {
   const FakeClock later(clock.now().addSecs(661));  // token from now, checked 11 min later: expired
   QUrl url = appleReturn(*runner, clock.now().addSecs(-661), "sub-A", R"({"name":{"firstName":"A"}})");
   runner->deliver(url);
-  settle();
+  drainMainQueue();
   ASSERT_EQ(results.size(), 1);
   EXPECT_TRUE(results[0].startsWith("apple:id token invalid: Apple id_token 已过期 (exp="));
   EXPECT_FALSE(settings.contains(AppSettings::Key::thirdPartyAppleUser));

@@ -9,6 +9,7 @@
 #include "SignIn/ThirdPartySignInCoordinator.h"
 #include "SignIn/UserDefaultsAppleUserCache.h"
 #include "TestJWT.h"
+#include "support/DrainMainQueue.h"
 
 #include <QCoreApplication>
 #include <ostream>
@@ -22,10 +23,6 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << "[" << list.join(" | ").toStdString() << "]";
 }
 
-// Runs what the code under test queued for the event loop (results hop to the main thread).
-inline void settle() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
-}
 
 inline OAuthEndpoints testEndpoints() {
   return {QUrl(QStringLiteral("http://127.0.0.1:9/o/oauth2/v2/auth")), QUrl(QStringLiteral("http://127.0.0.1:9/token")),

@@ -6,13 +6,13 @@
 #include <set>
 #include <thread>
 
-#include "LogCapture.h"
+#include "support/CoreLogCapture.h"
 #include "UdpRouter.h"
 
 namespace vesk {
 namespace {
 
-using testing::LogCapture;
+using testing::CoreLogCapture;
 
 udp::endpoint client(const char* ip, std::uint16_t port) { return {asio::ip::make_address(ip), port}; }
 
@@ -43,7 +43,7 @@ class UdpRouterTest : public ::testing::Test {
   std::shared_ptr<udp::socket> newSocket() { return std::make_shared<udp::socket>(io_); }
 
   asio::io_context io_;
-  LogCapture log_;
+  CoreLogCapture log_;
   std::shared_ptr<udp::socket> socket_ = newSocket();
 };
 

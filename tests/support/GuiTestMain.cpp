@@ -1,10 +1,8 @@
-#include <gtest/gtest.h>
-
+// GoogleTest main with a GUI application object, for tests of views, windows and the app shell.
 #include <QGuiApplication>
-#include <QQmlExtensionPlugin>
 #include <QStandardPaths>
 
-Q_IMPORT_QML_PLUGIN(Tivolan_DesignPlugin)
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time, where there is no display.

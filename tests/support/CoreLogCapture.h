@@ -15,17 +15,17 @@
 
 namespace vesk::testing {
 
-class LogCapture {
+class CoreLogCapture {
  public:
-  LogCapture() : file_(std::tmpfile()) {
+  CoreLogCapture() : file_(std::tmpfile()) {
     if (file_ != nullptr) coreLog().redirect(file_);
   }
-  ~LogCapture() {
+  ~CoreLogCapture() {
     coreLog().redirect(stderr);
     if (file_ != nullptr) std::fclose(file_);
   }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
+  CoreLogCapture(const CoreLogCapture&) = delete;
+  CoreLogCapture& operator=(const CoreLogCapture&) = delete;
 
   bool ok() const { return file_ != nullptr; }
 
