@@ -32,7 +32,7 @@ class CheckLayersTest(unittest.TestCase):
             "Common -> API (include)",
             "Home -> Account (include)",
             "Sharing -> App (import)",
-            "Sharing -> App (link)",
+            "Sharing -> App (views link)",
         ])
 
     def test_the_tree_itself_passes(self):
