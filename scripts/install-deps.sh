@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev git ca-certificates
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git ca-certificates
   # core
   libasio-dev libssl-dev openssl libzip-dev zlib1g-dev
   # tests and fixtures
