@@ -12,9 +12,10 @@ int main(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QQuickView view;
   view.setResizeMode(QQuickView::SizeRootObjectToView);
-  view.setSource(QUrl(QStringLiteral("data:text/plain,import QtQuick\nRectangle { width: 402; height: 874; "
-                                     "color: \"#0A0701\"; Text { anchors.centerIn: parent; text: \"floor\"; "
-                                     "color: \"white\" } }")));
+  view.setSource(
+      QUrl(QStringLiteral("data:text/plain,import QtQuick\nRectangle { width: 402; height: 874; "
+                          "color: \"#0A0701\"; Text { anchors.centerIn: parent; text: \"floor\"; "
+                          "color: \"white\" } }")));
   QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view] {
     static bool once = false;
     if (once) return;

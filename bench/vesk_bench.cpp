@@ -30,14 +30,15 @@
 //   'I'  the sink sends one byte and then stays idle (a connection held open with data crossed)
 // and in every mode the sink closes when the client does. A connection that sends nothing is idle.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/evp.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <atomic>
@@ -49,12 +50,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <algorithm>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 #include "crypto/VectorCtr.h"
@@ -92,7 +92,8 @@ asio::awaitable<void> sinkSession(tcp::socket s) {
   switch (head[0]) {
     case 'U':
       while (count > 0) {
-        auto [ec, n] = co_await s.async_read_some(asio::buffer(buf.data(), std::min<std::uint64_t>(count, buf.size())), kTuple);
+        auto [ec, n] =
+            co_await s.async_read_some(asio::buffer(buf.data(), std::min<std::uint64_t>(count, buf.size())), kTuple);
         if (ec) co_return;
         count -= n;
       }
@@ -100,7 +101,8 @@ asio::awaitable<void> sinkSession(tcp::socket s) {
       break;
     case 'D':
       while (count > 0) {
-        auto [ec, n] = co_await asio::async_write(s, asio::buffer(buf.data(), std::min<std::uint64_t>(count, buf.size())), kTuple);
+        auto [ec, n] =
+            co_await asio::async_write(s, asio::buffer(buf.data(), std::min<std::uint64_t>(count, buf.size())), kTuple);
         if (ec) co_return;
         count -= n;
       }
@@ -112,8 +114,7 @@ asio::awaitable<void> sinkSession(tcp::socket s) {
     case 'I':
       if (auto [ec, n] = co_await asio::async_write(s, asio::buffer("i", 1), kTuple); ec) co_return;
       break;
-    default:
-      co_return;
+    default: co_return;
   }
   co_await drainUntilEof(s, buf);
 }
@@ -187,7 +188,8 @@ int socksConnect(std::uint16_t socks, std::uint16_t dest) {
   int fd = connectLoopback(socks);
   if (fd < 0) return -1;
   const std::uint8_t greet[3] = {5, 1, 0};
-  const std::uint8_t req[10] = {5, 1, 0, 1, 127, 0, 0, 1, static_cast<std::uint8_t>(dest >> 8), static_cast<std::uint8_t>(dest)};
+  const std::uint8_t req[10] = {
+      5, 1, 0, 1, 127, 0, 0, 1, static_cast<std::uint8_t>(dest >> 8), static_cast<std::uint8_t>(dest)};
   std::uint8_t choice[2], reply[10];
   if (!sendAll(fd, greet, 3) || !recvExact(fd, choice, 2) || choice[1] != 0 || !sendAll(fd, req, 10) ||
       !recvExact(fd, reply, 10) || reply[1] != 0) {
@@ -234,7 +236,8 @@ std::map<int, double> threadCpuSeconds(int pid) {
   std::map<int, double> out;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    if (auto seconds = statCpuSeconds(entry.path() / "stat")) out[std::stoi(entry.path().filename().string())] = *seconds;
+    if (auto seconds = statCpuSeconds(entry.path() / "stat"))
+      out[std::stoi(entry.path().filename().string())] = *seconds;
   }
   return out;
 }
@@ -273,8 +276,12 @@ void spliceDirection(int from, int to) {
   for (;;) {
     ssize_t in = splice(from, nullptr, p[1], nullptr, 1 << 20, SPLICE_F_MOVE);
     if (in <= 0) {
-      if (in == 0) shutdown(to, SHUT_WR);
-      else { shutdown(from, SHUT_RDWR); shutdown(to, SHUT_RDWR); }
+      if (in == 0)
+        shutdown(to, SHUT_WR);
+      else {
+        shutdown(from, SHUT_RDWR);
+        shutdown(to, SHUT_RDWR);
+      }
       break;
     }
     while (in > 0) {
@@ -361,7 +368,8 @@ int runHopBack() {
 int runHopFront(std::uint16_t next) {
   return serveHop("hop-front", [next](int fd) {
     std::uint8_t greet[3], req[10], status = 1;
-    if (!recvExact(fd, greet, 3) || !sendAll(fd, "\x05\x00", 2) || !recvExact(fd, req, 10) || req[1] != 1 || req[3] != 1) {
+    if (!recvExact(fd, greet, 3) || !sendAll(fd, "\x05\x00", 2) || !recvExact(fd, req, 10) || req[1] != 1 ||
+        req[3] != 1) {
       return (void)close(fd);
     }
     int out = connectLoopback(next);
@@ -384,7 +392,6 @@ int runHopFront(std::uint16_t next) {
     spliceBoth(fd, out);
   });
 }
-
 
 int runBulk(std::uint16_t socks, std::uint16_t dest, const std::string& dir, std::uint64_t bytes, int pid, int farPid) {
   int fd = socksConnect(socks, dest);
@@ -493,7 +500,8 @@ int runIdle(std::uint16_t socks, std::uint16_t dest, const std::string& countLis
     while (static_cast<int>(fds.size()) < count) {
       int fd = holdOne();
       for (int attempt = 1; fd < 0 && attempt < kAttempts; ++attempt, ++retried) fd = holdOne();
-      if (fd < 0) die("idle connection " + std::to_string(fds.size()) + " failed " + std::to_string(kAttempts) + " times");
+      if (fd < 0)
+        die("idle connection " + std::to_string(fds.size()) + " failed " + std::to_string(kAttempts) + " times");
       fds.push_back(fd);
     }
     const long rss = statusKb(pid, "VmRSS");
@@ -578,6 +586,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     die(e.what());
   }
-  std::fprintf(stderr, "usage: vesk-bench sink | hop-back | hop-front | bulk | rate | idle | aes | wait-port | free-port (see bench/vesk_bench.cpp)\n");
+  std::fprintf(stderr,
+               "usage: vesk-bench sink | hop-back | hop-front | bulk | rate | idle | aes | wait-port | free-port (see "
+               "bench/vesk_bench.cpp)\n");
   return 2;
 }

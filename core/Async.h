@@ -27,7 +27,7 @@ inline constexpr auto deferredOp = asio::experimental::deferred;
 using Clock = std::chrono::steady_clock;
 
 inline awaitable<std::error_code> connectWithTimeout(tcp::socket& socket, const tcp::endpoint& ep,
-                                                      Clock::duration timeout) {
+                                                     Clock::duration timeout) {
   SocketDeadline deadline(socket, timeout);
   auto [ec] = co_await socket.async_connect(ep, useTuple);
   if (deadline.expired()) co_return asio::error::timed_out;
@@ -45,7 +45,8 @@ inline awaitable<std::error_code> readExactWithTimeout(tcp::socket& socket, asio
 }
 
 // Receives one datagram or fails; timed_out when `deadline` passes first.
-inline awaitable<std::pair<std::error_code, std::size_t>> receiveFromBefore(udp::socket& socket, asio::mutable_buffer buffer,
+inline awaitable<std::pair<std::error_code, std::size_t>> receiveFromBefore(udp::socket& socket,
+                                                                            asio::mutable_buffer buffer,
                                                                             udp::endpoint& sender,
                                                                             Clock::time_point deadline) {
   SocketDeadline limit(socket, deadline - Clock::now());

@@ -54,9 +54,7 @@ std::optional<bool> parseBool(const std::string& v) {
   return std::nullopt;
 }
 
-FlagOutcome syntaxError(const std::string& message) {
-  return {std::nullopt, 2, message + "\n" + flagList()};
-}
+FlagOutcome syntaxError(const std::string& message) { return {std::nullopt, 2, message + "\n" + flagList()}; }
 
 }  // namespace
 

@@ -109,7 +109,8 @@ void DirectRouter::send(const std::shared_ptr<DirectFlow>& flow, const Bytes& da
 }
 
 void DirectRouter::armIdle(const std::shared_ptr<DirectFlow>& flow) {
-  const Clock::time_point last{std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(flow->lastUsed.load()))};
+  const Clock::time_point last{
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(flow->lastUsed.load()))};
   flow->idleTimer.expires_at(last + idle_);
   flow->idleTimer.async_wait([self = shared_from_this(), flow](const std::error_code& ec) {
     if (ec || flow->ended) return;

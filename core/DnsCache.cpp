@@ -27,7 +27,8 @@ std::optional<Bytes> dnsResponseFor(ByteView query, ByteView stored) {
   auto qq = protocol::QuestionSection(query);
   auto sq = protocol::QuestionSection(copy);
   if (!qq || !sq || qq->end - qq->start != sq->end - sq->start) return std::nullopt;
-  std::copy(query.begin() + static_cast<std::ptrdiff_t>(qq->start), query.begin() + static_cast<std::ptrdiff_t>(qq->end),
+  std::copy(query.begin() + static_cast<std::ptrdiff_t>(qq->start),
+            query.begin() + static_cast<std::ptrdiff_t>(qq->end),
             copy.begin() + static_cast<std::ptrdiff_t>(sq->start));
   return copy;
 }

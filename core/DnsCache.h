@@ -34,7 +34,8 @@ class DnsCache {
   static DnsCache& shared();
   using Now = std::function<Clock::time_point()>;
   // Tests pass their own clock to step through lifetimes.
-  explicit DnsCache(std::size_t maxEntries = dnsCacheMaxEntries, Now now = [] { return Clock::now(); })
+  explicit DnsCache(
+      std::size_t maxEntries = dnsCacheMaxEntries, Now now = [] { return Clock::now(); })
       : maxEntries_(maxEntries), now_(std::move(now)) {}
 
   std::optional<Bytes> dnsCacheLookup(const dnsCacheID& id, ByteView query);

@@ -20,7 +20,8 @@ const std::array<std::uint8_t, 32>& dnsPubKey() {
     std::array<std::uint8_t, 32> out{};
     auto decoded = DecodeHex(VESK_DNS_PUBKEY_HEX);
     if (!decoded) coreLog().fatal("dns pubkey: encoding/hex: invalid byte or odd length");
-    if (decoded->size() != out.size()) coreLog().fatal("dns pubkey: expected 32 bytes, got " + std::to_string(decoded->size()));
+    if (decoded->size() != out.size())
+      coreLog().fatal("dns pubkey: expected 32 bytes, got " + std::to_string(decoded->size()));
     std::copy(decoded->begin(), decoded->end(), out.begin());
     return out;
   }();

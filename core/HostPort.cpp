@@ -13,7 +13,8 @@ Result<HostPortText> SplitHostPort(std::string_view hp) {
     std::size_t close = hp.find(']');
     if (close == std::string_view::npos) return fail("missing ']' in address");
     if (close + 1 == hp.size()) return fail("missing port in address");
-    if (close + 1 != colon) return fail(hp[close + 1] == ':' ? "too many colons in address" : "missing port in address");
+    if (close + 1 != colon)
+      return fail(hp[close + 1] == ':' ? "too many colons in address" : "missing port in address");
     out.host = std::string(hp.substr(1, close - 1));
     if (out.host.find('[') != std::string::npos || out.host.find(']') != std::string::npos) {
       return fail("unexpected '[' in address");

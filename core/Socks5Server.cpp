@@ -1,9 +1,9 @@
 #include "Socks5Server.h"
 
-#include <array>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
 #include <future>
 #include <new>
 
@@ -26,9 +26,7 @@ constexpr int kChunksBeforeYield = 8;
 constexpr int kSpreadAt = 3;
 constexpr auto kQuietBeforeParking = std::chrono::seconds(1);
 
-std::string endpointText(const tcp::endpoint& ep) {
-  return JoinHostPort(ep.address().to_string(), ep.port());
-}
+std::string endpointText(const tcp::endpoint& ep) { return JoinHostPort(ep.address().to_string(), ep.port()); }
 
 protocol::IPAddress toIP(const asio::ip::address& a) {
   if (a.is_v4()) return protocol::IPAddress(a.to_v4().to_bytes());
@@ -38,7 +36,8 @@ protocol::IPAddress toIP(const asio::ip::address& a) {
 // Whether the caller is already on ex's loop, where waiting for a post to it would never end.
 bool runningOn(const asio::any_io_executor& ex) {
   if (const auto* loop = ex.target<asio::io_context::executor_type>()) return loop->running_in_this_thread();
-  if (const auto* strand = ex.target<asio::strand<asio::io_context::executor_type>>()) return strand->running_in_this_thread();
+  if (const auto* strand = ex.target<asio::strand<asio::io_context::executor_type>>())
+    return strand->running_in_this_thread();
   return false;
 }
 
@@ -51,10 +50,8 @@ bool transientAcceptError(const std::error_code& ec) {
     case ENOBUFS:
     case ENOMEM:
     case ECONNABORTED:
-    case EPROTO:
-      return true;
-    default:
-      return false;
+    case EPROTO: return true;
+    default: return false;
   }
 }
 
@@ -93,7 +90,8 @@ awaitable<std::error_code> pipe(Stream& from, Stream& to) {
       if (readEc) co_return fail(readEc);
       // Waiting re-checks readiness, so nothing that arrives meanwhile is missed. A source that
       // never runs dry would otherwise keep the loop from its other connections.
-      if (chunks % kChunksBeforeYield == 0) co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+      if (chunks % kChunksBeforeYield == 0)
+        co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
     }
   }
 }
@@ -103,7 +101,8 @@ awaitable<std::error_code> pipe(Stream& from, Stream& to) {
 std::uint8_t replyFor(const Error& dialError) {
   const std::error_code ec = dialError.code();
   if (ec == std::errc::connection_refused || ec == asio::error::connection_refused) return socks5::kConnectionRefused;
-  if (ec == std::errc::network_unreachable || ec == asio::error::network_unreachable) return socks5::kNetworkUnreachable;
+  if (ec == std::errc::network_unreachable || ec == asio::error::network_unreachable)
+    return socks5::kNetworkUnreachable;
   return socks5::kHostUnreachable;
 }
 
@@ -148,7 +147,8 @@ Socks5Server::SessionShare::~SessionShare() {
   --gActiveSessions;
 }
 
-std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer, AssociateHandler associate,
+std::shared_ptr<Socks5Server> Socks5Server::create(asio::io_context& io, ConnectDialer dialer,
+                                                   AssociateHandler associate,
                                                    std::vector<asio::any_io_executor> loops) {
   return std::shared_ptr<Socks5Server>(new Socks5Server(io, std::move(dialer), std::move(associate), std::move(loops)));
 }
@@ -269,13 +269,14 @@ awaitable<Error> Socks5Server::serve() {
 }
 
 void Socks5Server::startAccepting(Listener& listener) {
-  asio::co_spawn(listener.acceptor->get_executor(),
-                 [self = shared_from_this(), l = &listener, state = serveState_]() -> awaitable<void> {
-                   state->fail(co_await self->acceptLoop(*l));
-                   // Serving ends with the last of the first loop's listeners.
-                   if (l->primary && --state->primariesLeft == 0) state->done.set();
-                 },
-                 asio::detached);
+  asio::co_spawn(
+      listener.acceptor->get_executor(),
+      [self = shared_from_this(), l = &listener, state = serveState_]() -> awaitable<void> {
+        state->fail(co_await self->acceptLoop(*l));
+        // Serving ends with the last of the first loop's listeners.
+        if (l->primary && --state->primariesLeft == 0) state->done.set();
+      },
+      asio::detached);
 }
 
 void Socks5Server::noteLoad() {
@@ -333,10 +334,11 @@ awaitable<Error> Socks5Server::acceptLoop(Listener& listener) {
     auto [ec, socket] = co_await acceptor.async_accept(sessionEx, peer, useTuple);
     if (!ec) {
       auto ex = socket.get_executor();
-      asio::co_spawn(ex, [self = shared_from_this(), s = std::move(socket), peer,
-                          share = SessionShare(sessions_)]() mutable -> awaitable<void> {
-        co_await self->session(std::move(s), peer, std::move(share));
-      }, asio::detached);
+      asio::co_spawn(
+          ex,
+          [self = shared_from_this(), s = std::move(socket), peer, share = SessionShare(sessions_)]() mutable
+          -> awaitable<void> { co_await self->session(std::move(s), peer, std::move(share)); },
+          asio::detached);
       if (perLoop && listener.primary) noteLoad();
       continue;
     }
@@ -415,22 +417,21 @@ awaitable<Error> Socks5Server::handleSession(tcp::socket& client, const tcp::end
     if (!addresses) {
       auto reply = socks5::failureReply(socks5::kHostUnreachable);
       co_await writeAllNow(client, asio::buffer(reply));
-      co_return Error("failed to resolve destination[" + printableHost(dest.name) + "], " + addresses.error().message());
+      co_return Error("failed to resolve destination[" + printableHost(dest.name) + "], " +
+                      addresses.error().message());
     }
     dest.ip = preferIPv4(*addresses);
   }
 
   switch (parsed->command) {
-    case socks5::kCmdConnect:
-      co_return co_await handleConnect(client, clientAddr, *parsed);
+    case socks5::kCmdConnect: co_return co_await handleConnect(client, clientAddr, *parsed);
     case socks5::kCmdAssociate:
       if (!associate_) break;
-    {
-      AssociateRequest associateReq{&client, peer, dest};
-      co_return co_await associate_(associateReq);
-    }
-    default:
-      break;
+      {
+        AssociateRequest associateReq{&client, peer, dest};
+        co_return co_await associate_(associateReq);
+      }
+    default: break;
   }
   auto reply = socks5::failureReply(socks5::kCommandNotSupported);
   co_await writeAllNow(client, asio::buffer(reply));

@@ -99,7 +99,7 @@ class Socks5Server : public std::enable_shared_from_this<Socks5Server> {
   // Sessions of this server, and the most at once since the last look (for spreading).
   std::atomic<int> sessions_{0};
   std::atomic<int> peak_{0};
-  bool spread_ = false;                          // first loop only
+  bool spread_ = false;                            // first loop only
   std::unique_ptr<asio::steady_timer> quietTick_;  // first loop only, while spread
 };
 

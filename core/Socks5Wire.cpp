@@ -4,9 +4,7 @@
 
 namespace vesk::socks5 {
 
-std::string Address::toString() const {
-  return JoinHostPort(atyp == kAtypDomain ? name : ip.toString(), port);
-}
+std::string Address::toString() const { return JoinHostPort(atyp == kAtypDomain ? name : ip.toString(), port); }
 
 std::optional<std::size_t> addressBodyLength(std::uint8_t atyp, std::uint8_t firstByte) {
   switch (atyp) {
@@ -40,8 +38,7 @@ Result<ParsedAddress> parseAddress(ByteView data) {
       pos += len;
       break;
     }
-    default:
-      return Error("unrecognized address type", std::make_error_code(std::errc::address_family_not_supported));
+    default: return Error("unrecognized address type", std::make_error_code(std::errc::address_family_not_supported));
   }
   a.port = static_cast<std::uint16_t>(data[pos] << 8 | data[pos + 1]);
   out.consumed = pos + 2;
@@ -77,8 +74,9 @@ Address addressFromEndpoint(const protocol::IPAddress& ip, std::uint16_t port) {
   // An IPv4-mapped address is answered as plain IPv4.
   if (ip.isV4()) {
     std::uint32_t v = ip.v4Value();
-    a.ip = protocol::IPAddress(std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                                                          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+    a.ip = protocol::IPAddress(
+        std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                    static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
     a.atyp = kAtypIPv4;
   } else {
     a.ip = ip;

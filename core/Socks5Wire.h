@@ -34,8 +34,8 @@ enum Reply : std::uint8_t {
 // A destination as the client addressed it: its SOCKS5 type, name or address, and port.
 struct Address {
   std::uint8_t atyp = 0;
-  std::string name;          // for kAtypDomain, bytes as sent
-  protocol::IPAddress ip;    // for kAtypIPv4 / kAtypIPv6
+  std::string name;        // for kAtypDomain, bytes as sent
+  protocol::IPAddress ip;  // for kAtypIPv4 / kAtypIPv6
   std::uint16_t port = 0;
 
   // "name:port" or "address:port", in brackets when the host contains a colon.

@@ -149,8 +149,9 @@ awaitable<Splitter::Judgement> Splitter::resolveAndJudge(const std::string& host
   if (!dnsQuery_) co_return Judgement{false, true};
   std::vector<protocol::IPAddress> addresses;
   for (std::uint16_t qtype : {protocol::DNSTypeA, protocol::DNSTypeAAAA}) {
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    auto nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     auto query = protocol::BuildDNSQuery(host, static_cast<std::uint16_t>(nanos & 0xffff), qtype);
     if (!query) continue;
     auto answer = co_await dnsQuery_(*query);

@@ -107,10 +107,13 @@ awaitable<Error> UdpAssociation::receiveLoop(tcp::socket& control) {
     auto self = shared_from_this();
     // The node's own address wins over the reserved-bytes test: a node nonce may begin with 00 00.
     if (sender == veskAddr_) {
-      asio::co_spawn(socket_->get_executor(), [self, pkt = std::move(pkt)]() -> awaitable<void> {
-        self->forwardToClient(pkt);
-        co_return;
-      }, asio::detached);
+      asio::co_spawn(
+          socket_->get_executor(),
+          [self, pkt = std::move(pkt)]() -> awaitable<void> {
+            self->forwardToClient(pkt);
+            co_return;
+          },
+          asio::detached);
     } else if (n >= 2 && pkt[0] == 0 && pkt[1] == 0 && sameHost(sender.address(), clientIP_)) {
       asio::co_spawn(socket_->get_executor(), self->routePacket(sender, std::move(pkt)), asio::detached);
     }
@@ -160,8 +163,8 @@ awaitable<void> UdpAssociation::forwardToVesk(udp::endpoint clientAddr, Bytes ra
     coreLog().print("udp: rand: " + e.message());
     co_return;
   }
-  auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, nonce),
-                                      protocol::XorSid(dialer_->sid(), nonce));
+  auto header =
+      protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, nonce), protocol::XorSid(dialer_->sid(), nonce));
   Bytes packet(header.begin(), header.end());
   if (Error e = protocol::WriteAddr(packet, recordFor(*id, datagram->destination))) {
     coreLog().print("udp: write addr: " + e.message());
@@ -214,8 +217,8 @@ void UdpAssociation::forwardToClient(ByteView datagram) {
   });
 }
 
-void UdpAssociation::sendToClient(const std::shared_ptr<udp::socket>& socket, const udp::endpoint& client, ByteView data,
-                                  const char* failurePrefix) {
+void UdpAssociation::sendToClient(const std::shared_ptr<udp::socket>& socket, const udp::endpoint& client,
+                                  ByteView data, const char* failurePrefix) {
   std::error_code ec;
   sendDatagram(*socket, client, asio::buffer(data.data(), data.size()), ec);
   if (ec) coreLog().print(failurePrefix + errText(ec));

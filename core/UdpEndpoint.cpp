@@ -49,7 +49,8 @@ bool sameHost(const asio::ip::address& a, const asio::ip::address& b) {
 void sendDatagram(udp::socket& socket, const udp::endpoint& to, asio::const_buffer data, std::error_code& ec) {
   const udp::endpoint plain = normalizeEndpoint(to);
   socket.send_to(data, endpointForSocket(plain, udp::v6()), 0, ec);
-  if (ec && plain.address().is_v4() && (ec == asio::error::address_family_not_supported || ec == asio::error::invalid_argument)) {
+  if (ec && plain.address().is_v4() &&
+      (ec == asio::error::address_family_not_supported || ec == asio::error::invalid_argument)) {
     socket.send_to(data, plain, 0, ec);
   }
 }

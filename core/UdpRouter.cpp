@@ -38,7 +38,8 @@ std::optional<std::uint16_t> UdpRouter::getOrAssign(const std::shared_ptr<udp::s
   route->lastUsed = route->createdAt = now;
   entries_[id] = route;
   byKey_[key] = id;
-  coreLog().print("vesk UDP flow: " + endpointText(client) + " " + kArrow + " " + printableHost(destination.toString()));
+  coreLog().print("vesk UDP flow: " + endpointText(client) + " " + kArrow + " " +
+                  printableHost(destination.toString()));
   return id;
 }
 
@@ -52,10 +53,10 @@ std::shared_ptr<UdpRoute> UdpRouter::lookup(std::uint16_t srcId) {
 
 void UdpRouter::logClose(const UdpRoute& r) {
   double seconds = std::chrono::duration<double>(Clock::now() - r.createdAt).count();
-  coreLog().print("vesk UDP flow close: " + endpointText(r.srcAddr) + " " + kArrow + " " + printableHost(r.dstAddr.toString()) +
-                  " pkts_in=" + std::to_string(r.pktsIn.load()) + " pkts_out=" + std::to_string(r.pktsOut.load()) +
-                  " bytes_in=" + std::to_string(r.bytesIn.load()) + " bytes_out=" + std::to_string(r.bytesOut.load()) +
-                  " duration=" + oneDecimal(seconds) + "s");
+  coreLog().print("vesk UDP flow close: " + endpointText(r.srcAddr) + " " + kArrow + " " +
+                  printableHost(r.dstAddr.toString()) + " pkts_in=" + std::to_string(r.pktsIn.load()) +
+                  " pkts_out=" + std::to_string(r.pktsOut.load()) + " bytes_in=" + std::to_string(r.bytesIn.load()) +
+                  " bytes_out=" + std::to_string(r.bytesOut.load()) + " duration=" + oneDecimal(seconds) + "s");
 }
 
 void UdpRouter::unregisterConn(const udp::socket* socket) {
@@ -90,7 +91,8 @@ std::size_t UdpRouter::size() const {
   return entries_.size();
 }
 
-awaitable<void> UdpRouter::cleanupLoop(std::weak_ptr<UdpRouter> weak, asio::any_io_executor ex, Clock::duration interval) {
+awaitable<void> UdpRouter::cleanupLoop(std::weak_ptr<UdpRouter> weak, asio::any_io_executor ex,
+                                       Clock::duration interval) {
   asio::steady_timer timer(ex);
   for (;;) {
     timer.expires_after(interval);

@@ -39,7 +39,8 @@ class UdpRouter : public std::enable_shared_from_this<UdpRouter> {
     Clock::duration sweep = udpSweepInterval;
   };
   // newUDPRouter: empty tables; the sweep starts on ex.
-  static std::shared_ptr<UdpRouter> create(const asio::any_io_executor& ex, Timing timing, std::size_t maxEntries = udpRouterMaxEntries);
+  static std::shared_ptr<UdpRouter> create(const asio::any_io_executor& ex, Timing timing,
+                                           std::size_t maxEntries = udpRouterMaxEntries);
 
   // Route id for this client and destination; nullopt when the table is full.
   std::optional<std::uint16_t> getOrAssign(const std::shared_ptr<udp::socket>& socket, const udp::endpoint& client,
@@ -53,10 +54,10 @@ class UdpRouter : public std::enable_shared_from_this<UdpRouter> {
   void stop() { stopping_ = true; }
   std::size_t size() const;
 
-
  private:
   // At most 65536 routes (every id), so a free id always exists when the table is below its limit.
-  UdpRouter(Timing timing, std::size_t maxEntries) : timing_(timing), maxEntries_(std::min<std::size_t>(maxEntries, 65536)) {}
+  UdpRouter(Timing timing, std::size_t maxEntries)
+      : timing_(timing), maxEntries_(std::min<std::size_t>(maxEntries, 65536)) {}
   static awaitable<void> cleanupLoop(std::weak_ptr<UdpRouter> weak, asio::any_io_executor ex, Clock::duration interval);
   void logClose(const UdpRoute& route);
 

@@ -36,8 +36,8 @@ awaitable<std::error_code> VeskConn::writeAll(asio::mutable_buffer buffer) {
 void VeskConn::close() {
   if (closed_.exchange(true)) return;
   double seconds = std::chrono::duration<double>(Clock::now() - startTime_).count();
-  coreLog().print("vesk TCP close: " + srcAddr_ + " \xE2\x86\x92 " + targetAddr_ + " bytes_in=" +
-                  std::to_string(bytesIn_.load()) + " bytes_out=" + std::to_string(bytesOut_.load()) +
+  coreLog().print("vesk TCP close: " + srcAddr_ + " \xE2\x86\x92 " + targetAddr_ +
+                  " bytes_in=" + std::to_string(bytesIn_.load()) + " bytes_out=" + std::to_string(bytesOut_.load()) +
                   " duration=" + oneDecimal(seconds) + "s");
   TcpStream::close();
 }

@@ -12,7 +12,8 @@ extern "C" {
 
 /* 0 started; -1 bad session id; -2 bad key; -3 bad server address or port; -4 listen failed;
  * -10 an instance is already running. Text arguments are copied. */
-VESK_API int VeskStart(const char* sidHex, const char* keyHex, const char* socks5Addr, const char* serverAddr, int allTunnel);
+VESK_API int VeskStart(const char* sidHex, const char* keyHex, const char* socks5Addr, const char* serverAddr,
+                       int allTunnel);
 /* Closes the running instance's listener; open sessions run on until they end. */
 VESK_API void VeskStop(void);
 /* 0 applied; -2 not started; -3 no data; -4 the archive could not be read or parsed. */

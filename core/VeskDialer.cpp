@@ -2,11 +2,11 @@
 
 #include "DnsPlane.h"
 #include "ErrorText.h"
-#include "UdpAssociation.h"
-#include "UdpEndpoint.h"
 #include "HostPort.h"
 #include "Log.h"
 #include "SystemResolver.h"
+#include "UdpAssociation.h"
+#include "UdpEndpoint.h"
 #include "VeskConn.h"
 #include "crypto/Random.h"
 #include "protocol/Addr.h"
@@ -28,7 +28,8 @@ Error dialError(const std::string& addr, std::error_code ec) {
 // Connects to the first address of host that answers within the overall limit.
 awaitable<Result<tcp::socket>> dialHostPort(const std::string& host, long long port, Clock::duration limit) {
   std::string addr = JoinHostPort(host, std::to_string(port));
-  if (port < 0 || port > 65535) co_return Error("dial tcp " + addr + ": invalid port", std::make_error_code(std::errc::invalid_argument));
+  if (port < 0 || port > 65535)
+    co_return Error("dial tcp " + addr + ": invalid port", std::make_error_code(std::errc::invalid_argument));
   auto deadline = Clock::now() + limit;
   auto addresses = co_await systemLookup(host, limit);
   if (!addresses) co_return Error("dial tcp " + addr + ": " + addresses.error().message(), addresses.error().code());
@@ -130,7 +131,8 @@ awaitable<Result<std::unique_ptr<Stream>>> VeskDialer::splitDial(std::string add
     coreLog().print("vesk TCP split: " + req.clientAddr + " " + kArrow + " " + shown + " [tunnel]");
     auto conn = co_await dialTCP(addr, req);
     if (!conn) {
-      coreLog().print("vesk TCP tunnel FAIL: " + req.clientAddr + " " + kArrow + " " + shown + ": " + conn.error().message());
+      coreLog().print("vesk TCP tunnel FAIL: " + req.clientAddr + " " + kArrow + " " + shown + ": " +
+                      conn.error().message());
     }
     co_return conn;
   }

@@ -9,10 +9,10 @@
 
 #include "CommandLine.h"
 #include "DirectRouter.h"
-#include "UdpRouter.h"
 #include "Socks5Wire.h"
 #include "Splitter.h"
 #include "Stream.h"
+#include "UdpRouter.h"
 #include "crypto/Ctr.h"
 
 namespace vesk {

@@ -46,13 +46,17 @@ int main(int argc, char** argv) {
   if (!instance) coreLog().fatal(instance.error().message());
 
   const std::string sidText = EncodeHex(cfg.SID);
-  coreLog().print("vesk-client: SOCKS5 " + cfg.Socks5Addr + " " + kArrow + " vesk " + cfg.ServerAddr + " (sid=" + sidText + ")");
+  coreLog().print("vesk-client: SOCKS5 " + cfg.Socks5Addr + " " + kArrow + " vesk " + cfg.ServerAddr +
+                  " (sid=" + sidText + ")");
   if (Error e = (*instance)->listen(cfg.Socks5Addr)) coreLog().fatal(e.message());
 
-  asio::co_spawn(runtime.io(), [&]() -> awaitable<void> {
-    Error e = co_await (*instance)->serve();
-    coreLog().fatal(e ? e.message() : "accept loop ended");
-  }, asio::detached);
+  asio::co_spawn(
+      runtime.io(),
+      [&]() -> awaitable<void> {
+        Error e = co_await (*instance)->serve();
+        coreLog().fatal(e ? e.message() : "accept loop ended");
+      },
+      asio::detached);
   runtime.runHere();
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "API/PreparedRequest.h"
 #include "API/RequestSigner.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -13,7 +14,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTimer>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
 #include <array>
@@ -95,7 +95,10 @@ std::optional<std::int64_t> parseHttpDate(const QByteArray& text) {
 
 APIClient::APIClient(AppConfig config, QNetworkAccessManager& session, std::chrono::milliseconds transferTimeout,
                      std::chrono::milliseconds totalTimeout)
-    : m_config(std::move(config)), m_session(session), m_transferTimeout(transferTimeout), m_totalTimeout(totalTimeout) {}
+    : m_config(std::move(config)),
+      m_session(session),
+      m_transferTimeout(transferTimeout),
+      m_totalTimeout(totalTimeout) {}
 
 QNetworkAccessManager& APIClient::laneFor(const QString& path) const {
   // Qt opens at most six connections per host and queues the rest; one queue per endpoint keeps
@@ -114,9 +117,7 @@ QNetworkAccessManager& APIClient::sharedSession() {
   return *session;
 }
 
-QString APIClient::buildNumber() const {
-  return AppVersion::numeric(m_config.bundle.stringValue("CFBundleVersion"));
-}
+QString APIClient::buildNumber() const { return AppVersion::numeric(m_config.bundle.stringValue("CFBundleVersion")); }
 
 QUrl APIClient::makeURL(const QString& baseURL, const QString& path) {
   if (baseURL.isEmpty()) throw APIError::invalidConfiguration("API base URL is not configured");

@@ -2,11 +2,11 @@
 
 #include "API/AppConfig.h"
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <nlohmann/json.hpp>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdint>

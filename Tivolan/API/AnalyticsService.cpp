@@ -26,10 +26,8 @@ bool isNumberOrBool(const QVariant& value) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-      return true;
-    default:
-      return false;
+    case QMetaType::ULong: return true;
+    default: return false;
   }
 }
 

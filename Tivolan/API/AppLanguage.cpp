@@ -9,24 +9,19 @@ const std::array<AppLanguage, 3> AppLanguage::allCases{simplifiedChinese, tradit
 
 QString AppLanguage::rawValue() const {
   switch (m_value) {
-    case simplifiedChinese:
-      return QStringLiteral("简体中文");
+    case simplifiedChinese: return QStringLiteral("简体中文");
     case traditionalChinese:
       return QStringLiteral("繁体中文");  // simplified characters on purpose: the stored raw value
-    case english:
-      return QStringLiteral("English");
+    case english: return QStringLiteral("English");
   }
   return {};
 }
 
 QString AppLanguage::resourceDirectory() const {
   switch (m_value) {
-    case simplifiedChinese:
-      return QStringLiteral("zh-Hans");
-    case traditionalChinese:
-      return QStringLiteral("zh-Hant");
-    case english:
-      return QStringLiteral("en");
+    case simplifiedChinese: return QStringLiteral("zh-Hans");
+    case traditionalChinese: return QStringLiteral("zh-Hant");
+    case english: return QStringLiteral("en");
   }
   return {};
 }
@@ -40,24 +35,18 @@ QString AppLanguage::bundle() const {
 
 QString AppLanguage::localeName() const {
   switch (m_value) {
-    case simplifiedChinese:
-      return QStringLiteral("zh_CN");
-    case traditionalChinese:
-      return QStringLiteral("zh_TW");
-    case english:
-      return QStringLiteral("en_US");
+    case simplifiedChinese: return QStringLiteral("zh_CN");
+    case traditionalChinese: return QStringLiteral("zh_TW");
+    case english: return QStringLiteral("en_US");
   }
   return {};
 }
 
 QString AppLanguage::serviceTag() const {
   switch (m_value) {
-    case simplifiedChinese:
-      return QStringLiteral("zh-CN");
-    case traditionalChinese:
-      return QStringLiteral("zh-TW");
-    case english:
-      return QStringLiteral("en");
+    case simplifiedChinese: return QStringLiteral("zh-CN");
+    case traditionalChinese: return QStringLiteral("zh-TW");
+    case english: return QStringLiteral("en");
   }
   return QStringLiteral("en");
 }
@@ -69,9 +58,7 @@ std::optional<AppLanguage> AppLanguage::fromRawValue(const QString& rawValue) {
   return std::nullopt;
 }
 
-AppLanguage AppLanguage::current(const AppSettings& settings) {
-  return current(settings, preferredSystemLanguages());
-}
+AppLanguage AppLanguage::current(const AppSettings& settings) { return current(settings, preferredSystemLanguages()); }
 
 AppLanguage AppLanguage::current(const AppSettings& settings, const QStringList& systemLanguages) {
   if (const auto stored = settings.text(AppSettings::Key::appLanguage)) {

@@ -4,8 +4,8 @@
 
 #include "API/Redaction.h"
 
-#include <QLoggingCategory>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 
 namespace {
@@ -43,15 +43,13 @@ std::optional<double> toNumber(const QVariant& value) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return value.toDouble();
+    case QMetaType::ULongLong: return value.toDouble();
     case QMetaType::QString: {
       bool ok = false;
       const double number = value.toString().toDouble(&ok);
       return ok ? std::optional<double>(number) : std::nullopt;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -159,9 +157,7 @@ void AppSettings::setBool(Key key, bool value) { write(key, Type::Bool, value); 
 void AppSettings::setText(Key key, const QString& value) { write(key, Type::Text, value); }
 void AppSettings::setData(Key key, const QByteArray& value) { write(key, Type::Data, value); }
 void AppSettings::setTextList(Key key, const QStringList& value) { write(key, Type::TextList, value); }
-void AppSettings::setNumber(Key key, double value, const QString& suffix) {
-  write(key, Type::Number, value, suffix);
-}
+void AppSettings::setNumber(Key key, double value, const QString& suffix) { write(key, Type::Number, value, suffix); }
 
 void AppSettings::clearOnLogout() {
   std::lock_guard lock(m_mutex);

@@ -15,25 +15,25 @@ class QSettings;
 // Every user-defaults key of the application, declared once:
 // X(enumerator, stored key, type, default of a Boolean, cleared at logout, sensitive)
 // A sensitive value is never written to the log. Prefix keys take a suffix at each call.
-#define TIVOLAN_APP_SETTINGS(X)                                                            \
-  X(appLanguage, "appLanguage", Text, false, false, false)                                 \
-  X(analyticsEnabled, "analytics.enabled", Bool, false, false, false)                      \
-  X(nodeLatencyCache, "node.latency.cache", Data, false, true, false)                      \
-  X(nodeRecent, "node.recent", TextList, false, true, false)                               \
-  X(nodeListCache, "node.list.cache", Data, false, true, false)                            \
-  X(nodeSelected, "node.selected", Text, false, true, false)                               \
-  X(nodeSmartRecommend, "node.smartRecommend", Bool, true, true, false)                    \
-  X(hasAgreedPrivacy, "hasAgreedPrivacy", Bool, false, false, false)                       \
-  X(authHasPassword, "auth.hasPassword", Bool, false, true, false)                         \
-  X(authLoginMethod, "auth.loginMethod", Text, false, true, false)                         \
-  X(thirdPartyAppleUser, "thirdParty.apple.user", Text, false, false, true)                \
-  X(phoneBindBoundPhone, "phoneBind.boundPhone", Text, false, false, true)                 \
-  X(cloudPhoneAreaCodesCodes, "cloud.phoneAreaCodes.codes", Data, false, false, false)     \
+#define TIVOLAN_APP_SETTINGS(X)                                                                  \
+  X(appLanguage, "appLanguage", Text, false, false, false)                                       \
+  X(analyticsEnabled, "analytics.enabled", Bool, false, false, false)                            \
+  X(nodeLatencyCache, "node.latency.cache", Data, false, true, false)                            \
+  X(nodeRecent, "node.recent", TextList, false, true, false)                                     \
+  X(nodeListCache, "node.list.cache", Data, false, true, false)                                  \
+  X(nodeSelected, "node.selected", Text, false, true, false)                                     \
+  X(nodeSmartRecommend, "node.smartRecommend", Bool, true, true, false)                          \
+  X(hasAgreedPrivacy, "hasAgreedPrivacy", Bool, false, false, false)                             \
+  X(authHasPassword, "auth.hasPassword", Bool, false, true, false)                               \
+  X(authLoginMethod, "auth.loginMethod", Text, false, true, false)                               \
+  X(thirdPartyAppleUser, "thirdParty.apple.user", Text, false, false, true)                      \
+  X(phoneBindBoundPhone, "phoneBind.boundPhone", Text, false, false, true)                       \
+  X(cloudPhoneAreaCodesCodes, "cloud.phoneAreaCodes.codes", Data, false, false, false)           \
   X(cloudPhoneAreaCodesFetchedAt, "cloud.phoneAreaCodes.fetchedAt", Number, false, false, false) \
-  X(inviteMyCodeProd, "invite.myCode.prod", Text, false, false, false)                     \
-  X(inviteMyCode, "invite.myCode", Text, false, false, false)                              \
-  X(inviteSavedCode, "invite.savedCode", Text, false, false, false)                        \
-  X(invitePendingCode, "invite.pendingCode", Text, false, true, false)                     \
+  X(inviteMyCodeProd, "invite.myCode.prod", Text, false, false, false)                           \
+  X(inviteMyCode, "invite.myCode", Text, false, false, false)                                    \
+  X(inviteSavedCode, "invite.savedCode", Text, false, false, false)                              \
+  X(invitePendingCode, "invite.pendingCode", Text, false, true, false)                           \
   X(shareReportLastWeekAnchor, "shareReport.lastWeekAnchor.", Number, false, false, false)
 
 // Typed access to the application's user defaults on QSettings. Values come back with their

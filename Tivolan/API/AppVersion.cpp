@@ -18,7 +18,9 @@ std::optional<QString> AppVersion::shortVersionString() {
   return BundleConfiguration::main().stringValue("CFBundleShortVersionString");
 }
 
-std::optional<QString> AppVersion::bundleVersion() { return BundleConfiguration::main().stringValue("CFBundleVersion"); }
+std::optional<QString> AppVersion::bundleVersion() {
+  return BundleConfiguration::main().stringValue("CFBundleVersion");
+}
 
 QString AppVersion::shortVersion() { return shortVersion(shortVersionString()); }
 QString AppVersion::numeric() { return numeric(bundleVersion()); }

@@ -28,8 +28,7 @@ class AuthService final : public AuthServiceProtocol {
   QCoro::Task<TicketResponse> getTicket(QString token, QString returnScheme, TicketScene scene) override;
   QCoro::Task<> logout(QString token) override;
   QCoro::Task<TokenResponse> loginWithGoogle(QString idToken, QString nonce) override;
-  QCoro::Task<TokenResponse> loginWithApple(QString identityToken, QString nonce,
-                                            std::optional<QString> user) override;
+  QCoro::Task<TokenResponse> loginWithApple(QString identityToken, QString nonce, std::optional<QString> user) override;
 
  private:
   // A fresh record per call: the device id first (made on first use), then the name.

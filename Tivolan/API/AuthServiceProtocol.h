@@ -3,8 +3,8 @@
 #include "API/TicketServiceProtocol.h"
 #include "API/TokenResponse.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <optional>
 

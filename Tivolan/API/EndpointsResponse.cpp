@@ -32,7 +32,8 @@ json EndpointGroup::toJson() const {
 EndpointGroup EndpointGroup::decode(const json& value) {
   const auto& object = requireObject(value, "EndpointGroup");
   EndpointGroup result{requiredString(object, "group_id"), {}};
-  for (const auto& endpoint : requiredArray(object, "endpoints")) result.endpoints.push_back(EndpointInfo::decode(endpoint));
+  for (const auto& endpoint : requiredArray(object, "endpoints"))
+    result.endpoints.push_back(EndpointInfo::decode(endpoint));
   return result;
 }
 

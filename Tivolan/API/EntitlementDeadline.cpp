@@ -2,8 +2,7 @@
 
 QString rawValue(EntitlementExpiryKind kind) {
   switch (kind) {
-    case EntitlementExpiryKind::member:
-      return QStringLiteral("member");
+    case EntitlementExpiryKind::member: return QStringLiteral("member");
   }
   return {};
 }

@@ -23,9 +23,7 @@ struct EntitlementDeadline {
   QDateTime expireAt;
   EntitlementExpiryKind kind = EntitlementExpiryKind::member;
 
-  bool operator==(const EntitlementDeadline& other) const {
-    return expireAt == other.expireAt && kind == other.kind;
-  }
+  bool operator==(const EntitlementDeadline& other) const { return expireAt == other.expireAt && kind == other.kind; }
 
   // {"expireAt": ISO 8601 UTC with milliseconds, "kind": raw value}.
   QJsonObject toJson() const;

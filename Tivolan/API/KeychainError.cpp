@@ -4,12 +4,9 @@ namespace {
 
 std::string describe(KeychainError::Kind kind, std::int32_t status) {
   switch (kind) {
-    case KeychainError::Kind::unhandledError:
-      return "keychain: unhandled status " + std::to_string(status);
-    case KeychainError::Kind::itemNotFound:
-      return "keychain: item not found";
-    case KeychainError::Kind::unexpectedData:
-      return "keychain: unexpected data";
+    case KeychainError::Kind::unhandledError: return "keychain: unhandled status " + std::to_string(status);
+    case KeychainError::Kind::itemNotFound: return "keychain: item not found";
+    case KeychainError::Kind::unexpectedData: return "keychain: unexpected data";
   }
   return "keychain";
 }

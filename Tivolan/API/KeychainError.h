@@ -21,9 +21,7 @@ class KeychainError : public std::exception {
   std::int32_t status() const { return m_status; }
   const char* what() const noexcept override { return m_what.c_str(); }
 
-  bool operator==(const KeychainError& other) const {
-    return m_kind == other.m_kind && m_status == other.m_status;
-  }
+  bool operator==(const KeychainError& other) const { return m_kind == other.m_kind && m_status == other.m_status; }
 
  private:
   KeychainError(Kind kind, std::int32_t status);

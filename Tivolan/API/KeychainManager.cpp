@@ -35,12 +35,9 @@ QString textOf(const KeychainBackend::ReadResult& result) {
 
 QString accountName(KeychainManaging::Key key) {
   switch (key) {
-    case KeychainManaging::Key::token:
-      return QStringLiteral("token");
-    case KeychainManaging::Key::uid:
-      return QStringLiteral("uid");
-    case KeychainManaging::Key::sessionKey:
-      return QStringLiteral("sessionKey");
+    case KeychainManaging::Key::token: return QStringLiteral("token");
+    case KeychainManaging::Key::uid: return QStringLiteral("uid");
+    case KeychainManaging::Key::sessionKey: return QStringLiteral("sessionKey");
   }
   return {};
 }

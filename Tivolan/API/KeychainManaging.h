@@ -2,8 +2,8 @@
 
 #include "API/KeychainError.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <cstdint>
 #include <optional>

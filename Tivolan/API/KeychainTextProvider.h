@@ -2,8 +2,8 @@
 
 #include "API/KeychainManaging.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <functional>
 #include <memory>

@@ -17,23 +17,18 @@ Q_LOGGING_CATEGORY(lcAnalytics, "tivolan.analytics")
 
 nlohmann::json toJson(const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::Bool:
-      return value.toBool();
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::Long:
-      return value.toLongLong();
+    case QMetaType::Long: return value.toLongLong();
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::ULong:
-      return value.toULongLong();
+    case QMetaType::ULong: return value.toULongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-      return value.toDouble();
-    default:
-      return value.toString().toStdString();
+    case QMetaType::Float: return value.toDouble();
+    default: return value.toString().toStdString();
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include "API/EndpointsResponse.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 // The node-list call, behind an interface so the connection view model can take a fake in tests.
 class NodeServiceProtocol {

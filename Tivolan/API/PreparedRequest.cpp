@@ -1,6 +1,7 @@
 #include "API/PreparedRequest.h"
 
-PreparedRequest PreparedRequest::make(const QUrl& url, const QString& method, std::chrono::milliseconds transferTimeout) {
+PreparedRequest PreparedRequest::make(const QUrl& url, const QString& method,
+                                      std::chrono::milliseconds transferTimeout) {
   PreparedRequest prepared{QNetworkRequest(url), method.toUtf8(), std::nullopt};
   prepared.request.setTransferTimeout(static_cast<int>(transferTimeout.count()));
   return prepared;

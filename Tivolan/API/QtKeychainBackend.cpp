@@ -2,8 +2,8 @@
 
 #include "API/KeychainQueue.h"
 
-#include <QLoggingCategory>
 #include <qcoro/qcorofuture.h>
+#include <QLoggingCategory>
 
 #include <qt6keychain/keychain.h>
 
@@ -17,10 +17,8 @@ using ReadResult = KeychainBackend::ReadResult;
 
 std::int32_t statusOf(const QKeychain::Job& job) {
   switch (job.error()) {
-    case QKeychain::NoError:
-      return KeychainStatus::success;
-    case QKeychain::EntryNotFound:
-      return KeychainStatus::itemNotFound;
+    case QKeychain::NoError: return KeychainStatus::success;
+    case QKeychain::EntryNotFound: return KeychainStatus::itemNotFound;
     default:
       qCWarning(lcQtKeychain) << "keychain job failed:" << job.error() << job.errorString();
       return static_cast<std::int32_t>(job.error());
@@ -58,8 +56,8 @@ QFuture<std::int32_t> submitWrite(const QString& service, const QString& account
     auto* job = new QKeychain::WritePasswordJob(service, queue.context());
     job->setKey(account);
     job->setBinaryData(data);
-    startJob<QKeychain::WritePasswordJob, std::int32_t>(job, promise,
-                                                         [](QKeychain::WritePasswordJob& done) { return statusOf(done); });
+    startJob<QKeychain::WritePasswordJob, std::int32_t>(
+        job, promise, [](QKeychain::WritePasswordJob& done) { return statusOf(done); });
   });
 }
 
@@ -68,8 +66,8 @@ QFuture<std::int32_t> submitRemove(const QString& service, const QString& accoun
   return queue.submit<std::int32_t>([&queue, service, account](std::shared_ptr<QPromise<std::int32_t>> promise) {
     auto* job = new QKeychain::DeletePasswordJob(service, queue.context());
     job->setKey(account);
-    startJob<QKeychain::DeletePasswordJob, std::int32_t>(job, promise,
-                                                          [](QKeychain::DeletePasswordJob& done) { return statusOf(done); });
+    startJob<QKeychain::DeletePasswordJob, std::int32_t>(
+        job, promise, [](QKeychain::DeletePasswordJob& done) { return statusOf(done); });
   });
 }
 

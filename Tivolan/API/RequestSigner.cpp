@@ -42,7 +42,8 @@ std::array<unsigned char, 32> RequestSigner::derivedKey(const QString& secret) {
 
 std::string RequestSigner::hmacSign(std::int64_t timestamp, const QString& method, const QString& path,
                                     const QByteArray& body) const {
-  const QByteArray message = QByteArray::number(static_cast<qint64>(timestamp)) + method.toUtf8() + path.toUtf8() + body;
+  const QByteArray message =
+      QByteArray::number(static_cast<qint64>(timestamp)) + method.toUtf8() + path.toUtf8() + body;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestLength = 0;
   HMAC(EVP_sha256(), m_signingKey.constData(), static_cast<int>(m_signingKey.size()),
@@ -92,9 +93,8 @@ PreparedRequest RequestSigner::buildSecureRequest(const QString& method, const Q
   if (body && PreparedRequest::methodCarriesBody(method)) {
     EncryptedBody encrypted = aesEncrypt(body->toUtf8());
     // The service rebuilds this same repaired text from the raw bytes it receives.
-    signedBody = QByteArray::fromStdString(
-        Utf8Text::repaired(std::string_view(encrypted.ciphertext.constData(),
-                                            static_cast<std::size_t>(encrypted.ciphertext.size()))));
+    signedBody = QByteArray::fromStdString(Utf8Text::repaired(
+        std::string_view(encrypted.ciphertext.constData(), static_cast<std::size_t>(encrypted.ciphertext.size()))));
     prepared.body = std::move(encrypted.ciphertext);
     iv = std::move(encrypted.iv);
   } else if (body) {

@@ -11,8 +11,8 @@ class AppSettings;
 // The model behind the language page and the About page.
 class SettingsViewModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(AppLanguage::Value currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY
-                 currentLanguageChanged)
+  Q_PROPERTY(
+      AppLanguage::Value currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY currentLanguageChanged)
   Q_PROPERTY(QString currentLanguageRawValue READ currentLanguageRawValue NOTIFY currentLanguageChanged)
   // "zh-Hans", "zh-Hant" or "en": what views that name regions or pick localized pictures go by.
   Q_PROPERTY(QString currentLanguageTag READ currentLanguageTag NOTIFY currentLanguageChanged)

@@ -2,8 +2,8 @@
 
 #include "API/TicketResponse.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 // The web page that a one-time ticket opens.
 enum class TicketScene { purchase, delete_ };

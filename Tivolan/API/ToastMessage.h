@@ -32,9 +32,7 @@ struct ToastMessage {
   ToastType type = ToastType::info;
 
   // A fresh id every time, so two messages with the same text are different toasts.
-  static ToastMessage make(const QString& text, ToastType type) {
-    return {QUuid::createUuid(), text, type};
-  }
+  static ToastMessage make(const QString& text, ToastType type) { return {QUuid::createUuid(), text, type}; }
 
   bool operator==(const ToastMessage&) const = default;
 };

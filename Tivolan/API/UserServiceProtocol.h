@@ -3,8 +3,8 @@
 #include "API/BenefitResponse.h"
 #include "API/UserResponse.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <optional>
 

@@ -2,10 +2,10 @@
 
 #include "API/KeychainTextProvider.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -19,8 +19,7 @@ class AccountDeleteReturnHandler final : public QObject {
   Q_DISABLE_COPY_MOVE(AccountDeleteReturnHandler)
 
  public:
-  AccountDeleteReturnHandler(AccountDeleteReturnProbing& probe,
-                             KeychainTextProvider tokenProvider,
+  AccountDeleteReturnHandler(AccountDeleteReturnProbing& probe, KeychainTextProvider tokenProvider,
                              AnalyticsServiceProtocol& analytics, QObject* parent = nullptr);
 
   // Any opened URL; only the deletion return is acted on. Returns once the outcome is handled.

@@ -2,8 +2,8 @@
 
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
-#include "Account/AreaCodeStore.h"
 #include "API/KeychainTextProvider.h"
+#include "Account/AreaCodeStore.h"
 #include "Account/PasswordSettingModel.h"
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneBindViewModel.h"
@@ -27,7 +27,8 @@ AccountScreens::AccountScreens(ProfileViewModel& profile, AppSettings& settings,
 
 AccountScreens::~AccountScreens() = default;
 
-std::shared_ptr<PhoneBindServiceProtocol> AccountScreens::defaultPhoneBindService(std::shared_ptr<DeviceIdentity> device) {
+std::shared_ptr<PhoneBindServiceProtocol> AccountScreens::defaultPhoneBindService(
+    std::shared_ptr<DeviceIdentity> device) {
   auto client = std::make_shared<APIClient>(AppConfig{}, APIClient::sharedSession());
   return std::make_shared<PhoneBindService>(std::move(client), std::move(device), QStringLiteral("app"));
 }
@@ -42,11 +43,12 @@ PhoneBindViewModel* AccountScreens::makePhoneBindModel(QObject* owner) {
                                        keychainTextProvider(m_keychain, KeychainManaging::Key::token), m_clock, owner);
   AppSettings* settings = &m_settings;
   // The screen's own record of the bound number, shown on its next opening.
-  QObject::connect(model, &PhoneBindViewModel::bound, model, [model, settings](PhoneBindViewModel::SubmitOutcome outcome) {
-    if (outcome != PhoneBindViewModel::SubmitOutcome::bound) return;
-    const QString phone = model->e164Phone();
-    if (!phone.isEmpty()) settings->setText(AppSettings::Key::phoneBindBoundPhone, phone);
-  });
+  QObject::connect(model, &PhoneBindViewModel::bound, model,
+                   [model, settings](PhoneBindViewModel::SubmitOutcome outcome) {
+                     if (outcome != PhoneBindViewModel::SubmitOutcome::bound) return;
+                     const QString phone = model->e164Phone();
+                     if (!phone.isEmpty()) settings->setText(AppSettings::Key::phoneBindBoundPhone, phone);
+                   });
   return model;
 }
 

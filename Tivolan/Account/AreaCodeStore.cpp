@@ -39,6 +39,4 @@ QList<PhoneAreaCode> AreaCodeStore::loadCachedCodes(const AppSettings& settings)
   return codes;
 }
 
-QString AreaCodeStore::defaultCode() const {
-  return m_codes.isEmpty() ? QStringLiteral("86") : m_codes.first().code;
-}
+QString AreaCodeStore::defaultCode() const { return m_codes.isEmpty() ? QStringLiteral("86") : m_codes.first().code; }

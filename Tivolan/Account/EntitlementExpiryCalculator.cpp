@@ -20,14 +20,16 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text) {
       R"(\A(\d{4}-\d{2}-\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
   const auto match = pattern.match(text);
   if (!match.hasMatch()) return std::nullopt;
-  if (match.captured(2).toInt() > 23 || match.captured(3).toInt() > 59 || match.captured(4).toInt() > 59) return std::nullopt;
+  if (match.captured(2).toInt() > 23 || match.captured(3).toInt() > 59 || match.captured(4).toInt() > 59)
+    return std::nullopt;
   const bool zulu = match.capturedLength(6) > 0;
   if (!zulu && (match.captured(8).toInt() > 23 || match.captured(9).toInt() > 59)) return std::nullopt;
   // Milliseconds are what QDateTime keeps; further digits are dropped.
   const QString millis = match.captured(5).leftJustified(3, u'0').left(3);
   const QString zone = zulu ? QStringLiteral("Z") : match.captured(7) + match.captured(8) + u':' + match.captured(9);
-  const QString normalized = QStringLiteral("%1T%2:%3:%4.%5%6")
-                                 .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4), millis, zone);
+  const QString normalized =
+      QStringLiteral("%1T%2:%3:%4.%5%6")
+          .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4), millis, zone);
   const QDateTime instant = QDateTime::fromString(normalized, Qt::ISODateWithMs);
   if (!instant.isValid()) return std::nullopt;
   return instant.toUTC();

@@ -3,11 +3,11 @@
 #include "API/EntitlementDeadline.h"
 #include "API/MembershipState.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -74,7 +74,6 @@ class MembershipViewModel final : public QObject {
   static QDateTime ceilToUTCDay(const QDateTime& date);
   // Seconds from now to 00:00 UTC of the given "yyyy-MM-dd" day (negative when past).
   static std::optional<double> remainingSeconds(const std::optional<QString>& text, const QDateTime& now);
-
 
  signals:
   // The membership ended at its deadline (after deadlineChanged).

@@ -2,10 +2,10 @@
 
 #include "API/ToastMessage.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>

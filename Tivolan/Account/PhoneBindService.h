@@ -2,8 +2,8 @@
 
 #include "Account/PhoneBindModels.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <memory>
 

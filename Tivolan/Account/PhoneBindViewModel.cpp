@@ -2,8 +2,8 @@
 
 #include "API/APIError.h"
 #include "API/APIErrorMessageMapper.h"
-#include "API/Graphemes.h"
 #include "API/AnalyticsServiceProtocol.h"
+#include "API/Graphemes.h"
 #include "Account/AreaCodeStore.h"
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneNumberValidator.h"
@@ -35,8 +35,8 @@ const APIError* apiErrorOf(const std::exception_ptr& error, APIError& storage) {
 
 PhoneBindViewModel::PhoneBindViewModel(std::shared_ptr<PhoneBindServiceProtocol> service,
                                        const AreaCodeStore& areaCodeStore, AnalyticsServiceProtocol* analytics,
-                                       std::function<AppLanguage()> languageProvider, KeychainTextProvider tokenProvider,
-                                       Clock& clock, QObject* parent)
+                                       std::function<AppLanguage()> languageProvider,
+                                       KeychainTextProvider tokenProvider, Clock& clock, QObject* parent)
     : QObject(parent),
       m_service(std::move(service)),
       m_storeCodes(areaCodeStore.codes()),
@@ -136,7 +136,9 @@ bool PhoneBindViewModel::isPhoneMalformed() const {
   return !m_phoneDigits.isEmpty() && !PhoneNumberValidator::validate(m_phoneDigits, m_areaCode.code);
 }
 
-bool PhoneBindViewModel::isPhoneValid() const { return PhoneNumberValidator::isComplete(m_phoneDigits, m_areaCode.code); }
+bool PhoneBindViewModel::isPhoneValid() const {
+  return PhoneNumberValidator::isComplete(m_phoneDigits, m_areaCode.code);
+}
 
 bool PhoneBindViewModel::canSendCode() const {
   return isPhoneValid() && m_countdown == 0 && !m_isSendingCode && !isBound();
@@ -306,7 +308,8 @@ void PhoneBindViewModel::startCountdown(std::int64_t seconds) {
 
 void PhoneBindViewModel::tickCountdown() {
   if (!m_countdownDeadline) return;
-  const double remaining = std::max<double>(0.0, static_cast<double>(m_clock.now().msecsTo(*m_countdownDeadline)) / 1000.0);
+  const double remaining =
+      std::max<double>(0.0, static_cast<double>(m_clock.now().msecsTo(*m_countdownDeadline)) / 1000.0);
   setCountdown(static_cast<int>(std::ceil(remaining)));
   if (m_countdown == 0) stopCountdown();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "API/AppLanguage.h"
-#include "API/ToastMessage.h"
 #include "API/KeychainTextProvider.h"
+#include "API/ToastMessage.h"
 #include "Account/PhoneAreaCode.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -95,7 +95,6 @@ class PhoneBindViewModel final : public QObject {
   QString sendCodeTitle() const;
   QList<PhoneAreaCode> availableAreaCodes() const;
   QVariantList availableAreaCodesVariant() const;
-
 
  signals:
   // A submit ended with the phone bound (newly, or already to this account).

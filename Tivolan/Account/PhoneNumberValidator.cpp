@@ -28,16 +28,11 @@ bool isNumberCharacter(const QString& grapheme) {
 
 const std::map<QString, Rule>& rules() {
   static const std::map<QString, Rule> table{
-      {QStringLiteral("86"), {{11}, QStringLiteral("1")}},
-      {QStringLiteral("886"), {{9}, QStringLiteral("9")}},
-      {QStringLiteral("81"), {{10}, std::nullopt}},
-      {QStringLiteral("82"), {{10}, std::nullopt}},
-      {QStringLiteral("65"), {{8}, std::nullopt}},
-      {QStringLiteral("60"), {{9, 10}, std::nullopt}},
-      {QStringLiteral("1"), {{10}, std::nullopt}},
-      {QStringLiteral("44"), {{10}, std::nullopt}},
-      {QStringLiteral("61"), {{9}, std::nullopt}},
-      {QStringLiteral("852"), {{8}, std::nullopt}},
+      {QStringLiteral("86"), {{11}, QStringLiteral("1")}}, {QStringLiteral("886"), {{9}, QStringLiteral("9")}},
+      {QStringLiteral("81"), {{10}, std::nullopt}},        {QStringLiteral("82"), {{10}, std::nullopt}},
+      {QStringLiteral("65"), {{8}, std::nullopt}},         {QStringLiteral("60"), {{9, 10}, std::nullopt}},
+      {QStringLiteral("1"), {{10}, std::nullopt}},         {QStringLiteral("44"), {{10}, std::nullopt}},
+      {QStringLiteral("61"), {{9}, std::nullopt}},         {QStringLiteral("852"), {{8}, std::nullopt}},
       {QStringLiteral("843"), {{8}, std::nullopt}},
   };
   return table;

@@ -2,9 +2,9 @@
 
 #include "API/AnalyticsServiceProtocol.h"
 #include "API/AppSettings.h"
-#include "Account/ProfileViewModel.h"
 #include "API/WebBuildSettings.h"
 #include "API/WebLocalizedURL.h"
+#include "Account/ProfileViewModel.h"
 #include "Platform/Clock.h"
 #include "Platform/DesktopUrlOpening.h"
 
@@ -15,32 +15,22 @@ namespace {
 
 QString navName(SettingsNav nav) {
   switch (nav) {
-    case SettingsNav::language:
-      return QStringLiteral("language");
-    case SettingsNav::faq:
-      return QStringLiteral("faq");
-    case SettingsNav::about:
-      return QStringLiteral("about");
-    case SettingsNav::setPassword:
-      return QStringLiteral("setPassword");
-    case SettingsNav::phoneBind:
-      return QStringLiteral("phoneBind");
+    case SettingsNav::language: return QStringLiteral("language");
+    case SettingsNav::faq: return QStringLiteral("faq");
+    case SettingsNav::about: return QStringLiteral("about");
+    case SettingsNav::setPassword: return QStringLiteral("setPassword");
+    case SettingsNav::phoneBind: return QStringLiteral("phoneBind");
   }
   return {};
 }
 
 QString actionName(ProfileMenuAction action) {
   switch (action) {
-    case ProfileMenuAction::feedback:
-      return QStringLiteral("feedback");
-    case ProfileMenuAction::share:
-      return QStringLiteral("share");
-    case ProfileMenuAction::website:
-      return QStringLiteral("website");
-    case ProfileMenuAction::phoneBind:
-      return QStringLiteral("phoneBind");
-    case ProfileMenuAction::none:
-      return {};
+    case ProfileMenuAction::feedback: return QStringLiteral("feedback");
+    case ProfileMenuAction::share: return QStringLiteral("share");
+    case ProfileMenuAction::website: return QStringLiteral("website");
+    case ProfileMenuAction::phoneBind: return QStringLiteral("phoneBind");
+    case ProfileMenuAction::none: return {};
   }
   return {};
 }
@@ -79,36 +69,27 @@ QVariant ProfileMenuModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size())) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case IconRole:
-      return row.item.icon;
-    case TitleKeyRole:
-      return row.item.titleKey;
-    case NavRole:
-      return row.item.nav ? navName(*row.item.nav) : QString();
-    case ActionRole:
-      return actionName(row.item.action);
-    case SectionRole:
-      return row.section;
-    case FirstRole:
-      return row.first;
-    case LastRole:
-      return row.last;
-    default:
-      return {};
+    case IconRole: return row.item.icon;
+    case TitleKeyRole: return row.item.titleKey;
+    case NavRole: return row.item.nav ? navName(*row.item.nav) : QString();
+    case ActionRole: return actionName(row.item.action);
+    case SectionRole: return row.section;
+    case FirstRole: return row.first;
+    case LastRole: return row.last;
+    default: return {};
   }
 }
 
 QHash<int, QByteArray> ProfileMenuModel::roleNames() const {
-  return {{IconRole, "icon"},         {TitleKeyRole, "titleKey"}, {NavRole, "nav"},   {ActionRole, "action"},
+  return {{IconRole, "icon"},       {TitleKeyRole, "titleKey"},    {NavRole, "nav"},           {ActionRole, "action"},
           {SectionRole, "section"}, {FirstRole, "firstInSection"}, {LastRole, "lastInSection"}};
 }
 
 // ---- ProfileMenuViewModel ----
 
 ProfileMenuViewModel::ProfileMenuViewModel(ProfileViewModel& profile, InviteCodeSource invite, AppSettings& settings,
-                                           DesktopUrlOpening& opener, AnalyticsServiceProtocol& analytics,
-                                           Clock& clock, std::function<AppLanguage()> languageProvider,
-                                           QObject* parent)
+                                           DesktopUrlOpening& opener, AnalyticsServiceProtocol& analytics, Clock& clock,
+                                           std::function<AppLanguage()> languageProvider, QObject* parent)
     : QObject(parent),
       m_profile(profile),
       m_invite(std::move(invite)),
@@ -138,8 +119,8 @@ void ProfileMenuViewModel::perform(const QString& action) {
 }
 
 QString ProfileMenuViewModel::feedbackMailLink(const QString& address, const QString& subject, const QString& body) {
-  const QString text = QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + subject +
-                       QStringLiteral("&body=") + body;
+  const QString text =
+      QStringLiteral("mailto:") + address + QStringLiteral("?subject=") + subject + QStringLiteral("&body=") + body;
   // Encoded once as a whole, with what a query may hold left as it is (so "&" and "=" still split it).
   return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!$&'()*+,;=:@/?~-._")));
 }

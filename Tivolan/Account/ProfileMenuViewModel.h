@@ -21,7 +21,8 @@ class DesktopUrlOpening;
 class ProfileViewModel;
 
 // The profile page's menu rows, flattened: each row knows its section and whether it opens or
-// closes its card. "nav" and "action" are names ("" for none). Rebuilt in place when the sign-in state or the stored login settings change.
+// closes its card. "nav" and "action" are names ("" for none). Rebuilt in place when the sign-in state or the stored
+// login settings change.
 class ProfileMenuModel : public QAbstractListModel {
   Q_OBJECT
 

@@ -6,9 +6,9 @@
 #include "API/AppVersion.h"
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainManaging.h"
+#include "API/KeychainTextProvider.h"
 #include "API/ToastMessage.h"
 #include "API/UserServiceProtocol.h"
-#include "API/KeychainTextProvider.h"
 #include "Platform/Clock.h"
 
 #include <QClipboard>
@@ -150,7 +150,7 @@ void ProfileViewModel::logout() {
 }
 
 QCoro::Task<> ProfileViewModel::clearSessionAndReport(QPointer<ProfileViewModel> self,
-                                                       std::shared_ptr<KeychainManaging> keychain) {
+                                                      std::shared_ptr<KeychainManaging> keychain) {
   qCInfo(lcProfile).noquote() << "=== DIAG logout: queue clear begin ===";
   const auto token = co_await readKeychainText(keychain, KeychainManaging::Key::token);
   try {
@@ -192,7 +192,8 @@ QCoro::Task<PasswordChangeOutcome> ProfileViewModel::changePassword(std::optiona
   auto keychain = m_keychain;
   const QString token = (co_await readKeychainText(keychain, KeychainManaging::Key::token)).value_or(QString());
   if (!self) co_return PasswordChangeOutcome{std::make_exception_ptr(ProfileError(ProfileError::Code::notLoggedIn))};
-  if (token.isEmpty()) co_return PasswordChangeOutcome{std::make_exception_ptr(ProfileError(ProfileError::Code::notLoggedIn))};
+  if (token.isEmpty())
+    co_return PasswordChangeOutcome{std::make_exception_ptr(ProfileError(ProfileError::Code::notLoggedIn))};
   if (!m_userService) {
     co_return PasswordChangeOutcome{std::make_exception_ptr(ProfileError(ProfileError::Code::serviceUnavailable))};
   }

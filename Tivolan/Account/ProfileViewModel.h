@@ -3,11 +3,11 @@
 #include "Account/ProfileError.h"
 #include "Account/ProfileState.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -89,7 +89,8 @@ class ProfileViewModel final : public QObject {
 
  private:
   QCoro::Task<> loadBenefit(QString token, quint64 attempt);
-  static QCoro::Task<> clearSessionAndReport(QPointer<ProfileViewModel> self, std::shared_ptr<KeychainManaging> keychain);
+  static QCoro::Task<> clearSessionAndReport(QPointer<ProfileViewModel> self,
+                                             std::shared_ptr<KeychainManaging> keychain);
   static QCoro::Task<> reportLogout(AuthServiceProtocol* service, QString token);
   void setState(ProfileState::Value state);
   void setMarlowID(const QString& id);

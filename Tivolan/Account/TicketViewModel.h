@@ -3,9 +3,9 @@
 #include "API/AppLanguage.h"
 #include "API/KeychainTextProvider.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

@@ -46,8 +46,8 @@ class FramePlayer : public QObject {
   void setState(State state);
 
   QTimer m_timer;
-  QElapsedTimer m_clock;   // since the last start, resume or jump
-  qint64 m_offset = 0;     // time played before that
+  QElapsedTimer m_clock;  // since the last start, resume or jump
+  qint64 m_offset = 0;    // time played before that
   int m_duration = 1;
   int m_loopCount = 1;
   State m_state = State::stopped;

@@ -9,9 +9,9 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -173,8 +173,7 @@ bool PagAnimationView::eventFilter(QObject* watched, QEvent* event) {
       // Looked at once the window has taken in the change.
       QMetaObject::invokeMethod(this, &PagAnimationView::followVisibility, Qt::QueuedConnection);
       break;
-    default:
-      break;
+    default: break;
   }
   return QQuickPaintedItem::eventFilter(watched, event);
 }

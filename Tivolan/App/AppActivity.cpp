@@ -4,8 +4,9 @@
 
 AppActivity* AppActivity::forApplication(QObject* parent) {
   auto* activity = new AppActivity(parent);
-  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activity, [activity](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) emit activity->becameActive();
-  });
+  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, activity,
+                   [activity](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) emit activity->becameActive();
+                   });
   return activity;
 }

@@ -1,8 +1,8 @@
 #include "App/AppDelegate.h"
 
+#include "API/TextTrim.h"
 #include "App/AppNotifications.h"
 #include "App/PayReturnURL.h"
-#include "API/TextTrim.h"
 
 #include <QLoggingCategory>
 
@@ -25,10 +25,12 @@ void AppDelegate::open(const QList<QUrl>& urls) {
     qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::payReturnName;
     emit m_notifications.payReturn(url);
   } else if (m_isThirdPartyCallback && m_isThirdPartyCallback(url)) {
-    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::thirdPartyAuthCallbackName;
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->"
+                                 << AppNotifications::thirdPartyAuthCallbackName;
     emit m_notifications.thirdPartyAuthCallback(url);
   } else if (m_isAccountDeleteReturn && m_isAccountDeleteReturn(url)) {
-    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->" << AppNotifications::accountDeleteReturnName;
+    qCInfo(lcDelegate).noquote() << "[AppDelegate] opened" << where << "->"
+                                 << AppNotifications::accountDeleteReturnName;
     emit m_notifications.accountDeleteReturn(url);
   }
 }

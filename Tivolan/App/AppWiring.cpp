@@ -6,7 +6,6 @@
 #include "API/KeychainManaging.h"
 #include "API/TokenResponse.h"
 #include "Account/AccountDeleteReturnHandler.h"
-#include "Home/ExpiryScheduler.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
@@ -17,6 +16,7 @@
 #include "App/TivolanApp.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
+#include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Sharing/InviteViewModel.h"
 #include "SignIn/AuthViewModel.h"
@@ -30,7 +30,8 @@ Q_LOGGING_CATEGORY(lcWiring, "tivolan.app.wiring")
 
 // Stores the new session; every write stands on its own. A failure is logged without values and
 // shown once, since on a desktop without a keyring nothing would be remembered for the next start.
-QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResponse reply, QPointer<AuthViewModel> auth) {
+QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResponse reply,
+                           QPointer<AuthViewModel> auth) {
   int failures = 0;
   const auto attempt = [&failures](const char* what, QCoro::Task<> write) -> QCoro::Task<> {
     bool failed = false;
@@ -45,7 +46,8 @@ QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResp
   co_await attempt("token", keychain->save(KeychainManaging::Key::token, QString::fromStdString(reply.token)));
   co_await attempt("uid", keychain->save(KeychainManaging::Key::uid, QString::fromStdString(reply.uid)));
   co_await attempt("session id", keychain->saveSessionID(reply.sessionID));
-  co_await attempt("session key", keychain->save(KeychainManaging::Key::sessionKey, QString::fromStdString(reply.sessionKey)));
+  co_await attempt("session key",
+                   keychain->save(KeychainManaging::Key::sessionKey, QString::fromStdString(reply.sessionKey)));
   if (failures > 0 && auth) auth->showToast(qtTrId("shell.keychainWriteFailed"), ToastType::error);
 }
 
@@ -125,10 +127,12 @@ void AppWiring::connectParts(TivolanApp& app) {
       invite.bind(typed, token);
     }
   });
-  QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite, [&invite] { invite.fetchOrCreateMyCode(false, false); });
-  QObject::connect(&auth, &AuthViewModel::loginSuccess, &vpn, [&profile, &vpn, &membership, &auth](const TokenResponse& reply) {
-    loadAfterSignIn(QString::fromStdString(reply.token), &profile, &vpn, &membership, &auth);
-  });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite,
+                   [&invite] { invite.fetchOrCreateMyCode(false, false); });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &vpn,
+                   [&profile, &vpn, &membership, &auth](const TokenResponse& reply) {
+                     loadAfterSignIn(QString::fromStdString(reply.token), &profile, &vpn, &membership, &auth);
+                   });
 
   // --- The entering-home cover went: the full speed test a node-list load put off runs now, once.
   QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &vpn, [&auth, &vpn] {
@@ -161,11 +165,13 @@ void AppWiring::connectParts(TivolanApp& app) {
     });
     QObject::connect(ticket, &TicketViewModel::sessionExpired, &screens, &ShellScreens::signInRequested);
     QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth,
-            [&auth] { auth.showToast(qtTrId("authVM.sessionExpired"), ToastType::error); });
+                     [&auth] { auth.showToast(qtTrId("authVM.sessionExpired"), ToastType::error); });
     // --- Ticket toasts.
-    QObject::connect(ticket, &TicketViewModel::error, &auth, [&auth](const QString& text) { auth.showToast(text, ToastType::error); });
+    QObject::connect(ticket, &TicketViewModel::error, &auth,
+                     [&auth](const QString& text) { auth.showToast(text, ToastType::error); });
   });
-  QObject::connect(&profile, &ProfileViewModel::deleteAccountRequest, &app, [&app] { app.ticketViewModel().openWebsite(); });
+  QObject::connect(&profile, &ProfileViewModel::deleteAccountRequest, &app,
+                   [&app] { app.ticketViewModel().openWebsite(); });
 
   // --- Invite toasts show in the sign-in view model's toast layer.
   QObject::connect(&invite, &InviteViewModel::toast, &auth, &AuthViewModel::showToast);
@@ -178,7 +184,7 @@ void AppWiring::connectParts(TivolanApp& app) {
 
   // --- Deadline changed: the connection watches the membership's effective deadline.
   QObject::connect(&membership, &MembershipViewModel::deadlineChanged, &vpn,
-          [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
+                   [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
 
   // --- Connected: the membership is checked at once. Disconnected and failed attempts need nothing
   // here: the connection view model stops its own deadline watch.
@@ -192,19 +198,20 @@ void AppWiring::connectParts(TivolanApp& app) {
   QObject::connect(&activity, &AppActivity::becameActive, &membership, &MembershipViewModel::tick);
   QObject::connect(&activity, &AppActivity::becameActive, &vpn, [&vpn] { vpn.expiryScheduler().tick(); });
   QObject::connect(&activity, &AppActivity::becameActive, &vpn,
-          [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
+                   [&vpn, &membership] { vpn.updateEntitlementDeadline(membership.effectiveDeadline()); });
 
   // --- Account-deletion return: the account is probed; a gone account signs the person out.
   QObject::connect(&notifications, &AppNotifications::accountDeleteReturn, &deletion,
-          [&deletion](const QUrl& url) { deletion.handle(url); });
+                   [&deletion](const QUrl& url) { deletion.handle(url); });
   QObject::connect(&deletion, &AccountDeleteReturnHandler::accountGone, &profile, &ProfileViewModel::logout);
 
   // --- Payment return.
-  QObject::connect(&notifications, &AppNotifications::payReturn, &membership, [&analytics, keychain, &membership, &auth](const QUrl& url) {
-    payReturned(url, analytics, keychain, &membership, &auth);
-  });
+  QObject::connect(&notifications, &AppNotifications::payReturn, &membership,
+                   [&analytics, keychain, &membership, &auth](const QUrl& url) {
+                     payReturned(url, analytics, keychain, &membership, &auth);
+                   });
 
   // --- Sign-in return from the browser (Apple): the sign-in view model hands it to its coordinator.
   QObject::connect(&notifications, &AppNotifications::thirdPartyAuthCallback, &auth,
-          [&auth](const QUrl& url) { auth.handleThirdPartyAuthCallback(QVariant::fromValue(url)); });
+                   [&auth](const QUrl& url) { auth.handleThirdPartyAuthCallback(QVariant::fromValue(url)); });
 }

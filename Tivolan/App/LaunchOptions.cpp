@@ -83,7 +83,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     static const QStringList screens{QStringLiteral("splash"), QStringLiteral("consent"), QStringLiteral("connect"),
                                      QStringLiteral("profile")};
     options.screen = parser.value(screen);
-    if (!screens.contains(options.screen)) throw std::invalid_argument("--screen takes splash, consent, connect or profile");
+    if (!screens.contains(options.screen))
+      throw std::invalid_argument("--screen takes splash, consent, connect or profile");
   }
   // A link the desktop hands over is outside input: a malformed one is dropped like any URL the app
   // does not know, and the launch goes on (starts, or hands over to the running app).

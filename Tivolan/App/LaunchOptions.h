@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
-#include <QList>
 #include <QStringList>
 #include <QUrl>
 

@@ -7,7 +7,7 @@
 
 // The payment page's return to the app: "zelvo://pay/result?status=...&order_no=...".
 struct PayReturnURL {
-  QString status;                 // may be empty ("status=")
+  QString status;                  // may be empty ("status=")
   std::optional<QString> orderNo;  // absent when the item is missing or has no value
 
   // Nothing for any URL that is not a payment return. Only the first "status" and "order_no"

@@ -1,15 +1,15 @@
 #include "App/ShellScreens.h"
 
 #include "API/AppLanguage.h"
+#include "API/WebLocalizedURL.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/TicketViewModel.h"
-#include "API/WebLocalizedURL.h"
+#include "App/Shell/Clipboard.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportComposer.h"
 #include "Sharing/ShareReportViewModel.h"
-#include "App/Shell/Clipboard.h"
 
 #include <QQmlEngine>
 
@@ -59,9 +59,6 @@ QString ShellScreens::legalPageURL(const QString& page, int language) {
   return WebLocalizedURL::localized(address, AppLanguage(static_cast<AppLanguage::Value>(language)));
 }
 
-void ShellScreens::inviteCodeCopied() {
-  m_deps.invite.showToast(qtTrId("about.inviteCodeCopied"), ToastType::success);
-}
+void ShellScreens::inviteCodeCopied() { m_deps.invite.showToast(qtTrId("about.inviteCodeCopied"), ToastType::success); }
 
 TicketViewModel* ShellScreens::ticket() const { return &m_deps.ticket(); }
-

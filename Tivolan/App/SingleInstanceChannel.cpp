@@ -125,7 +125,8 @@ void SingleInstanceChannel::finishHandOver(bool delivered) {
     socket->abort();
     socket->deleteLater();
   }
-  QMetaObject::invokeMethod(this, [this, delivered] { emit handOverFinished(delivered); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, delivered] { emit handOverFinished(delivered); }, Qt::QueuedConnection);
 }
 
 void SingleInstanceChannel::accept() {

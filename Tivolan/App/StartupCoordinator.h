@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -21,9 +21,8 @@ class StartupCoordinator : public QObject {
   Q_DISABLE_COPY_MOVE(StartupCoordinator)
 
  public:
-  StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, VPNViewModel& vpn,
-                     MembershipViewModel& membership, AnalyticsServiceProtocol& analytics,
-                     std::optional<QString> appVersion, QObject* parent = nullptr);
+  StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, VPNViewModel& vpn, MembershipViewModel& membership,
+                     AnalyticsServiceProtocol& analytics, std::optional<QString> appVersion, QObject* parent = nullptr);
   ~StartupCoordinator() override;
 
  public slots:

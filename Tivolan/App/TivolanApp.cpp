@@ -10,66 +10,66 @@
 #include "API/DeviceIdentity.h"
 #include "API/KeychainError.h"
 #include "API/KeychainManager.h"
+#include "API/KeychainTextProvider.h"
 #include "API/LocalAnalyticsBackend.h"
 #include "API/NodeService.h"
 #include "API/QtKeychainBackend.h"
 #include "API/SettingsViewModel.h"
 #include "API/TokenResponse.h"
 #include "API/UserService.h"
+#include "API/WebLocalizedURL.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Account/AccountDeleteReturnHandler.h"
 #include "Account/AccountDeleteReturnProbe.h"
 #include "Account/AccountScreens.h"
-#include "Account/ProfileMenuViewModel.h"
 #include "Account/DeleteAccountReturnURL.h"
-#include "API/KeychainTextProvider.h"
 #include "Account/MembershipViewModel.h"
+#include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
-#include "API/WebLocalizedURL.h"
 #include "App/AppActivity.h"
 #include "App/AppWiring.h"
-#include "App/ShellScreens.h"
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
+#include "App/ShellScreens.h"
 #include "App/SingleInstanceChannel.h"
 #include "App/SlicedIncubationController.h"
 #include "App/StartupCoordinator.h"
 #include "App/StartupTiming.h"
-#include "App/TrayPresence.h"
 #include "App/TestControl.h"
+#include "App/TrayPresence.h"
 #include "App/ViewRenderer.h"
-#include "Home/ExpiryScheduler.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VPNManager.h"
 #include "Connection/VPNStatus.h"
 #include "Connection/VeskProcessManager.h"
+#include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
-#include "Platform/DeferredNetworkPathMonitor.h"
-#include "Platform/RedirectReceiver.h"
-#include "Platform/SceneGraphChoice.h"
 #include "Platform/CommandRunner.h"
+#include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/DesktopUrlOpening.h"
 #include "Platform/NetworkInterfaceList.h"
-#include "Platform/SharePicking.h"
 #include "Platform/PlatformFactory.h"
+#include "Platform/RedirectReceiver.h"
+#include "Platform/SceneGraphChoice.h"
+#include "Platform/SharePicking.h"
 #include "Platform/SystemProxySettingsReader.h"
 #include "Platform/SystemTray.h"
 #include "Platform/file/FileSystemProxy.h"
-#include "SignIn/AppleCallbackParser.h"
-#include "SignIn/AuthViewModel.h"
-#include "SignIn/ThirdPartySignInCoordinator.h"
 #include "Sharing/InviteService.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePresenter.h"
-#include "Sharing/SocialShareService.h"
 #include "Sharing/ShareReportComposer.h"
+#include "Sharing/SocialShareService.h"
+#include "SignIn/AppleCallbackParser.h"
+#include "SignIn/AuthViewModel.h"
+#include "SignIn/ThirdPartySignInCoordinator.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -99,7 +99,8 @@ std::optional<QString> storedText(const std::shared_ptr<KeychainManager>& keycha
 
 }  // namespace
 
-TivolanApp::TivolanApp(LaunchOptions options, QObject* parent) : TivolanApp(std::move(options), Replacements{}, parent) {}
+TivolanApp::TivolanApp(LaunchOptions options, QObject* parent)
+    : TivolanApp(std::move(options), Replacements{}, parent) {}
 
 TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_replacements(std::move(replacements)) {
@@ -112,8 +113,9 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   }
   m_clock = m_replacements.clock ? m_replacements.clock : std::make_shared<SystemClock>();
   m_runner = PlatformFactory::makeCommandRunner();
-  m_desktopUrls = m_replacements.desktopUrls ? m_replacements.desktopUrls
-                                             : std::shared_ptr<DesktopUrlOpening>(PlatformFactory::makeDesktopUrlOpener(*m_runner));
+  m_desktopUrls = m_replacements.desktopUrls
+                      ? m_replacements.desktopUrls
+                      : std::shared_ptr<DesktopUrlOpening>(PlatformFactory::makeDesktopUrlOpener(*m_runner));
   // Links the user follows go through here, so one that nothing opens is reported.
   m_desktopLinks = std::make_unique<DesktopLinks>(*m_desktopUrls, *m_clock);
   DesktopLinks::install(m_desktopLinks.get());
@@ -170,7 +172,7 @@ void TivolanApp::buildServices() {
   m_keychainB = std::make_shared<KeychainManager>(service, m_keychainBackend);
 
   const auto dataDir = !m_replacements.dataDirectory.isEmpty() ? m_replacements.dataDirectory
-                       : rendering ? m_renderDir.path()
+                       : rendering                             ? m_renderDir.path()
                                    : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   m_crashReporter = std::make_unique<CrashReporter>(dataDir);
   m_analyticsBackend = std::make_unique<LocalAnalyticsBackend>(dataDir + QStringLiteral("/analytics.jsonl"));
@@ -196,9 +198,8 @@ void TivolanApp::buildConnection() {
   }
   m_vpnManager = std::make_unique<VPNManager>(*m_keychainB, *m_vesk, connectionTimeoutSeconds, readinessDelaySeconds,
                                               *m_analytics, *m_conflictDetector, *m_clock);
-  m_shareReportComposer = std::make_shared<ShareReportComposer>(
-      m_inviteService, m_userService, m_keychainA, *m_settings, *m_clock,
-      languageProvider());
+  m_shareReportComposer = std::make_shared<ShareReportComposer>(m_inviteService, m_userService, m_keychainA,
+                                                                *m_settings, *m_clock, languageProvider());
   std::unique_ptr<NetworkPathMonitor> networkPath;
   if (m_replacements.networkPath) {
     networkPath = std::move(m_replacements.networkPath);
@@ -207,16 +208,16 @@ void TivolanApp::buildConnection() {
     m_networkPath = deferred.get();
     networkPath = std::move(deferred);
   }
-  m_vpnViewModel = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
-      .manager = *m_vpnManager,
-      .nodeService = m_nodeService,
-      .pingService = std::make_shared<TCPPingService>(),
-      .latencyMeasurer = m_replacements.latencyMeasurer,
-      .latencyStore = nullptr,
-      .defaults = *m_settings,
-      .clock = *m_clock,
-      .networkPath = std::move(networkPath),
-      .language = languageProvider()});
+  m_vpnViewModel =
+      std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{.manager = *m_vpnManager,
+                                                                .nodeService = m_nodeService,
+                                                                .pingService = std::make_shared<TCPPingService>(),
+                                                                .latencyMeasurer = m_replacements.latencyMeasurer,
+                                                                .latencyStore = nullptr,
+                                                                .defaults = *m_settings,
+                                                                .clock = *m_clock,
+                                                                .networkPath = std::move(networkPath),
+                                                                .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
   m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
@@ -231,7 +232,8 @@ void TivolanApp::buildViewModels() {
   m_accountDeleteReturnProbe = std::make_shared<AccountDeleteReturnProbe>(m_userService);
   m_profileViewModel = std::make_unique<ProfileViewModel>(m_userService.get(), m_keychainA, m_authService.get(),
                                                           *m_analytics, *m_settings, *m_clock);
-  m_keychainC = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), m_keychainBackend);
+  m_keychainC =
+      std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), m_keychainBackend);
   m_webAuthRunner = PlatformFactory::makeWebAuthSessionRunner(*m_desktopUrls);
   m_authViewModel = std::make_unique<AuthViewModel>(
       m_authService, m_keychainC, *m_analytics,
@@ -249,23 +251,25 @@ void TivolanApp::buildViewModels() {
       *m_accountDeleteReturnProbe, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics);
 
   const AppLanguage language = settingsViewModel().language();
-  m_privacyConsent = std::make_unique<PrivacyConsent>(*m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
-                                                      WebLocalizedURL::localized(WebLocalizedURL::termsPage(), language));
+  m_privacyConsent = std::make_unique<PrivacyConsent>(
+      *m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
+      WebLocalizedURL::localized(WebLocalizedURL::termsPage(), language));
   // Declining leaves through the normal quit, which stops a running core and restores the proxy.
-  connect(m_privacyConsent.get(), &PrivacyConsent::declined, qApp, [] { QCoreApplication::exit(0); },
-          Qt::QueuedConnection);
+  connect(
+      m_privacyConsent.get(), &PrivacyConsent::declined, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TivolanApp::buildStartup() {
   // A browser sign-in in flight sees its callback URLs before anything else.
-  m_delegate.setCallbackInterceptor([runner = m_webAuthRunner](const QUrl& url) { return runner->handleCallbackURL(url); });
+  m_delegate.setCallbackInterceptor(
+      [runner = m_webAuthRunner](const QUrl& url) { return runner->handleCallbackURL(url); });
   m_delegate.setThirdPartyCallbackMatcher(&AppleCallbackParser::matches);
   m_delegate.setAccountDeleteReturnMatcher(&DeleteAccountReturnURL::matches);
 
   m_activity = AppActivity::forApplication(this);
-  m_startup = std::make_unique<StartupCoordinator>(*m_authViewModel, *m_profileViewModel, *m_vpnViewModel,
-                                                   *m_membershipViewModel, *m_analytics,
-                                                   AppVersion::shortVersionString());
+  m_startup =
+      std::make_unique<StartupCoordinator>(*m_authViewModel, *m_profileViewModel, *m_vpnViewModel,
+                                           *m_membershipViewModel, *m_analytics, AppVersion::shortVersionString());
 }
 
 void TivolanApp::buildScreens() {
@@ -286,8 +290,8 @@ void TivolanApp::buildScreens() {
   m_sharePresenter = std::make_unique<SharePresenter>(*m_sharePicker);
   m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
-      *m_inviteViewModel, *m_profileMenu, [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
-      m_keychainA, *m_analytics, *m_clock, languageProvider()});
+      *m_inviteViewModel, *m_profileMenu, [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social,
+      *m_sharePresenter, m_posterService, m_keychainA, *m_analytics, *m_clock, languageProvider()});
 }
 
 std::shared_ptr<KeychainManaging> TivolanApp::sessionKeychain() const { return m_keychainC; }
@@ -327,8 +331,8 @@ QVariantMap TivolanApp::rootViewProperties() {
 QVariantMap TivolanApp::windowProperties() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const bool rendering = m_options.renderPng.has_value();
-  const int height = defaultWindowHeight(!rendering && screen ? std::optional(screen->availableGeometry().height())
-                                                              : std::nullopt);
+  const int height =
+      defaultWindowHeight(!rendering && screen ? std::optional(screen->availableGeometry().height()) : std::nullopt);
   // The root view's properties travel as one map: the window loads the root view behind the splash
   // and hands it exactly these.
   QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
@@ -380,7 +384,8 @@ void TivolanApp::startTrayPresence(QQuickWindow& shown) {
       SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
   m_trayPresence->start();
   connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
-  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] { m_trayPresence->refresh(); });
+  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this,
+          [this] { m_trayPresence->refresh(); });
   m_windowClosing = connect(&shown, &QWindow::visibleChanged, this, [this](bool visible) {
     if (!visible) m_trayPresence->windowClosed();
   });
@@ -393,16 +398,19 @@ void TivolanApp::reportFirstFrame() {
   // Launching has finished once the window is up; what follows is not needed for the first frame
   // (font files and the crash marker's disk writes would only delay it).
   QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
-  if (m_networkPath) QMetaObject::invokeMethod(this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
+  if (m_networkPath)
+    QMetaObject::invokeMethod(
+        this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
 }
 
 void TivolanApp::reportRootViewFrame() {
   auto* shown = window();
   if (!shown || m_rootViewFrameAwaited) return;
   m_rootViewFrameAwaited = true;
-  connect(shown, &QQuickWindow::frameSwapped, this, [this] {
-    qCInfo(lcStartup).noquote() << "root view frame at" << QDateTime::currentMSecsSinceEpoch();
-  }, Qt::SingleShotConnection);
+  connect(
+      shown, &QQuickWindow::frameSwapped, this,
+      [this] { qCInfo(lcStartup).noquote() << "root view frame at" << QDateTime::currentMSecsSinceEpoch(); },
+      Qt::SingleShotConnection);
 }
 
 void TivolanApp::didFinishLaunching() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Account/TicketViewModel.h"
 #include "App/AppDelegate.h"
 #include "App/AppNotifications.h"
 #include "App/AppTranslator.h"
 #include "App/LaunchOptions.h"
-#include "Account/TicketViewModel.h"
 #include "Connection/VeskProcessManager.h"
 
 #include <QObject>

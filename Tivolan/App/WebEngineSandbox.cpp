@@ -11,8 +11,9 @@ bool WebEngineSandbox::disableForRoot(unsigned effectiveUserId, const std::funct
   // Someone who already chose (either way) keeps the choice and hears nothing from us.
   if (qEnvironmentVariableIsSet(disableVariable)) return false;
   qputenv(disableVariable, "1");
-  warn(QStringLiteral("Tivolan: running as root, so web pages inside the app run without Qt WebEngine's sandbox; "
-                      "run Tivolan as a normal user to keep it."));
+  warn(
+      QStringLiteral("Tivolan: running as root, so web pages inside the app run without Qt WebEngine's sandbox; "
+                     "run Tivolan as a normal user to keep it."));
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QFuture>
 #include <QPromise>
-#include <qcoro/qcorotask.h>
 
 #include <deque>
 #include <memory>

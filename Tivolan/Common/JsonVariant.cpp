@@ -22,8 +22,7 @@ QVariant numberVariant(double number) {
 
 nlohmann::json fromJsonValue(const QJsonValue& value) {
   switch (value.type()) {
-    case QJsonValue::Bool:
-      return value.toBool();
+    case QJsonValue::Bool: return value.toBool();
     case QJsonValue::Double: {
       const double number = value.toDouble();
       if (!std::isfinite(number)) return nullptr;
@@ -35,8 +34,7 @@ nlohmann::json fromJsonValue(const QJsonValue& value) {
       }
       return number;
     }
-    case QJsonValue::String:
-      return value.toString().toStdString();
+    case QJsonValue::String: return value.toString().toStdString();
     case QJsonValue::Array: {
       nlohmann::json array = nlohmann::json::array();
       for (const QJsonValue& item : value.toArray()) array.push_back(fromJsonValue(item));
@@ -45,12 +43,12 @@ nlohmann::json fromJsonValue(const QJsonValue& value) {
     case QJsonValue::Object: {
       nlohmann::json object = nlohmann::json::object();
       const QJsonObject source = value.toObject();
-      for (auto it = source.begin(); it != source.end(); ++it) object[it.key().toStdString()] = fromJsonValue(it.value());
+      for (auto it = source.begin(); it != source.end(); ++it)
+        object[it.key().toStdString()] = fromJsonValue(it.value());
       return object;
     }
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-      break;
+    case QJsonValue::Undefined: break;
   }
   return nullptr;
 }
@@ -59,10 +57,8 @@ nlohmann::json fromJsonValue(const QJsonValue& value) {
 
 QVariant toVariant(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      return QVariant::fromValue(nullptr);
-    case nlohmann::json::value_t::boolean:
-      return value.get<bool>();
+    case nlohmann::json::value_t::null: return QVariant::fromValue(nullptr);
+    case nlohmann::json::value_t::boolean: return value.get<bool>();
     case nlohmann::json::value_t::number_integer:
       return QVariant::fromValue(static_cast<qlonglong>(value.get<std::int64_t>()));
     case nlohmann::json::value_t::number_unsigned: {
@@ -72,10 +68,8 @@ QVariant toVariant(const nlohmann::json& value) {
       }
       return static_cast<double>(number);
     }
-    case nlohmann::json::value_t::number_float:
-      return numberVariant(value.get<double>());
-    case nlohmann::json::value_t::string:
-      return QString::fromStdString(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::number_float: return numberVariant(value.get<double>());
+    case nlohmann::json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
     case nlohmann::json::value_t::array: {
       QVariantList list;
       list.reserve(static_cast<qsizetype>(value.size()));
@@ -84,12 +78,12 @@ QVariant toVariant(const nlohmann::json& value) {
     }
     case nlohmann::json::value_t::object: {
       QVariantMap map;
-      for (auto it = value.begin(); it != value.end(); ++it) map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+      for (auto it = value.begin(); it != value.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
       return map;
     }
     case nlohmann::json::value_t::binary:
-    case nlohmann::json::value_t::discarded:
-      break;
+    case nlohmann::json::value_t::discarded: break;
   }
   return {};
 }

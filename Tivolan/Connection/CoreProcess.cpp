@@ -3,8 +3,8 @@
 #include "Common/StrictUtf8.h"
 
 #ifdef Q_OS_LINUX
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 #endif
 
 CoreProcess::CoreProcess(QObject* parent) : QObject(parent) {

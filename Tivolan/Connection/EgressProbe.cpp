@@ -41,7 +41,9 @@ EgressProbe::EgressProbe(EgressTargets targets, Limits limits)
     : m_targets(std::move(targets)), m_limits(limits), m_client(limits.socketTimeout) {}
 
 EgressProbe::EgressProbe(const EgressProbe& other, std::shared_ptr<ProbeCancellation> cancellation)
-    : m_targets(other.m_targets), m_limits(other.m_limits), m_client(other.m_limits.socketTimeout, std::move(cancellation)) {}
+    : m_targets(other.m_targets),
+      m_limits(other.m_limits),
+      m_client(other.m_limits.socketTimeout, std::move(cancellation)) {}
 
 std::optional<QString> EgressProbe::firstIPv4(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("\\b[0-9]{1,3}(?:\\.[0-9]{1,3}){3}\\b"));
@@ -81,8 +83,7 @@ std::optional<QString> EgressProbe::probeBaseline() const {
 }
 
 ProbeResult EgressProbe::probeCN(int port) const {
-  static const QRegularExpression cip(
-      QStringLiteral("\"cip\"\\s*:\\s*\"([0-9]{1,3}(?:\\.[0-9]{1,3}){3})\""));
+  static const QRegularExpression cip(QStringLiteral("\"cip\"\\s*:\\s*\"([0-9]{1,3}(?:\\.[0-9]{1,3}){3})\""));
   if (m_targets.mainland.isEmpty()) return {.text = kNotRun, .skipped = true};
   ProbeResult result{.text = kNotRun};
   for (const EgressTarget& target : m_targets.mainland) {
@@ -98,7 +99,8 @@ ProbeResult EgressProbe::probeCN(int port) const {
       }
       result = {.text = QStringLiteral("FAIL(") + target.label + QStringLiteral(" 无 cip)")};
     } catch (const std::exception& error) {
-      result = {.text = QStringLiteral("FAIL(") + target.label + QLatin1Char(' ') + shortDescription(error) + QLatin1Char(')'),
+      result = {.text = QStringLiteral("FAIL(") + target.label + QLatin1Char(' ') + shortDescription(error) +
+                        QLatin1Char(')'),
                 .localPortUnreachable = isLocalConnectFailure(error)};
     }
   }
@@ -117,7 +119,8 @@ ProbeResult EgressProbe::probeForeign(int port) const {
       }
       result = {.text = QStringLiteral("FAIL(") + target.label + QStringLiteral(" 无 IP)")};
     } catch (const std::exception& error) {
-      result = {.text = QStringLiteral("FAIL(") + target.label + QLatin1Char(' ') + shortDescription(error) + QLatin1Char(')'),
+      result = {.text = QStringLiteral("FAIL(") + target.label + QLatin1Char(' ') + shortDescription(error) +
+                        QLatin1Char(')'),
                 .localPortUnreachable = isLocalConnectFailure(error)};
     }
   }
@@ -219,7 +222,8 @@ EgressProbe::Outcome EgressProbe::egressProbe(int port, bool allTunnel, QThreadP
     const auto deadline = std::chrono::steady_clock::now() + m_limits.groupLimit;
     // Woken by each finished probe; a cancellation from elsewhere is seen within a short slice.
     while (shared->done < jobsPerRun && !cancellation->isCancelled() && std::chrono::steady_clock::now() < deadline) {
-      shared->finished.wait_until(guard, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+      shared->finished.wait_until(guard,
+                                  std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
     }
     baseline = shared->baseline;
     results = shared->results;

@@ -8,7 +8,8 @@ QList<EgressTarget> EgressTargets::parseList(const QString& setting) {
   QList<EgressTarget> targets;
   for (const QString& entry : setting.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const QStringList fields = entry.split(QLatin1Char('|'));
-    if (fields.size() < 3 || fields.size() > 4 || fields[1].isEmpty() || !fields[2].startsWith(QLatin1Char('/'))) continue;
+    if (fields.size() < 3 || fields.size() > 4 || fields[1].isEmpty() || !fields[2].startsWith(QLatin1Char('/')))
+      continue;
     EgressTarget target{.label = fields[0], .host = fields[1], .path = fields[2]};
     if (fields.size() == 4) {
       bool ok = false;

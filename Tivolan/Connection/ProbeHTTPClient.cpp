@@ -1,8 +1,8 @@
 #include "Connection/ProbeHTTPClient.h"
 
+#include "Common/StrictUtf8.h"
 #include "Connection/ProbeCancellation.h"
 #include "Connection/Socks5TestError.h"
-#include "Common/StrictUtf8.h"
 
 #include <QElapsedTimer>
 
@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -175,7 +175,8 @@ ProbeHTTPClient::Response ProbeHTTPClient::socksHTTPGet(int socksPort, const QSt
   socket.connectTo(loopback(socksPort), m_timeout);
   socket.sendAll(QByteArray("\x05\x01\x00", 3));
   const QByteArray method = socket.readExactly(2);
-  if (method != QByteArray("\x05\x00", 2)) throw Socks5TestError(K::handshakeFailed, 0, QString::fromLatin1(method.toHex()));
+  if (method != QByteArray("\x05\x00", 2))
+    throw Socks5TestError(K::handshakeFailed, 0, QString::fromLatin1(method.toHex()));
 
   QByteArray connect("\x05\x01\x00", 3);
   if (ipLiteral) {

@@ -22,8 +22,7 @@ class ProbeHTTPClient {
 
   // `port` is the echo service's HTTP port (80 for the configured services).
   Response directHTTPGet(const QString& host, const QString& path, int port = 80) const;
-  Response socksHTTPGet(int socksPort, const QString& host, const QString& path, bool ipLiteral,
-                        int port = 80) const;
+  Response socksHTTPGet(int socksPort, const QString& host, const QString& path, bool ipLiteral, int port = 80) const;
 
   static QByteArray request(const QString& host, const QString& path);
   // The part after the first blank line, or all of it when there is none.

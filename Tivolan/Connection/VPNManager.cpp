@@ -2,17 +2,17 @@
 
 #include "API/AnalyticsServiceProtocol.h"
 #include "API/KeychainManaging.h"
+#include "Common/HostPort.h"
 #include "Connection/VeskManaging.h"
 #include "Connection/VeskProcessError.h"
-#include "Common/HostPort.h"
 #include "Platform/Clock.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <QRandomGenerator>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -132,7 +132,8 @@ void VPNManager::connect(const std::optional<Server>& server) {
 
   if (auto conflict = m_proxyDetector.detectConflict()) {
     m_detectedProxyConflict = conflict;
-    m_analytics.track(QStringLiteral("error_proxy_conflict"), {{QStringLiteral("conflict_type"), conflict->conflictType}});
+    m_analytics.track(QStringLiteral("error_proxy_conflict"),
+                      {{QStringLiteral("conflict_type"), conflict->conflictType}});
   }
 
   m_connectionStartDate = m_clock.now();
@@ -188,16 +189,17 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
 QCoro::Task<> VPNManager::startVerification(int port, bool tunnelAll, QString attemptId) {
   QPointer<VPNManager> self(this);
   VeskManaging* vesk = &m_vesk;
-  QFuture<std::optional<QString>> job = QtConcurrent::run(&m_verificationPool, [vesk, port, tunnelAll]() -> std::optional<QString> {
-    try {
-      vesk->verifyConnection(port, tunnelAll);
-    } catch (const VeskProcessError& e) {
-      return e.localizedDescription();
-    } catch (const std::exception& e) {
-      return QString::fromUtf8(e.what());
-    }
-    return std::nullopt;
-  });
+  QFuture<std::optional<QString>> job =
+      QtConcurrent::run(&m_verificationPool, [vesk, port, tunnelAll]() -> std::optional<QString> {
+        try {
+          vesk->verifyConnection(port, tunnelAll);
+        } catch (const VeskProcessError& e) {
+          return e.localizedDescription();
+        } catch (const std::exception& e) {
+          return QString::fromUtf8(e.what());
+        }
+        return std::nullopt;
+      });
   const std::optional<QString> error = co_await job;
   if (!self) co_return;
   finishVerification(attemptId, error);
@@ -271,10 +273,12 @@ void VPNManager::handleConnectionFailure(const QString& reason) {
     const qint64 ms = m_connectionStartDate.isValid() ? m_connectionStartDate.msecsTo(m_clock.now()) : 0;
     m_analytics.track(QStringLiteral("error_network_timeout"),
                       {{QStringLiteral("duration_ms"), ms},
-                       {QStringLiteral("current_network_type"), networkTypeProvider ? networkTypeProvider() : QStringLiteral("unknown")}});
+                       {QStringLiteral("current_network_type"),
+                        networkTypeProvider ? networkTypeProvider() : QStringLiteral("unknown")}});
   }
   if (!m_detectedProxyConflict && code != QLatin1String("no_credentials") && code != QLatin1String("invalid_server")) {
-    m_analytics.track(QStringLiteral("error_proxy_conflict"), {{QStringLiteral("conflict_type"), QStringLiteral("inferred")}});
+    m_analytics.track(QStringLiteral("error_proxy_conflict"),
+                      {{QStringLiteral("conflict_type"), QStringLiteral("inferred")}});
   }
   if (m_consecutiveFailures < 3) {
     setStatus(VPNStatus::connectionFailed);
@@ -306,8 +310,9 @@ void VPNManager::handleCoreExited(std::int32_t status) {
 }
 
 void VPNManager::disconnect(const QString& source) {
-  m_analytics.track(QStringLiteral("vpn_disconnect_click"),
-                    {{QStringLiteral("connect_duration"), secondsSinceConnectionStart()}, {QStringLiteral("source"), source}});
+  m_analytics.track(
+      QStringLiteral("vpn_disconnect_click"),
+      {{QStringLiteral("connect_duration"), secondsSinceConnectionStart()}, {QStringLiteral("source"), source}});
   setStatus(VPNStatus::disconnecting);
   stopMonitoring();
   m_timeoutTimer.reset();
@@ -356,7 +361,8 @@ QString VPNManager::coreExitedText(const std::optional<std::int32_t>& exitStatus
 
 QString VPNManager::failureDiagnostic(const VeskManaging& vesk, const QString& errorDescription) {
   const CoreProcessHandle* process = vesk.clientProcess();
-  if (process && !process->isRunning()) return coreExitedText(vesk.exitStatus()) + QStringLiteral("：") + errorDescription;
+  if (process && !process->isRunning())
+    return coreExitedText(vesk.exitStatus()) + QStringLiteral("：") + errorDescription;
   return errorDescription;
 }
 

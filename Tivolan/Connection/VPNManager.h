@@ -6,9 +6,9 @@
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QThreadPool>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>

@@ -128,8 +128,9 @@ int VeskProcessManager::start(const QString& sid, const QString& key, const QStr
   auto* process = new CoreProcess(this);
   connect(process, &CoreProcess::output, this, [this](const QString& text) { log(text); });
   connect(process, &CoreProcess::finished, this, [this, process](int status) { onProcessFinished(process, status); });
-  QStringList arguments{QStringLiteral("--sid"), sid, QStringLiteral("--server"), server, QStringLiteral("--socks5"),
-                        QLatin1Char(':') + QString::number(port)};
+  QStringList arguments{QStringLiteral("--sid"),    sid,
+                        QStringLiteral("--server"), server,
+                        QStringLiteral("--socks5"), QLatin1Char(':') + QString::number(port)};
   if (allTunnel) arguments << QStringLiteral("--all-tunnel");
   QString launchError;
   if (!process->launch(*executable, arguments, &launchError)) {
@@ -201,5 +202,6 @@ QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {
 
 std::optional<TrafficSample> VeskProcessManager::queryTraffic() {
   if (!m_isRunning || m_process.isNull()) return std::nullopt;
-  return m_deps.counters->query({.pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)});
+  return m_deps.counters->query(
+      {.pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)});
 }

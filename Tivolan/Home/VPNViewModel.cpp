@@ -2,10 +2,10 @@
 
 #include "API/AppSettings.h"
 #include "API/KeychainManaging.h"
-#include "Home/ExpiryScheduler.h"
 #include "API/WebLocalizedURL.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
+#include "Home/ExpiryScheduler.h"
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
 #include "Nodes/NodeLatencyStore.h"
@@ -26,8 +26,7 @@ using namespace std::chrono_literals;
 
 std::shared_ptr<NodeLatencyMeasuring> defaultMeasurer(std::shared_ptr<NodePingService> pingService) {
   if (!pingService) pingService = std::make_shared<TCPPingService>();
-  return std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(std::move(pingService), 0.4, 5.0),
-                                               8);
+  return std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(std::move(pingService), 0.4, 5.0), 8);
 }
 
 }  // namespace
@@ -50,8 +49,8 @@ VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
   m_smartRecommendEnabled = m_defaults.optionalBool(AppSettings::Key::nodeSmartRecommend).value_or(true);
   auto cached = loadCachedNodeGroups(m_defaults);
   setServerGroups(cached ? applyingStoredLatency(std::move(*cached), *m_latencyStore) : ServerGroup::mockGroups());
-  m_selectedServer = m_smartRecommendEnabled ? recommendedServer(m_serverGroups)
-                                             : restoreSelectedServer(m_defaults, m_servers);
+  m_selectedServer =
+      m_smartRecommendEnabled ? recommendedServer(m_serverGroups) : restoreSelectedServer(m_defaults, m_servers);
 
   // Every hook holds the view model weakly: once it is gone they do nothing.
   QPointer<VPNViewModel> self(this);
@@ -98,12 +97,12 @@ void VPNViewModel::bind() {
         Qt::QueuedConnection);
   };
   deliverStatus(m_manager.status());
-  m_cancellables.push_back(
-      connect(&m_manager, &VPNManager::statusChanged, this, [this, deliverStatus] { deliverStatus(m_manager.status()); }));
+  m_cancellables.push_back(connect(&m_manager, &VPNManager::statusChanged, this,
+                                   [this, deliverStatus] { deliverStatus(m_manager.status()); }));
   setUploadSpeed(m_manager.uploadSpeed());
   setDownloadSpeed(m_manager.downloadSpeed());
-  m_cancellables.push_back(connect(&m_manager, &VPNManager::uploadSpeedChanged, this,
-                                   [this] { setUploadSpeed(m_manager.uploadSpeed()); }));
+  m_cancellables.push_back(
+      connect(&m_manager, &VPNManager::uploadSpeedChanged, this, [this] { setUploadSpeed(m_manager.uploadSpeed()); }));
   m_cancellables.push_back(connect(&m_manager, &VPNManager::downloadSpeedChanged, this,
                                    [this] { setDownloadSpeed(m_manager.downloadSpeed()); }));
 }

@@ -2,8 +2,8 @@
 
 #include "API/AppLanguage.h"
 #include "API/EndpointsResponse.h"
-#include "API/ToastMessage.h"
 #include "API/EntitlementDeadline.h"
+#include "API/ToastMessage.h"
 #include "Connection/ConnectionSessionStats.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNStatus.h"
@@ -15,11 +15,11 @@
 #include "Nodes/ServerGroupListModel.h"
 #include "Nodes/ServerListModel.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>
@@ -71,8 +71,8 @@ class VPNViewModel final : public QObject {
 
   Q_PROPERTY(QVariant networkToast READ networkToastForView NOTIFY networkToastChanged)
   Q_PROPERTY(NetworkMonitor* networkMonitor READ networkMonitor CONSTANT)
-  Q_PROPERTY(bool showNoNetworkDialog READ showNoNetworkDialog WRITE setShowNoNetworkDialog NOTIFY
-                 showNoNetworkDialogChanged)
+  Q_PROPERTY(
+      bool showNoNetworkDialog READ showNoNetworkDialog WRITE setShowNoNetworkDialog NOTIFY showNoNetworkDialogChanged)
   Q_PROPERTY(PermissionSheetMode permissionSheetMode READ permissionSheetMode NOTIFY permissionSheetChanged)
   Q_PROPERTY(bool showPermissionSheet READ showPermissionSheet NOTIFY permissionSheetChanged)
   Q_PROPERTY(QVariant shareReport READ shareReport WRITE setShareReport NOTIFY shareReportChanged)
@@ -99,14 +99,14 @@ class VPNViewModel final : public QObject {
 
   struct Dependencies {
     VPNManager& manager;
-    std::shared_ptr<NodeServiceProtocol> nodeService;        // may be null: loads then do nothing
-    std::shared_ptr<NodePingService> pingService;            // for the default probe
-    std::shared_ptr<NodeLatencyMeasuring> latencyMeasurer;   // null: 8 probes over pingService
-    std::shared_ptr<NodeLatencyStore> latencyStore;          // null: a store over `defaults`
+    std::shared_ptr<NodeServiceProtocol> nodeService;       // may be null: loads then do nothing
+    std::shared_ptr<NodePingService> pingService;           // for the default probe
+    std::shared_ptr<NodeLatencyMeasuring> latencyMeasurer;  // null: 8 probes over pingService
+    std::shared_ptr<NodeLatencyStore> latencyStore;         // null: a store over `defaults`
     AppSettings& defaults;
     Clock& clock;
-    std::unique_ptr<NetworkPathMonitor> networkPath;         // for the network monitor it creates
-    std::function<AppLanguage()> language;                   // the stored app language
+    std::unique_ptr<NetworkPathMonitor> networkPath;  // for the network monitor it creates
+    std::function<AppLanguage()> language;            // the stored app language
   };
 
   explicit VPNViewModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -166,7 +166,9 @@ class VPNViewModel final : public QObject {
   std::function<void(const QUrl&)> openExternalURL;
 
   // Set once by the composition root.
-  void setShareReportComposer(std::shared_ptr<ShareReportComposer> composer) { m_shareReportComposer = std::move(composer); }
+  void setShareReportComposer(std::shared_ptr<ShareReportComposer> composer) {
+    m_shareReportComposer = std::move(composer);
+  }
 
   // Texts built here follow the stored language; call after a language switch.
   Q_INVOKABLE void retranslate();

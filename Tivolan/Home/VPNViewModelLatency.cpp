@@ -1,9 +1,9 @@
 // VPNViewModel: latency measurement, speed tests and the automatic route.
 #include "Home/VPNViewModel.h"
 
+#include "Common/HostPort.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
-#include "Common/HostPort.h"
 #include "Nodes/NodeLatencyMeasuring.h"
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
@@ -64,7 +64,8 @@ void VPNViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting)
     for (const LatencyTarget& target : targets) keys.insert(target.key());
     for (ServerGroup& group : m_serverGroups)
       for (Server& server : group.servers)
-        if (hasAddress(server) && keys.contains(hostPort(server.ip, server.port))) server.pingStatus = PingStatus::testing();
+        if (hasAddress(server) && keys.contains(hostPort(server.ip, server.port)))
+          server.pingStatus = PingStatus::testing();
     setServerGroups(std::move(m_serverGroups));
   }
   runMeasurement(std::move(targets), false);
@@ -119,7 +120,8 @@ void VPNViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& 
 }
 
 bool VPNViewModel::runFullSpeedTest(bool force, bool markTesting) {
-  if (!force && m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec) return false;
+  if (!force && m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec)
+    return false;
   std::vector<LatencyTarget> targets;
   QSet<QString> keys;
   for (const Server& server : m_servers) {

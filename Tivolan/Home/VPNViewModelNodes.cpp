@@ -3,9 +3,9 @@
 
 #include "API/AppSettings.h"
 #include "API/NodeServiceProtocol.h"
+#include "Common/HostPort.h"
 #include "Nodes/AirportCatalog.h"
 #include "Nodes/EndpointRegionCatalog.h"
-#include "Common/HostPort.h"
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
 
@@ -93,7 +93,8 @@ std::vector<ServerGroup> VPNViewModel::makeServerGroups(const EndpointsResponse&
                                                         const AirportCatalog& catalog,
                                                         const std::vector<ServerGroup>& preservingExpansionFrom) {
   QHash<QString, bool> expansion;
-  for (const ServerGroup& group : preservingExpansionFrom) expansion.insert(group.groupId.value_or(group.name), group.isExpanded);
+  for (const ServerGroup& group : preservingExpansionFrom)
+    expansion.insert(group.groupId.value_or(group.name), group.isExpanded);
   std::vector<ServerGroup> groups;
   if (reply.groups.empty()) return groups;
   const QString locale = language.resourceDirectory();
@@ -170,9 +171,12 @@ std::optional<Server> VPNViewModel::recommendedServer(const std::vector<ServerGr
   return best;
 }
 
-QString VPNViewModel::selectionKey(const Server& server) { return server.ip + QLatin1Char(':') + QString::number(server.port); }
+QString VPNViewModel::selectionKey(const Server& server) {
+  return server.ip + QLatin1Char(':') + QString::number(server.port);
+}
 
-std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& defaults, const std::vector<Server>& servers) {
+std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& defaults,
+                                                          const std::vector<Server>& servers) {
   const std::optional<QString> stored = defaults.text(AppSettings::Key::nodeSelected);
   if (!stored) return std::nullopt;
   const auto it = std::find_if(servers.begin(), servers.end(),
@@ -215,7 +219,7 @@ void VPNViewModel::selectServer(const Server& server) {
 
 void VPNViewModel::selectServer(const QVariant& server) {
   const QUuid id = server.canConvert<Server>() ? server.value<Server>().id
-                                                : QUuid(server.toMap().value(QStringLiteral("id")).toString());
+                                               : QUuid(server.toMap().value(QStringLiteral("id")).toString());
   // The list's own copy, with its current latency.
   const auto it = std::find_if(m_servers.begin(), m_servers.end(), [&](const Server& s) { return s.id == id; });
   if (it == m_servers.end()) {
@@ -287,4 +291,6 @@ QVariant VPNViewModel::selectedServerForView() const {
   return m_selectedServer ? QVariant::fromValue(*m_selectedServer) : QVariant();
 }
 
-QVariant VPNViewModel::nodeLoadErrorForView() const { return m_nodeLoadError ? QVariant(*m_nodeLoadError) : QVariant(); }
+QVariant VPNViewModel::nodeLoadErrorForView() const {
+  return m_nodeLoadError ? QVariant(*m_nodeLoadError) : QVariant();
+}

@@ -7,7 +7,9 @@
 namespace FlagAsset {
 namespace {
 
-QString resourcePath(const QString& assetName) { return QStringLiteral(":/flags/") + assetName + QStringLiteral(".svg"); }
+QString resourcePath(const QString& assetName) {
+  return QStringLiteral(":/flags/") + assetName + QStringLiteral(".svg");
+}
 
 }  // namespace
 

@@ -56,11 +56,10 @@ struct InPlaceListUpdate {
         update(i, target[i]);
         continue;
       }
-      const auto found =
-          present.contains(key)
-              ? std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(std::min(i, rows.size())), rows.end(),
-                             [&](const Row& row) { return rowKey(row) == key; })
-              : rows.end();
+      const auto found = present.contains(key)
+                             ? std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(std::min(i, rows.size())),
+                                            rows.end(), [&](const Row& row) { return rowKey(row) == key; })
+                             : rows.end();
       if (found != rows.end()) {
         const auto from = static_cast<std::size_t>(found - rows.begin());
         if (beginMove(static_cast<int>(from), static_cast<int>(i))) {

@@ -2,9 +2,9 @@
 
 #include "Common/AsyncSemaphore.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <deque>
@@ -17,7 +17,7 @@ struct Run {
   explicit Run(int limit) : permits(limit) {}
   AsyncSemaphore permits;
   std::deque<std::pair<QString, LatencyOutcome>> finished;  // in finishing order, not yet delivered
-  std::shared_ptr<QPromise<void>> wake;                      // set while the collector waits
+  std::shared_ptr<QPromise<void>> wake;                     // set while the collector waits
 };
 
 QCoro::Task<> awaitProbe(std::shared_ptr<Run> run, QString key, QFuture<LatencyOutcome> job) {
@@ -36,8 +36,8 @@ NodeLatencyMeasurer::NodeLatencyMeasurer(std::shared_ptr<NodeLatencyProbing> pro
 }
 
 QCoro::Task<std::map<QString, LatencyOutcome>> NodeLatencyMeasurer::measure(std::vector<LatencyTarget> targets,
-                                                                             ResultCallback onResult,
-                                                                             std::stop_token stop) {
+                                                                            ResultCallback onResult,
+                                                                            std::stop_token stop) {
   std::vector<std::pair<QString, LatencyTarget>> kept;
   QSet<QString> seen;
   for (const LatencyTarget& target : targets) {
@@ -52,10 +52,8 @@ QCoro::Task<std::map<QString, LatencyOutcome>> NodeLatencyMeasurer::measure(std:
   auto run = std::make_shared<Run>(m_maxConcurrent);
   for (const auto& [key, target] : kept) {
     co_await run->permits.acquire();
-    QFuture<LatencyOutcome> job =
-        QtConcurrent::run(&m_pool, [probe = m_probe, host = target.host, port = target.port, stop] {
-          return probe->probe(host, port, stop);
-        });
+    QFuture<LatencyOutcome> job = QtConcurrent::run(&m_pool, [probe = m_probe, host = target.host, port = target.port,
+                                                              stop] { return probe->probe(host, port, stop); });
     awaitProbe(run, key, std::move(job));  // runs on by itself; reports into `run`
   }
 

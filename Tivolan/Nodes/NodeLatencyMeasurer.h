@@ -16,7 +16,7 @@ class NodeLatencyMeasurer final : public NodeLatencyMeasuring {
   NodeLatencyMeasurer(std::shared_ptr<NodeLatencyProbing> probe, int maxConcurrent = 8);
 
   QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets, ResultCallback onResult,
-                                                          std::stop_token stop = {}) override;
+                                                         std::stop_token stop = {}) override;
 
   int maxConcurrent() const { return m_maxConcurrent; }
 

@@ -3,8 +3,8 @@
 #include "Nodes/LatencyOutcome.h"
 #include "Nodes/LatencyTarget.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -21,6 +21,6 @@ class NodeLatencyMeasuring {
   // loop): the probes block elsewhere, the caller never does, and `onResult` runs on the calling
   // thread. Never fails.
   virtual QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets,
-                                                                  ResultCallback onResult,
-                                                                  std::stop_token stop = {}) = 0;
+                                                                 ResultCallback onResult,
+                                                                 std::stop_token stop = {}) = 0;
 };

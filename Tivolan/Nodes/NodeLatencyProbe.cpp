@@ -3,7 +3,6 @@
 #include "Common/HostPort.h"
 #include "Nodes/LatencyMath.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>

@@ -11,7 +11,8 @@ std::map<QString, LatencyEntry> decodeEntries(const QByteArray& bytes) {
   std::map<QString, LatencyEntry> entries;
   const nlohmann::json map = JsonFields::parse(bytes);
   JsonFields::requireObject(map, "latency cache");
-  for (const auto& [key, entry] : map.items()) entries.emplace(QString::fromStdString(key), LatencyEntry::fromJson(entry));
+  for (const auto& [key, entry] : map.items())
+    entries.emplace(QString::fromStdString(key), LatencyEntry::fromJson(entry));
   return entries;
 }
 
@@ -48,7 +49,8 @@ void NodeLatencyStore::noteSelected(const QString& key) {
 }
 
 void NodeLatencyStore::prune(const QSet<QString>& validKeys) {
-  const auto removedEntries = std::erase_if(m_entries, [&](const auto& item) { return !validKeys.contains(item.first); });
+  const auto removedEntries =
+      std::erase_if(m_entries, [&](const auto& item) { return !validKeys.contains(item.first); });
   if (removedEntries > 0) saveEntries();
   const auto removedRecent = m_recent.removeIf([&](const QString& key) { return !validKeys.contains(key); });
   if (removedRecent > 0) saveRecent();

@@ -10,8 +10,8 @@
 // Geometry and behaviour rules of the node picker drawer, kept out of QML so they can be tested.
 namespace NodeSheetRules {
 
-constexpr double headerHeight = 77;          // 16 for the grip + 61 for the title row
-constexpr double dismissDragDistance = 80;   // a drag that ends further down closes the drawer
+constexpr double headerHeight = 77;         // 16 for the grip + 61 for the title row
+constexpr double dismissDragDistance = 80;  // a drag that ends further down closes the drawer
 constexpr double dragMinimumDistance = 10;
 constexpr double wobbleTickSeconds = 1.6;
 constexpr double fallbackScreenHeight = 874;

@@ -4,14 +4,10 @@
 
 nlohmann::json PingStatus::toJson() const {
   switch (m_kind) {
-    case Kind::result:
-      return {{"type", "result"}, {"value", m_value}};
-    case Kind::idle:
-      return {{"type", "idle"}};
-    case Kind::testing:
-      return {{"type", "testing"}};
-    case Kind::unavailable:
-      break;
+    case Kind::result: return {{"type", "result"}, {"value", m_value}};
+    case Kind::idle: return {{"type", "idle"}};
+    case Kind::testing: return {{"type", "testing"}};
+    case Kind::unavailable: break;
   }
   return {{"type", "unavailable"}};
 }

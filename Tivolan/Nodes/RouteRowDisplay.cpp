@@ -23,8 +23,7 @@ RouteRowDisplay RouteRowDisplay::make(PingStatus pingStatus, std::optional<std::
       }
       return row;
     case PingStatus::Kind::idle:
-    case PingStatus::Kind::testing:
-      break;
+    case PingStatus::Kind::testing: break;
   }
   if (serverLatencyMs) {
     row.serverSlot = Slot::value(*serverLatencyMs);

@@ -12,12 +12,9 @@ namespace {
 
 QString kindName(Slot slot) {
   switch (slot.kind()) {
-    case Slot::Kind::value:
-      return QStringLiteral("value");
-    case Slot::Kind::pending:
-      return QStringLiteral("pending");
-    case Slot::Kind::blank:
-      break;
+    case Slot::Kind::value: return QStringLiteral("value");
+    case Slot::Kind::pending: return QStringLiteral("pending");
+    case Slot::Kind::blank: break;
   }
   return QStringLiteral("blank");
 }
@@ -72,5 +69,6 @@ std::optional<std::int64_t> RouteRowPresentation::slotNumber(Slot slot, std::int
                                                              std::int64_t wobbleTick, bool wobbleEnabled) {
   if (!slot.isValue()) return std::nullopt;
   if (!wobbleEnabled) return std::max<std::int64_t>(1, slot.ms());
-  return LatencyWobble::wobble(LatencyWobble::displayBase(slot.ms(), divisor), LatencyWobble::slotSeed(wobbleTick, seed));
+  return LatencyWobble::wobble(LatencyWobble::displayBase(slot.ms(), divisor),
+                               LatencyWobble::slotSeed(wobbleTick, seed));
 }

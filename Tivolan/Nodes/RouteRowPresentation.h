@@ -14,8 +14,8 @@
 struct RouteRowPresentation {
   RouteRowDisplay display;
   RouteRowDisplay::Slot localSlot = RouteRowDisplay::Slot::pending();  // the local leg, undivided
-  LatencyTone localTone = LatencyTone::none;  // tier of the divided number the slot shows
-  int bars = 0;                               // 3, 2, 1 or 0 lit signal bars by the row's tone
+  LatencyTone localTone = LatencyTone::none;                           // tier of the divided number the slot shows
+  int bars = 0;                                                        // 3, 2, 1 or 0 lit signal bars by the row's tone
   QString cityCode;
 
   static RouteRowPresentation make(const Server& server, const AirportCatalog& airports = AirportCatalog::shared());

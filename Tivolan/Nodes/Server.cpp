@@ -7,17 +7,12 @@
 
 QString Server::pingText(ReferenceDate now) const {
   switch (pingStatus.kind()) {
-    case PingStatus::Kind::idle:
-      return NodeText::text("node.pingPending");
-    case PingStatus::Kind::testing:
-      return QStringLiteral("...");
-    case PingStatus::Kind::unavailable:
-      return NodeText::text("node.pingUnavailable");
-    case PingStatus::Kind::result:
-      break;
+    case PingStatus::Kind::idle: return NodeText::text("node.pingPending");
+    case PingStatus::Kind::testing: return QStringLiteral("...");
+    case PingStatus::Kind::unavailable: return NodeText::text("node.pingUnavailable");
+    case PingStatus::Kind::result: break;
   }
-  return NodeText::format(isLatencyStale(now) ? "node.latencyStaleFormat" : "node.latencyFormat",
-                          pingStatus.value());
+  return NodeText::format(isLatencyStale(now) ? "node.latencyStaleFormat" : "node.latencyFormat", pingStatus.value());
 }
 
 bool Server::isLatencyStale(ReferenceDate now) const {
@@ -49,7 +44,8 @@ Server Server::fromJson(const nlohmann::json& object) {
   server.name = NodeJson::requiredText(object, "name");
   server.country = NodeJson::requiredText(object, "country");
   server.flag = NodeJson::requiredText(object, "flag");
-  if (const auto* status = JsonFields::optionalMember(object, "pingStatus")) server.pingStatus = PingStatus::fromJson(*status);
+  if (const auto* status = JsonFields::optionalMember(object, "pingStatus"))
+    server.pingStatus = PingStatus::fromJson(*status);
   server.ip = NodeJson::requiredText(object, "ip");
   server.port = JsonFields::requiredInt(object, "port");
   server.displayId = JsonFields::optionalInt(object, "displayId");

@@ -29,12 +29,12 @@ struct Server {
   Q_PROPERTY(QVariant latencyMinMs READ latencyMinValue)
 
  public:
-  QUuid id;             // fresh per build of the list, kept by the stored cache
-  QString name;         // airport code and display id, as "HKG 1"
-  QString country;      // localized region name
-  QString flag;         // lower-case region code naming the flag image, as "jp"
+  QUuid id;         // fresh per build of the list, kept by the stored cache
+  QString name;     // airport code and display id, as "HKG 1"
+  QString country;  // localized region name
+  QString flag;     // lower-case region code naming the flag image, as "jp"
   PingStatus pingStatus;
-  QString ip;           // as the service gives it; a host name is kept but never measured
+  QString ip;  // as the service gives it; a host name is kept but never measured
   std::int64_t port = 0;
   std::optional<std::int64_t> displayId;
   std::optional<QString> icao;

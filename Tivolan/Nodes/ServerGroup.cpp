@@ -7,11 +7,8 @@ nlohmann::json ServerGroup::toJson() const {
   nlohmann::json serverArray = nlohmann::json::array();
   for (const Server& server : servers) serverArray.push_back(server.toJson());
   nlohmann::json object = {
-      {"id", NodeJson::uuid(id)},
-      {"name", NodeJson::text(name)},
-      {"flag", NodeJson::text(flag)},
-      {"servers", std::move(serverArray)},
-      {"isExpanded", isExpanded},
+      {"id", NodeJson::uuid(id)},          {"name", NodeJson::text(name)}, {"flag", NodeJson::text(flag)},
+      {"servers", std::move(serverArray)}, {"isExpanded", isExpanded},
   };
   if (groupId) object["groupId"] = NodeJson::text(*groupId);
   return object;
@@ -24,7 +21,8 @@ ServerGroup ServerGroup::fromJson(const nlohmann::json& object) {
   group.name = NodeJson::requiredText(object, "name");
   group.flag = NodeJson::requiredText(object, "flag");
   group.groupId = NodeJson::optionalText(object, "groupId");
-  for (const auto& server : JsonFields::requiredArray(object, "servers")) group.servers.push_back(Server::fromJson(server));
+  for (const auto& server : JsonFields::requiredArray(object, "servers"))
+    group.servers.push_back(Server::fromJson(server));
   group.isExpanded = JsonFields::optionalBool(object, "isExpanded").value_or(false);
   return group;
 }
@@ -89,6 +87,7 @@ const std::vector<ServerGroup>& ServerGroup::mockGroups() {
 
 std::vector<Server> ServerGroup::allServers() {
   std::vector<Server> servers;
-  for (const ServerGroup& group : mockGroups()) servers.insert(servers.end(), group.servers.begin(), group.servers.end());
+  for (const ServerGroup& group : mockGroups())
+    servers.insert(servers.end(), group.servers.begin(), group.servers.end());
   return servers;
 }

@@ -32,25 +32,16 @@ QVariant ServerGroupListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case uuidRole:
-      return uuidText(row.group.id);
+    case uuidRole: return uuidText(row.group.id);
     case Qt::DisplayRole:
-    case nameRole:
-      return row.group.name;
-    case flagRole:
-      return row.group.flag;
-    case groupIdRole:
-      return row.group.groupId.value_or(QString());
-    case isExpandedRole:
-      return row.group.isExpanded;
-    case isRecommendedRole:
-      return !m_recommended.isEmpty() && uuidText(row.group.id) == m_recommended;
-    case serversRole:
-      return QVariant::fromValue(row.servers);
-    case serverCountRole:
-      return static_cast<int>(row.group.servers.size());
-    default:
-      return {};
+    case nameRole: return row.group.name;
+    case flagRole: return row.group.flag;
+    case groupIdRole: return row.group.groupId.value_or(QString());
+    case isExpandedRole: return row.group.isExpanded;
+    case isRecommendedRole: return !m_recommended.isEmpty() && uuidText(row.group.id) == m_recommended;
+    case serversRole: return QVariant::fromValue(row.servers);
+    case serverCountRole: return static_cast<int>(row.group.servers.size());
+    default: return {};
   }
 }
 

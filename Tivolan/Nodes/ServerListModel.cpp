@@ -13,14 +13,10 @@ QVariant numberOrNull(const std::optional<T>& value) {
 
 QString pingKindName(PingStatus status) {
   switch (status.kind()) {
-    case PingStatus::Kind::result:
-      return QStringLiteral("result");
-    case PingStatus::Kind::idle:
-      return QStringLiteral("idle");
-    case PingStatus::Kind::testing:
-      return QStringLiteral("testing");
-    case PingStatus::Kind::unavailable:
-      break;
+    case PingStatus::Kind::result: return QStringLiteral("result");
+    case PingStatus::Kind::idle: return QStringLiteral("idle");
+    case PingStatus::Kind::testing: return QStringLiteral("testing");
+    case PingStatus::Kind::unavailable: break;
   }
   return QStringLiteral("unavailable");
 }
@@ -52,37 +48,22 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   const Server& server = m_servers[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case uuidRole:
-      return server.idText();
+    case uuidRole: return server.idText();
     case Qt::DisplayRole:
-    case nameRole:
-      return server.name;
-    case countryRole:
-      return server.country;
-    case flagRole:
-      return server.flag;
-    case ipRole:
-      return server.ip;
-    case portRole:
-      return static_cast<double>(server.port);
-    case displayIdRole:
-      return numberOrNull(server.displayId);
-    case icaoRole:
-      return server.icao ? QVariant(*server.icao) : QVariant();
-    case serverLatencyMsRole:
-      return numberOrNull(server.serverLatencyMs);
-    case latencyMinMsRole:
-      return numberOrNull(server.latencyMinMs);
-    case pingKindRole:
-      return pingKindName(server.pingStatus);
-    case pingMsRole:
-      return static_cast<double>(server.pingStatus.value());
-    case serverRole:
-      return QVariant::fromValue(server);
-    case routeRole:
-      return RouteRowPresentation::make(server).toVariantMap();
-    default:
-      return {};
+    case nameRole: return server.name;
+    case countryRole: return server.country;
+    case flagRole: return server.flag;
+    case ipRole: return server.ip;
+    case portRole: return static_cast<double>(server.port);
+    case displayIdRole: return numberOrNull(server.displayId);
+    case icaoRole: return server.icao ? QVariant(*server.icao) : QVariant();
+    case serverLatencyMsRole: return numberOrNull(server.serverLatencyMs);
+    case latencyMinMsRole: return numberOrNull(server.latencyMinMs);
+    case pingKindRole: return pingKindName(server.pingStatus);
+    case pingMsRole: return static_cast<double>(server.pingStatus.value());
+    case serverRole: return QVariant::fromValue(server);
+    case routeRole: return RouteRowPresentation::make(server).toVariantMap();
+    default: return {};
   }
 }
 

@@ -56,7 +56,8 @@ bool waitWritable(int fd, Clock::time_point deadline) {
 std::optional<std::int64_t> TCPPingService::measure(const QString& host, std::int64_t port, double timeoutSeconds) {
   const Clock::time_point start = Clock::now();
   if (!(timeoutSeconds > 0) || port < 1 || port > 65535) return std::nullopt;
-  const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+  const auto deadline =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
 
   const QString literal = withoutBrackets(host);
 

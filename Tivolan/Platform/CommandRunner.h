@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Runs one system tool from an argument vector and returns what it printed. There is no shell in between, so no text taken from a tool's output or
-// from a service name can change what runs.
+// Runs one system tool from an argument vector and returns what it printed. There is no shell in between, so no text
+// taken from a tool's output or from a service name can change what runs.
 class CommandRunner {
  public:
   // Which of the tool's outputs the caller judges.

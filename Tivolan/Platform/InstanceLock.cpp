@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QSysInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 InstanceLock::~InstanceLock() {
   if (m_fd >= 0) ::close(m_fd);
@@ -26,8 +26,8 @@ InstanceLock::Result InstanceLock::tryLock() {
   }
   m_fd = fd;
   const QByteArray owner = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
-                           QCoreApplication::applicationName().toUtf8() + '\n' +
-                           QSysInfo::machineHostName().toUtf8() + '\n';
+                           QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+                           '\n';
   // Only a name for messages: a short or failed write leaves the lock just as held.
   if (::ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const auto written = ::pwrite(fd, owner.constData(), static_cast<size_t>(owner.size()), 0);

@@ -12,8 +12,8 @@
 #include "Platform/linux/ProcNetPortListenerCheck.h"
 #include "Platform/linux/QtNetworkPathMonitor.h"
 #include "Platform/macos/LsofPortListenerCheck.h"
-#include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/NettopTrafficCounters.h"
+#include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/ScutilProxySettingsReader.h"
 
 #ifdef Q_OS_LINUX

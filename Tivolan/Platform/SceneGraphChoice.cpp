@@ -26,9 +26,9 @@ SceneGraph choose(const Display& display) {
 }
 
 void applyForThisDisplay() {
-  Display display{.platformName = QGuiApplication::platformName(),
-                  .explicitChoice = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
-                                    qEnvironmentVariableIsSet("QSG_RHI_BACKEND")};
+  Display display{
+      .platformName = QGuiApplication::platformName(),
+      .explicitChoice = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")};
 #ifdef Q_OS_LINUX
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;

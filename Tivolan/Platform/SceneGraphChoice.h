@@ -15,9 +15,9 @@ namespace SceneGraphChoice {
 enum class SceneGraph { platformDefault, software };
 
 struct Display {
-  QString platformName;                                  // QGuiApplication::platformName()
-  std::function<bool(const QByteArray&)> hasExtension;   // the X server lists this extension
-  bool explicitChoice = false;                           // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
+  QString platformName;                                 // QGuiApplication::platformName()
+  std::function<bool(const QByteArray&)> hasExtension;  // the X server lists this extension
+  bool explicitChoice = false;                          // QT_QUICK_BACKEND or QSG_RHI_BACKEND is set
 };
 
 SceneGraph choose(const Display& display);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 // The desktop's way of handing a file to another program of the user's choice: the share picker
 // of the platform. It is given a file on disk; the caller owns the file and removes it later (a

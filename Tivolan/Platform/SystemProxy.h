@@ -5,10 +5,10 @@
 
 // The recorded SOCKS proxy setting of one network service.
 struct ProxyServiceState {
-  QString service;   // the service's name as the back end lists it
+  QString service;  // the service's name as the back end lists it
   bool enabled = false;
-  QString server;    // as reported, possibly empty
-  QString port;      // as reported, as text, possibly empty
+  QString server;  // as reported, possibly empty
+  QString port;    // as reported, as text, possibly empty
   // The desktop-wide proxy mode where the desktop has one (GNOME: "none", "manual", "auto");
   // empty for back ends with a per-service switch.
   QString mode;

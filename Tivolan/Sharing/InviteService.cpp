@@ -7,14 +7,14 @@ InviteService::InviteService(std::shared_ptr<APIClient> apiClient) : m_apiClient
 
 QCoro::Task<OKResponse> InviteService::bindInvite(QString code, QString token) {
   const nlohmann::json body = {{"invite_code", code.toStdString()}};
-  const QByteArray reply =
-      co_await m_apiClient->request(QStringLiteral("POST"), QStringLiteral("/invite/bind"), body, std::move(token), false);
+  const QByteArray reply = co_await m_apiClient->request(QStringLiteral("POST"), QStringLiteral("/invite/bind"), body,
+                                                         std::move(token), false);
   co_return JsonFields::decodeReply<OKResponse>(reply);
 }
 
 QCoro::Task<InviteOverviewResponse> InviteService::inviteOverview(QString token) {
-  const QByteArray reply =
-      co_await m_apiClient->request(QStringLiteral("GET"), QStringLiteral("/invite"), std::nullopt, std::move(token), false);
+  const QByteArray reply = co_await m_apiClient->request(QStringLiteral("GET"), QStringLiteral("/invite"), std::nullopt,
+                                                         std::move(token), false);
   co_return JsonFields::decodeReply<InviteOverviewResponse>(reply);
 }
 

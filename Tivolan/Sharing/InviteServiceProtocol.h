@@ -4,8 +4,8 @@
 #include "API/InviteOverviewResponse.h"
 #include "API/OKResponse.h"
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 // The three invite endpoints. Unsigned calls with the session token as bearer. Failures: APIError
 // for failed replies, NetworkError for transport failures, DecodingError for a success body that

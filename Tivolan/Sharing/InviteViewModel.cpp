@@ -56,7 +56,9 @@ void InviteViewModel::setFetching(bool value) {
   emit isFetchingMyCodeChanged();
 }
 
-std::optional<QString> InviteViewModel::savedCode() const { return m_userDefaults.text(AppSettings::Key::inviteSavedCode); }
+std::optional<QString> InviteViewModel::savedCode() const {
+  return m_userDefaults.text(AppSettings::Key::inviteSavedCode);
+}
 
 void InviteViewModel::setSavedCode(const std::optional<QString>& code) {
   if (code && !code->isEmpty()) {
@@ -166,8 +168,9 @@ QCoro::Task<> InviteViewModel::runBind(QString code, QString token) {
     clearPendingIfMatches(code);
     //% "Invite codes can only be used before your first purchase."
     showToast(qtTrId("invite.purchaseExists"), ToastMessage::ToastType::error);
-    m_analytics.track(QStringLiteral("error_invite_code_invalid"),
-                      {{QStringLiteral("invite_code"), code}, {QStringLiteral("error_code"), QStringLiteral("purchase_exists")}});
+    m_analytics.track(
+        QStringLiteral("error_invite_code_invalid"),
+        {{QStringLiteral("invite_code"), code}, {QStringLiteral("error_code"), QStringLiteral("purchase_exists")}});
   } else if (status == 409) {
     finishBindSuccess(code);  // already bound: counts as done
   } else {

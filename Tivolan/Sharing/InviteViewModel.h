@@ -2,9 +2,9 @@
 
 #include "API/ToastMessage.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

@@ -61,7 +61,8 @@ nlohmann::json readFetchedAt(const QString& directory) {
 
 void writeFetchedAt(const QString& directory, const nlohmann::json& fetchedAt) {
   const QByteArray text = JsonFields::compactText(nlohmann::json{{"fetchedAt", fetchedAt}});
-  if (!PrivateFiles::writeWhole(directory + QStringLiteral("/metadata.json"), text)) qCInfo(lcPosterCache) << "metadata not written";
+  if (!PrivateFiles::writeWhole(directory + QStringLiteral("/metadata.json"), text))
+    qCInfo(lcPosterCache) << "metadata not written";
 }
 
 }  // namespace
@@ -77,14 +78,16 @@ PosterCache::PosterCache(const Clock& clock, std::optional<QString> directory) :
   if (!PrivateFiles::makeFolder(m_directory)) qCInfo(lcPosterCache) << "cache directory unusable:" << m_directory;
 }
 
-std::optional<QString> PosterCache::key(const QString& variant, const QString& lang, const QString& code, bool preview) {
+std::optional<QString> PosterCache::key(const QString& variant, const QString& lang, const QString& code,
+                                        bool preview) {
   if (!isKeyPart(variant) || !isKeyPart(lang)) return std::nullopt;
   QString codePart = QStringLiteral("none");
   if (!code.isEmpty()) {
-    codePart = isPlainName(code)
-                   ? code
-                   : QStringLiteral("h") + QString::fromLatin1(
-                                               QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+    codePart =
+        isPlainName(code)
+            ? code
+            : QStringLiteral("h") +
+                  QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
   }
   return QStringList{variant, lang, codePart, preview ? QStringLiteral("preview") : QStringLiteral("full")}.join(u'-');
 }

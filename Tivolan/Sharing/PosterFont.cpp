@@ -31,13 +31,14 @@ void registerFonts() {
   for (const auto& file : kFiles) {
     const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file.name));
     if (!QFile::exists(path)) {
-      qCWarning(lcPosterFont).noquote() << QStringLiteral("[PosterFont] 字体文件缺失: %1.ttf").arg(QLatin1String(file.name));
+      qCWarning(lcPosterFont).noquote()
+          << QStringLiteral("[PosterFont] 字体文件缺失: %1.ttf").arg(QLatin1String(file.name));
       continue;
     }
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
-      qCWarning(lcPosterFont).noquote() << QStringLiteral("[PosterFont] 注册失败 %1: the font file could not be read")
-                                               .arg(QLatin1String(file.name));
+      qCWarning(lcPosterFont).noquote()
+          << QStringLiteral("[PosterFont] 注册失败 %1: the font file could not be read").arg(QLatin1String(file.name));
       continue;
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

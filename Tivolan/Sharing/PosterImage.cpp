@@ -30,12 +30,13 @@ QImage decode(const QByteArray& bytes, int maxWidth) {
   }
   if (declared.width() > maxSide || declared.height() > maxSide ||
       static_cast<qint64>(declared.width()) * declared.height() > maxPixels) {
-    qCWarning(lcPosterImage) << "poster refused: it declares" << declared.width() << "x" << declared.height() << "pixels";
+    qCWarning(lcPosterImage) << "poster refused: it declares" << declared.width() << "x" << declared.height()
+                             << "pixels";
     return {};
   }
   if (maxWidth > 0 && declared.width() > maxWidth) {
-    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(declared.height()) * maxWidth /
-                                                                declared.width())));
+    const int height = std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(declared.height()) * maxWidth / declared.width())));
     reader.setScaledSize(QSize(maxWidth, height));
   }
   QImage image = reader.read();

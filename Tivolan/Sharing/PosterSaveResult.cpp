@@ -2,9 +2,7 @@
 
 #include "Sharing/ImageSaver.h"
 
-QString PosterSaveResult::analyticsResult() const {
-  return saved ? QStringLiteral("success") : QStringLiteral("fail");
-}
+QString PosterSaveResult::analyticsResult() const { return saved ? QStringLiteral("success") : QStringLiteral("fail"); }
 
 QString PosterSaveResult::toastText() const {
   //% "Saved"

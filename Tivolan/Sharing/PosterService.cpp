@@ -2,9 +2,9 @@
 
 #include "API/APIClient.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <exception>
 
@@ -15,7 +15,8 @@ QString PosterService::requestPath(const QString& code, const QString& variant, 
   QString path = QStringLiteral("/invite/poster?variant=") + variant + QStringLiteral("&lang=") + lang +
                  QStringLiteral("&preview=") + (preview ? u'1' : u'0');
   // The query character set: sub-delimiters, ":", "@", "/" and "?" stay as they are.
-  if (!code.isEmpty()) path += QStringLiteral("&code=") + QString::fromLatin1(QUrl::toPercentEncoding(code, "!$&'()*+,;=:@/?"));
+  if (!code.isEmpty())
+    path += QStringLiteral("&code=") + QString::fromLatin1(QUrl::toPercentEncoding(code, "!$&'()*+,;=:@/?"));
   return path;
 }
 

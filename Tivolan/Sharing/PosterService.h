@@ -2,9 +2,9 @@
 
 #include "Sharing/PosterCache.h"
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "Sharing/ShareChannel.h"
 
+#include <qcoro/qcorotask.h>
 #include <QImage>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 

@@ -39,17 +39,29 @@ std::optional<QUrl> ShareChannel::directURL(const QString& text) const {
 
 const QList<ShareChannel>& ShareChannel::all() {
   static const QList<ShareChannel> channels{
-      {QStringLiteral("telegram"), QStringLiteral("Telegram"), QStringLiteral("tg"), QStringLiteral("tg://msg?text="), {}},
-      {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("twitter"), QStringLiteral("twitter://post?message="), {}},
-      {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), QStringLiteral("whatsapp"),
-       QStringLiteral("whatsapp://send?text="), {}},
+      {QStringLiteral("telegram"),
+       QStringLiteral("Telegram"),
+       QStringLiteral("tg"),
+       QStringLiteral("tg://msg?text="),
+       {}},
+      {QStringLiteral("x"),
+       QStringLiteral("X"),
+       QStringLiteral("twitter"),
+       QStringLiteral("twitter://post?message="),
+       {}},
+      {QStringLiteral("whatsapp"),
+       QStringLiteral("WhatsApp"),
+       QStringLiteral("whatsapp"),
+       QStringLiteral("whatsapp://send?text="),
+       {}},
   };
   return channels;
 }
 
 const ShareChannel& ShareChannel::more() {
   //% "More"
-  static const ShareChannel channel{QStringLiteral("more"), QStringLiteral("More"), {}, {}, QStringLiteral("share.more")};
+  static const ShareChannel channel{
+      QStringLiteral("more"), QStringLiteral("More"), {}, {}, QStringLiteral("share.more")};
   return channel;
 }
 

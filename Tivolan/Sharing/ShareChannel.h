@@ -17,11 +17,11 @@ struct ShareChannel {
   Q_PROPERTY(QString titleKey MEMBER titleKey CONSTANT)
 
  public:
-  QString id;        // also the analytics value
+  QString id;  // also the analytics value
   QString title;
-  QString scheme;    // empty: no program to look for
+  QString scheme;      // empty: no program to look for
   QString linkPrefix;  // empty: no direct link
-  QString titleKey;  // empty: `title` is shown as it is
+  QString titleKey;    // empty: `title` is shown as it is
 
   // The program's link carrying `text`, everything but letters, marks and digits escaped.
   std::optional<QUrl> directURL(const QString& text) const;

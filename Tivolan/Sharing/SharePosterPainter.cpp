@@ -24,8 +24,8 @@ QFont systemFont(int pixelSize, QFont::Weight weight) {
 
 // One line of text in a box `width` wide whose top is at `top`: shrunk down to `minScale` when it
 // does not fit, then cut with an ellipsis. Returns the height used.
-double drawLine(QPainter& p, QPointF topLeft, double width, const QString& text, const QFont& font,
-                const QColor& color, Qt::Alignment align = Qt::AlignLeft, double minScale = 1.0) {
+double drawLine(QPainter& p, QPointF topLeft, double width, const QString& text, const QFont& font, const QColor& color,
+                Qt::Alignment align = Qt::AlignLeft, double minScale = 1.0) {
   const QFontMetricsF metrics(font);
   const double natural = metrics.horizontalAdvance(text);
   const double scale = natural > width && natural > 0 ? std::max(minScale, width / natural) : 1.0;
@@ -165,8 +165,8 @@ void drawAvatar(QPainter& p, const QRectF& r) {
   p.drawEllipse(QPointF(c.x(), c.y() - r.height() * 0.12), r.width() * 0.17, r.width() * 0.17);
   QPainterPath body;
   body.moveTo(c.x() - r.width() * 0.3, r.bottom() - r.height() * 0.14);
-  body.cubicTo(c.x() - r.width() * 0.3, c.y() + r.height() * 0.05, c.x() + r.width() * 0.3,
-               c.y() + r.height() * 0.05, c.x() + r.width() * 0.3, r.bottom() - r.height() * 0.14);
+  body.cubicTo(c.x() - r.width() * 0.3, c.y() + r.height() * 0.05, c.x() + r.width() * 0.3, c.y() + r.height() * 0.05,
+               c.x() + r.width() * 0.3, r.bottom() - r.height() * 0.14);
   body.closeSubpath();
   p.drawPath(body);
 }
@@ -185,7 +185,8 @@ void drawChineseTitle(QPainter& p, const PosterLayout& layout, bool traditional)
   if (layout.titleBadgeGlyphFrame) {
     const QFont font = systemFont(20, QFont::Bold);
     drawRuns(p, *layout.titleBadgeGlyphFrame,
-             {{traditional ? QStringLiteral("這趟旅程，我的【") : QStringLiteral("这趟旅程，我的【"), font, PosterColor::white},
+             {{traditional ? QStringLiteral("這趟旅程，我的【") : QStringLiteral("这趟旅程，我的【"), font,
+               PosterColor::white},
               {traditional ? QStringLiteral("家鄉") : QStringLiteral("家乡"), font, PosterColor::nodeBar},
               {QStringLiteral("】"), font, PosterColor::white}},
              0, 0.5);
@@ -204,7 +205,8 @@ void drawDataColumn(QPainter& p, const PosterLayout& layout, int index, const QS
   const double column = card.width() / 3;
   const double x = card.left() + index * column;
   std::vector<Run> runs{{value, PosterFont::number(20, PosterFont::Weight::extraBold), PosterColor::value}};
-  if (!unit.isEmpty()) runs.push_back({unit, PosterFont::number(12, PosterFont::Weight::extraBold), PosterColor::value});
+  if (!unit.isEmpty())
+    runs.push_back({unit, PosterFont::number(12, PosterFont::Weight::extraBold), PosterColor::value});
   const QFontMetricsF figure(runs.front().font);
   drawRuns(p, QRectF(x, card.top() + layout.dataValueTopInset, column, figure.height()), runs, 2, 0.7, true);
   drawWrapped(p, QPointF(x, card.top() + layout.dataLabelTopInset), column, label, systemFont(11, QFont::Medium),
@@ -233,7 +235,8 @@ void drawLatencyPill(QPainter& p, QPointF leading, double centreY, const SharePo
 double latencyPillWidth(const SharePosterModel& model, const PosterCopy& copy) {
   return runWidth({{copy.latencyLabel, systemFont(9, QFont::Medium), {}},
                    {model.latencyMs ? QString::number(*model.latencyMs) : QStringLiteral("--"),
-                    PosterFont::number(12, PosterFont::Weight::black), {}},
+                    PosterFont::number(12, PosterFont::Weight::black),
+                    {}},
                    {QStringLiteral("ms"), PosterFont::number(9, PosterFont::Weight::black), {}}},
                   2) +
          12;
@@ -277,9 +280,10 @@ void drawRebateCard(QPainter& p, const PosterLayout& layout, const PosterCopy& c
   const double spacing = copy.isEnglish ? 4 : 2;
   const QFont prefixFont = systemFont(copy.isEnglish ? 12 : 14, QFont::Medium);
   const auto row = [&](const QString& prefix, const QString& number, const QString& suffix, double top) {
-    std::vector<Run> runs{{prefix, prefixFont, PosterColor::ink},
-                          {number, PosterFont::number(24, PosterFont::Weight::black), PosterColor::rebateRed},
-                          {QStringLiteral("%"), PosterFont::number(14, PosterFont::Weight::black), PosterColor::rebateRed}};
+    std::vector<Run> runs{
+        {prefix, prefixFont, PosterColor::ink},
+        {number, PosterFont::number(24, PosterFont::Weight::black), PosterColor::rebateRed},
+        {QStringLiteral("%"), PosterFont::number(14, PosterFont::Weight::black), PosterColor::rebateRed}};
     if (!suffix.isEmpty()) runs.push_back({suffix, systemFont(12, QFont::Medium), PosterColor::ink});
     drawRuns(p, QRectF(r.left() + 16, top, 308, 36), runs, spacing, 0.8);
   };
@@ -378,9 +382,11 @@ void paint(QPainter& p, const SharePosterModel& model, AppLanguage language) {
   p.drawEllipse(layout.avatar);
   const QPointF avatarCentre = layout.avatar.center();
   drawAvatar(p, QRectF(avatarCentre.x() - 15, avatarCentre.y() - 15, 30, 30));
-  drawLine(p, layout.nicknameOrigin, layout.nicknameWidth, model.nickname, systemFont(14, QFont::Bold), PosterColor::ink);
-  drawLine(p, layout.subtitleOrigin, layout.subtitleWidth, copy.subtitle, systemFont(copy.isEnglish ? 9 : 10, QFont::Normal),
-           PosterColor::subtitle, Qt::AlignLeft, copy.isEnglish ? 0.7 : 0.85);
+  drawLine(p, layout.nicknameOrigin, layout.nicknameWidth, model.nickname, systemFont(14, QFont::Bold),
+           PosterColor::ink);
+  drawLine(p, layout.subtitleOrigin, layout.subtitleWidth, copy.subtitle,
+           systemFont(copy.isEnglish ? 9 : 10, QFont::Normal), PosterColor::subtitle, Qt::AlignLeft,
+           copy.isEnglish ? 0.7 : 0.85);
 
   fillRounded(p, layout.titleBadge, 12, PosterColor::inkDeep);
   if (copy.isEnglish) {

@@ -6,13 +6,13 @@
 #include "API/KeychainManaging.h"
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
-#include "Sharing/PosterSaveResult.h"
 #include "Sharing/PosterImage.h"
+#include "Sharing/PosterSaveResult.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/ShareAction.h"
 #include "Sharing/SharePresenter.h"
-#include "Sharing/SocialShareService.h"
 #include "Sharing/ShareTimeout.h"
+#include "Sharing/SocialShareService.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -26,14 +26,10 @@ constexpr double kDefaultAspect = 380.0 / 676.0;
 QVariant PosterCardModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= 3) return {};
   switch (role) {
-    case ImageRole:
-      return m_images.value(index.row());
-    case HasImageRole:
-      return !m_images.value(index.row()).isNull();
-    case VariantRole:
-      return SharePosterPickerViewModel::variants[static_cast<std::size_t>(index.row())];
-    default:
-      return {};
+    case ImageRole: return m_images.value(index.row());
+    case HasImageRole: return !m_images.value(index.row()).isNull();
+    case VariantRole: return SharePosterPickerViewModel::variants[static_cast<std::size_t>(index.row())];
+    default: return {};
   }
 }
 
@@ -172,7 +168,8 @@ QCoro::Task<> SharePosterPickerViewModel::select(int index) {
   m_selectedIndex = index;
   emit selectedIndexChanged();
   emit imagesChanged();  // the aspect follows the card in front
-  track(QStringLiteral("share_template_switch"), {{QStringLiteral("template"), variants[static_cast<std::size_t>(index)]}});
+  track(QStringLiteral("share_template_switch"),
+        {{QStringLiteral("template"), variants[static_cast<std::size_t>(index)]}});
   co_await waitForFullLoad(index);
 }
 
@@ -256,7 +253,9 @@ QCoro::Task<QImage> SharePosterPickerViewModel::exportImage() {
 
 void SharePosterPickerViewModel::startLoad() { [[maybe_unused]] auto task = load(); }
 void SharePosterPickerViewModel::startRetry() { [[maybe_unused]] auto task = retry(); }
-void SharePosterPickerViewModel::dragEnded(double translation) { [[maybe_unused]] auto task = handleDragEnd(translation); }
+void SharePosterPickerViewModel::dragEnded(double translation) {
+  [[maybe_unused]] auto task = handleDragEnd(translation);
+}
 
 void SharePosterPickerViewModel::setShareServices(std::optional<ShareServices> services, QString inviteURL) {
   m_share.reset();
@@ -266,9 +265,7 @@ void SharePosterPickerViewModel::setShareServices(std::optional<ShareServices> s
   emit channelsChanged();
 }
 
-QVariantList SharePosterPickerViewModel::channels() const {
-  return ShareChannel::toVariantList(m_channels);
-}
+QVariantList SharePosterPickerViewModel::channels() const { return ShareChannel::toVariantList(m_channels); }
 
 void SharePosterPickerViewModel::errorToast(const QString& text) {
   setToast(ToastMessage::make(text, ToastMessage::ToastType::error));
@@ -292,11 +289,13 @@ void SharePosterPickerViewModel::disappear() {
 
 void SharePosterPickerViewModel::handleChannel(const QString& channelID) {
   if (m_busy != ShareBusyState::Idle || !m_share) return;
-  auto it = std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
+  auto it =
+      std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
   if (it == m_channels.cend()) return;
-  track(QStringLiteral("share_channel_click"), {{QStringLiteral("channel"), it->id},
-                                                {QStringLiteral("source"), QStringLiteral("friend")},
-                                                {QStringLiteral("template"), variants[static_cast<std::size_t>(m_selectedIndex)]}});
+  track(QStringLiteral("share_channel_click"),
+        {{QStringLiteral("channel"), it->id},
+         {QStringLiteral("source"), QStringLiteral("friend")},
+         {QStringLiteral("template"), variants[static_cast<std::size_t>(m_selectedIndex)]}});
   [[maybe_unused]] auto task = shareExported(*it, qtTrId("share.inviteText").arg(m_inviteURL));
 }
 
@@ -343,9 +342,7 @@ QString SharePosterPickerViewModel::suggestedFileName() const {
   return ImageSaver::suggestedFileName(ImageSaver::inviteCode(m_inviteURL), m_deps.clock.now());
 }
 
-QUrl SharePosterPickerViewModel::defaultFolder() const {
-  return ImageSaver::defaultFolderURL();
-}
+QUrl SharePosterPickerViewModel::defaultFolder() const { return ImageSaver::defaultFolderURL(); }
 
 void SharePosterPickerViewModel::saveTo(const QUrl& file) {
   const auto result =

@@ -5,6 +5,7 @@
 #include "Sharing/CopiedMark.h"
 #include "Sharing/ShareChannel.h"
 
+#include <qcoro/qcorotask.h>
 #include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <coroutine>

@@ -22,7 +22,8 @@ QString SharePresenter::fileName(const std::optional<QString>& title, const QDat
   base.replace(u'/', u'-').replace(u':', u'-');
   base = base.trimmed();
   if (base.isEmpty()) base = QStringLiteral("Tivolan-Poster");
-  return base + u'-' + QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".png");
+  return base + u'-' + QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyyMMdd-HHmmss")) +
+         QStringLiteral(".png");
 }
 
 QCoro::Task<bool> SharePresenter::present(QString text, QImage image, QString title) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 

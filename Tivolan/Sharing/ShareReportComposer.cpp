@@ -4,11 +4,11 @@
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 #include "API/UserServiceProtocol.h"
+#include "API/WebBuildSettings.h"
 #include "Platform/Clock.h"
 #include "Sharing/DisplayNameProvider.h"
 #include "Sharing/InviteServiceProtocol.h"
 #include "Sharing/ShareTimeout.h"
-#include "API/WebBuildSettings.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -69,8 +69,8 @@ QCoro::Task<SharePosterModel> ShareReportComposer::makeModel(ConnectionSessionSt
 
   SharePosterModel model;
   const std::optional<QString> nickname = co_await nicknameTask;
-  model.nickname = DisplayNameProvider::resolve(nickname, static_cast<int>(QRandomGenerator::system()->bounded(5)),
-                                                language);
+  model.nickname =
+      DisplayNameProvider::resolve(nickname, static_cast<int>(QRandomGenerator::system()->bounded(5)), language);
   model.inviteURL = landingURL(co_await codeTask);
 
   const auto speed = ConnectionSessionStats::formatSpeed(stats.peakBytesPerSecond);

@@ -5,9 +5,9 @@
 #include "Sharing/SharePosterModel.h"
 #include "Sharing/ShareReportGate.h"
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -42,8 +42,8 @@ class ShareReportComposer {
   QCoro::Task<ShareReportGate> makeGate() const;
 
   // Never fails.
-  QCoro::Task<SharePosterModel> makeModel(ConnectionSessionStats stats, QString nodeName,
-                                          std::optional<int> latencyMs, QDateTime now);
+  QCoro::Task<SharePosterModel> makeModel(ConnectionSessionStats stats, QString nodeName, std::optional<int> latencyMs,
+                                          QDateTime now);
 
   // The web site with the trimmed code as "?invite=", or the bare site when the code is empty.
   // The code goes in as it is, unencoded.

@@ -3,8 +3,8 @@
 #include "API/AnalyticsServiceProtocol.h"
 #include "Platform/Clock.h"
 #include "Sharing/ImageSaver.h"
-#include "Sharing/PosterSaveResult.h"
 #include "Sharing/PosterLayout.h"
+#include "Sharing/PosterSaveResult.h"
 #include "Sharing/ShareAction.h"
 #include "Sharing/SharePosterPainter.h"
 #include "Sharing/SharePresenter.h"
@@ -29,9 +29,7 @@ ShareReportViewModel::ShareReportViewModel(SharePosterModel model, AppLanguage l
 
 ShareReportViewModel::~ShareReportViewModel() = default;
 
-QVariantList ShareReportViewModel::channels() const {
-  return ShareChannel::toVariantList(m_channels);
-}
+QVariantList ShareReportViewModel::channels() const { return ShareChannel::toVariantList(m_channels); }
 
 void ShareReportViewModel::appear() {
   m_channels = m_services.social.drawerChannels();
@@ -41,10 +39,12 @@ void ShareReportViewModel::appear() {
     //% "Sharing failed. Please try again."
     showToast(qtTrId("share.shareFailed"), ToastMessage::ToastType::error, kToastLong);
   });
-  m_services.analytics.track(QStringLiteral("share_report_show"),
-                             {{QStringLiteral("session_duration_sec"), static_cast<qint64>(std::lround(m_model.durationSeconds))},
-                              {QStringLiteral("node"), m_model.nodeName}});
-  m_services.analytics.track(QStringLiteral("share_poster_show"), {{QStringLiteral("source"), QStringLiteral("report")}});
+  m_services.analytics.track(
+      QStringLiteral("share_report_show"),
+      {{QStringLiteral("session_duration_sec"), static_cast<qint64>(std::lround(m_model.durationSeconds))},
+       {QStringLiteral("node"), m_model.nodeName}});
+  m_services.analytics.track(QStringLiteral("share_poster_show"),
+                             {{QStringLiteral("source"), QStringLiteral("report")}});
 }
 
 void ShareReportViewModel::disappear() { disconnect(m_failureConnection); }
@@ -66,7 +66,8 @@ QImage ShareReportViewModel::posterImage() const { return SharePosterPainter::re
 
 void ShareReportViewModel::handleChannel(const QString& channelID) {
   if (m_isSaving) return;
-  auto it = std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
+  auto it =
+      std::find_if(m_channels.cbegin(), m_channels.cend(), [&](const ShareChannel& c) { return c.id == channelID; });
   if (it == m_channels.cend()) return;
   m_services.analytics.track(QStringLiteral("share_channel_click"), {{QStringLiteral("channel"), it->id}});
   //% "Speed up your way home with me: %1"
@@ -76,10 +77,9 @@ void ShareReportViewModel::handleChannel(const QString& channelID) {
 
 QCoro::Task<> ShareReportViewModel::share(ShareChannel channel, QString text) {
   // The poster is drawn only when the share picker needs it.
-  auto action = runShareAction(m_services.social, m_services.presenter, std::move(channel), std::move(text),
-                               [model = m_model, language = m_language] {
-                                 return SharePosterPainter::render(model, language, 3.0);
-                               });
+  auto action = runShareAction(
+      m_services.social, m_services.presenter, std::move(channel), std::move(text),
+      [model = m_model, language = m_language] { return SharePosterPainter::render(model, language, 3.0); });
   co_await action;
 }
 
@@ -107,9 +107,7 @@ QString ShareReportViewModel::suggestedFileName() const {
   return ImageSaver::suggestedFileName(ImageSaver::inviteCode(m_model.inviteURL), m_services.clock.now());
 }
 
-QUrl ShareReportViewModel::defaultFolder() const {
-  return ImageSaver::defaultFolderURL();
-}
+QUrl ShareReportViewModel::defaultFolder() const { return ImageSaver::defaultFolderURL(); }
 
 void ShareReportViewModel::saveTo(const QUrl& file) {
   const auto result = PosterSaveResult::saveTo(file, [this] { return posterImage(); });
@@ -117,7 +115,8 @@ void ShareReportViewModel::saveTo(const QUrl& file) {
     saveCancelled();
     return;
   }
-  m_services.analytics.track(QStringLiteral("share_save_album"), {{QStringLiteral("result"), result->analyticsResult()}});
+  m_services.analytics.track(QStringLiteral("share_save_album"),
+                             {{QStringLiteral("result"), result->analyticsResult()}});
   showToast(result->toastText(), result->toastType(), kToastLong);
   setSaving(false);
 }

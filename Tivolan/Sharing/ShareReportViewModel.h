@@ -6,11 +6,11 @@
 #include "Sharing/ShareChannel.h"
 #include "Sharing/SharePosterModel.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

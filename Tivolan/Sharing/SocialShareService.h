@@ -14,7 +14,8 @@ class SocialShareService final : public QObject {
   Q_DISABLE_COPY_MOVE(SocialShareService)
 
  public:
-  explicit SocialShareService(DesktopUrlOpening& opener, QObject* parent = nullptr) : QObject(parent), m_opener(opener) {}
+  explicit SocialShareService(DesktopUrlOpening& opener, QObject* parent = nullptr)
+      : QObject(parent), m_opener(opener) {}
 
   bool isInstalled(const ShareChannel& channel) const;
   // The installed ones of ShareChannel::all(), in its order.

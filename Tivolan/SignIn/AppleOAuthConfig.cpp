@@ -36,7 +36,7 @@ AppleOAuthConfig AppleOAuthConfig::make(const QVariantMap& info, const OAuthEndp
 }
 
 QList<QPair<QString, QString>> AppleAuthorizeURLBuilder::queryItems(const AppleOAuthConfig& config,
-                                                                   const QString& state, const QString& nonce) {
+                                                                    const QString& state, const QString& nonce) {
   return {{QStringLiteral("client_id"), config.serviceID},
           {QStringLiteral("redirect_uri"), config.redirectURI},
           {QStringLiteral("response_type"), QStringLiteral("code id_token")},

@@ -157,9 +157,7 @@ void AuthViewModel::dismiss(bool clearToast) {
   requestDismiss();
 }
 
-void AuthViewModel::requestDismiss() {
-  emit dismissRequested();
-}
+void AuthViewModel::requestDismiss() { emit dismissRequested(); }
 
 void AuthViewModel::prefillInvitationCode() {
   if (!m_register.invitationCode.isEmpty()) return;
@@ -200,10 +198,10 @@ void AuthViewModel::setLoginMode(LoginMode mode) {
 }
 
 #define TIVOLAN_FORM_SETTER(function, record, field, signal) \
-  void AuthViewModel::function(const QString& v) {          \
-    if (record.field == v) return;                          \
-    record.field = v;                                       \
-    emit signal();                                          \
+  void AuthViewModel::function(const QString& v) {           \
+    if (record.field == v) return;                           \
+    record.field = v;                                        \
+    emit signal();                                           \
   }
 TIVOLAN_FORM_SETTER(setLoginEmail, m_login, email, loginCredentialsChanged)
 TIVOLAN_FORM_SETTER(setLoginPassword, m_login, password, loginCredentialsChanged)
@@ -272,7 +270,8 @@ void AuthViewModel::startCountdown() {
       // Stopped from the event loop: a timer is never destroyed inside its own call.
       if (m_countdownTimer) {
         m_retiredCountdownTimer = std::move(m_countdownTimer);
-        QMetaObject::invokeMethod(this, [this] { m_retiredCountdownTimer.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_retiredCountdownTimer.reset(); }, Qt::QueuedConnection);
       }
       return;
     }
@@ -481,8 +480,10 @@ QCoro::Task<> AuthViewModel::runConfirmReset(QString email) {
 // Apple and Google.
 
 void AuthViewModel::startThirdPartySignIn(const QString& provider) {
-  if (provider == u"google") startThirdPartySignIn(ThirdPartyProvider::google);
-  else if (provider == u"apple") startThirdPartySignIn(ThirdPartyProvider::apple);
+  if (provider == u"google")
+    startThirdPartySignIn(ThirdPartyProvider::google);
+  else if (provider == u"apple")
+    startThirdPartySignIn(ThirdPartyProvider::apple);
 }
 
 void AuthViewModel::startThirdPartySignIn(ThirdPartyProvider provider) {

@@ -5,11 +5,11 @@
 #include "SignIn/AuthCredentials.h"
 #include "SignIn/ThirdPartyProvider.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
@@ -41,18 +41,19 @@ class AuthViewModel final : public QObject {
   Q_PROPERTY(QString loginCode READ loginCode WRITE setLoginCode NOTIFY loginCredentialsChanged)
   Q_PROPERTY(QString registerEmail READ registerEmail WRITE setRegisterEmail NOTIFY registerCredentialsChanged)
   Q_PROPERTY(QString registerCode READ registerCode WRITE setRegisterCode NOTIFY registerCredentialsChanged)
-  Q_PROPERTY(QString registerInvitationCode READ registerInvitationCode WRITE setRegisterInvitationCode
-                 NOTIFY registerCredentialsChanged)
+  Q_PROPERTY(QString registerInvitationCode READ registerInvitationCode WRITE setRegisterInvitationCode NOTIFY
+                 registerCredentialsChanged)
   Q_PROPERTY(QString forgotEmail READ forgotEmail WRITE setForgotEmail NOTIFY forgotCredentialsChanged)
   Q_PROPERTY(QString forgotCode READ forgotCode WRITE setForgotCode NOTIFY forgotCredentialsChanged)
-  Q_PROPERTY(QString forgotNewPassword READ forgotNewPassword WRITE setForgotNewPassword NOTIFY forgotCredentialsChanged)
-  Q_PROPERTY(QString forgotConfirmPassword READ forgotConfirmPassword WRITE setForgotConfirmPassword
-                 NOTIFY forgotCredentialsChanged)
+  Q_PROPERTY(
+      QString forgotNewPassword READ forgotNewPassword WRITE setForgotNewPassword NOTIFY forgotCredentialsChanged)
+  Q_PROPERTY(QString forgotConfirmPassword READ forgotConfirmPassword WRITE setForgotConfirmPassword NOTIFY
+                 forgotCredentialsChanged)
   Q_PROPERTY(bool agreedToTerms READ agreedToTerms WRITE setAgreedToTerms NOTIFY agreedToTermsChanged)
   Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
   Q_PROPERTY(bool isPasswordVisible READ isPasswordVisible WRITE setPasswordVisible NOTIFY visibilityChanged)
-  Q_PROPERTY(bool isConfirmPasswordVisible READ isConfirmPasswordVisible WRITE setConfirmPasswordVisible
-                 NOTIFY visibilityChanged)
+  Q_PROPERTY(bool isConfirmPasswordVisible READ isConfirmPasswordVisible WRITE setConfirmPasswordVisible NOTIFY
+                 visibilityChanged)
   Q_PROPERTY(bool isNewPasswordVisible READ isNewPasswordVisible WRITE setNewPasswordVisible NOTIFY visibilityChanged)
   Q_PROPERTY(bool isCodeSending READ isCodeSending NOTIFY isCodeSendingChanged)
   Q_PROPERTY(int codeCountdown READ codeCountdown NOTIFY codeCountdownChanged)

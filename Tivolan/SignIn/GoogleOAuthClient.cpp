@@ -4,10 +4,10 @@
 #include "API/Utf8Text.h"
 #include "SignIn/ThirdPartyAuthError.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 

@@ -2,12 +2,12 @@
 
 #include "SignIn/GoogleOAuthConfig.h"
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QList>
 #include <QNetworkRequest>
 #include <QPair>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

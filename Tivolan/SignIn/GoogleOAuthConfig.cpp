@@ -64,6 +64,8 @@ GoogleOAuthConfig GoogleOAuthConfig::make(const QVariantMap& info) {
     throw ThirdPartyAuthError::configMissing(QStringLiteral("GoogleOAuthRedirectURI 必须以回调 scheme 开头 (") +
                                              expected + QStringLiteral(":/oauth2redirect)"));
   }
-  return {*clientID, expected, *redirectURI,
+  return {*clientID,
+          expected,
+          *redirectURI,
           {QStringLiteral("openid"), QStringLiteral("email"), QStringLiteral("profile")}};
 }

@@ -84,8 +84,10 @@ void ThirdPartySignInCoordinator::signIn(ThirdPartyProvider provider, Completion
   m_activeProvider = provider;
   m_completion = std::move(completion);
   ++m_signInID;
-  if (provider == ThirdPartyProvider::apple) startApple();
-  else startGoogle();
+  if (provider == ThirdPartyProvider::apple)
+    startApple();
+  else
+    startGoogle();
 }
 
 void ThirdPartySignInCoordinator::cancel() {
@@ -192,7 +194,8 @@ void ThirdPartySignInCoordinator::startApple() {
 
   log(QStringLiteral("STEP Apple 授权 URL client=") + shortID(config->serviceID) + QStringLiteral(" redirect=") +
       config->redirectURI);
-  log(QStringLiteral("INFO response_type=code id_token response_mode=form_post (带 name/email scope 时 form_post 是强制的)"));
+  log(QStringLiteral(
+      "INFO response_type=code id_token response_mode=form_post (带 name/email scope 时 form_post 是强制的)"));
   log(QStringLiteral("INFO nonce=") + Redaction::opaque(nonce) +
       QStringLiteral(" (32 位 hex, 一次性; 会写进 id_token 供后端比对)"));
   log(QStringLiteral("INFO 回跳: Apple POST 到跳板 ") + config->redirectURI + QStringLiteral(", 跳板 302/303 到 ") +
@@ -217,8 +220,10 @@ void ThirdPartySignInCoordinator::handleRunnerResult(const WebAuthOutcome& resul
   QMetaObject::invokeMethod(
       this,
       [self, url] {
-        if (self->m_activeProvider == ThirdPartyProvider::apple) self->handleAppleCallback(url);
-        else self->handleGoogleCallback(url);
+        if (self->m_activeProvider == ThirdPartyProvider::apple)
+          self->handleAppleCallback(url);
+        else
+          self->handleGoogleCallback(url);
       },
       Qt::QueuedConnection);
 }
@@ -230,16 +235,17 @@ bool ThirdPartySignInCoordinator::handleCallbackURL(const QUrl& url) {
     if (!AppleCallbackParser::matches(url)) return false;
     log(QStringLiteral("STEP 兜底通道收到 Apple 回跳: ") +
         TextTrim::forLog(orDash(url.scheme()) + QStringLiteral("://") + url.host() + url.path()));
-    QMetaObject::invokeMethod(this, [self, url] { self->handleAppleCallback(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [self, url] { self->handleAppleCallback(url); }, Qt::QueuedConnection);
     return true;
   }
-  if (url.scheme().isEmpty() || !m_googleConfig ||
-      url.scheme().toLower() != m_googleConfig->callbackScheme.toLower()) {
+  if (url.scheme().isEmpty() || !m_googleConfig || url.scheme().toLower() != m_googleConfig->callbackScheme.toLower()) {
     return false;
   }
   log(QStringLiteral("STEP 兜底通道收到 Google 回跳: ") +
       TextTrim::forLog(orDash(url.scheme()) + u':' + url.host() + url.path()));
-  QMetaObject::invokeMethod(this, [self, url] { self->handleGoogleCallback(url); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [self, url] { self->handleGoogleCallback(url); }, Qt::QueuedConnection);
   return true;
 }
 
@@ -274,8 +280,8 @@ QCoro::Task<> ThirdPartySignInCoordinator::handleGoogleCallback(QUrl url) {
     log(QStringLiteral("INFO id_token 校验通过 iss=") + claims.iss + QStringLiteral(" sub=") +
         Redaction::opaque(claims.sub) + QStringLiteral(" 账号=") + hint.value_or(QStringLiteral("-")) +
         QStringLiteral(" (未验签, 验签在后端 auth/google)"));
-    finish(ThirdPartyCredential{ThirdPartyProvider::google, m_expectedNonce.value_or(QString()), idToken,
-                                std::nullopt, std::nullopt, hint});
+    finish(ThirdPartyCredential{ThirdPartyProvider::google, m_expectedNonce.value_or(QString()), idToken, std::nullopt,
+                                std::nullopt, hint});
   } catch (...) {
     failure = std::current_exception();
   }

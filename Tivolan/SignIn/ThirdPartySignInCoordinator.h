@@ -9,9 +9,9 @@
 #include "SignIn/ThirdPartyAuthError.h"
 #include "SignIn/ThirdPartyCredential.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QUrl>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -50,7 +50,7 @@ class ThirdPartySignInCoordinator final : public QObject,
   // The application's coordinator: the bundle's configuration, Google's token endpoint in an
   // ephemeral session, the Apple name cache in the user defaults, no logger.
   static std::shared_ptr<ThirdPartySignInCoordinator> makeDefault(std::shared_ptr<RedirectReceiver> runner,
-                                                                   AppSettings& settings, const Clock& clock);
+                                                                  AppSettings& settings, const Clock& clock);
   // The bundle configuration as the providers read it; throws configMissing with `reason` when
   // the file cannot be read as a JSON object.
   static QVariantMap bundleInfo(const QString& reason);

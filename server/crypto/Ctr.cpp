@@ -30,9 +30,8 @@ void CtrStream::XORKeyStream(const std::uint8_t* in, std::uint8_t* out, std::siz
     return;
   }
   while (n > 0) {
-    int chunk = n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)
-                    ? std::numeric_limits<int>::max() / 2
-                    : static_cast<int>(n);
+    int chunk = n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2) ? std::numeric_limits<int>::max() / 2
+                                                                                  : static_cast<int>(n);
     int outLen = 0;
     // CTR never fails once initialised; the stream is a plain XOR with the key stream.
     EVP_EncryptUpdate(ctx_.get(), out, &outLen, in, chunk);
@@ -57,11 +56,11 @@ Result<AesBlock> AesBlock::New(ByteView key, CtrEngine engine) {
   static const bool vectorAes = vector::available();
   if (engine == CtrEngine::Fastest && key.size() == 32 && vectorAes) {
     // Wiped when the last stream of the key is gone, as OpenSSL wipes its contexts.
-    b.rounds_ = std::shared_ptr<const vector::RoundKeys>(new vector::RoundKeys(vector::expandKey(key.data())),
-                                                         [](const vector::RoundKeys* keys) {
-                                                           OPENSSL_cleanse(const_cast<vector::RoundKeys*>(keys), sizeof *keys);
-                                                           delete keys;
-                                                         });
+    b.rounds_ = std::shared_ptr<const vector::RoundKeys>(
+        new vector::RoundKeys(vector::expandKey(key.data())), [](const vector::RoundKeys* keys) {
+          OPENSSL_cleanse(const_cast<vector::RoundKeys*>(keys), sizeof *keys);
+          delete keys;
+        });
   }
   return b;
 }

@@ -79,12 +79,12 @@ VESK_AES_TARGET RoundKeys expandKey(const std::uint8_t key[32]) {
   _mm_store_si128(rk, even);
   _mm_store_si128(rk + 1, odd);
   // The round constant must be an immediate, hence one line per round.
-#define VESK_ROUND_PAIR(i, rcon)                                                                 \
-  even = scheduleStep(even, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(odd, rcon), 0xff));     \
-  _mm_store_si128(rk + (i), even);                                                              \
-  if ((i) + 1 < 15) {                                                                           \
-    odd = scheduleStep(odd, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(even, 0), 0xaa));       \
-    _mm_store_si128(rk + (i) + 1, odd);                                                         \
+#define VESK_ROUND_PAIR(i, rcon)                                                            \
+  even = scheduleStep(even, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(odd, rcon), 0xff)); \
+  _mm_store_si128(rk + (i), even);                                                          \
+  if ((i) + 1 < 15) {                                                                       \
+    odd = scheduleStep(odd, _mm_shuffle_epi32(_mm_aeskeygenassist_si128(even, 0), 0xaa));   \
+    _mm_store_si128(rk + (i) + 1, odd);                                                     \
   }
   VESK_ROUND_PAIR(2, 0x01)
   VESK_ROUND_PAIR(4, 0x02)
@@ -98,7 +98,7 @@ VESK_AES_TARGET RoundKeys expandKey(const std::uint8_t key[32]) {
 }
 
 VESK_AES_TARGET void xorBlocks(const RoundKeys& keys, std::uint8_t counter[16], const std::uint8_t* in,
-                                std::uint8_t* out, std::size_t blocks) {
+                               std::uint8_t* out, std::size_t blocks) {
   std::uint64_t high = loadBigEndian(counter);
   std::uint64_t low = loadBigEndian(counter + 8);
   const auto* rk = reinterpret_cast<const __m128i*>(keys.rounds.data());

@@ -23,7 +23,8 @@ inline asio::awaitable<std::error_code> readExactNow(asio::ip::tcp::socket& sock
   const std::size_t n = socket.read_some(buffer, ec);
   if (!ec && n == buffer.size()) co_return ec;
   if (ec && ec != asio::error::would_block) co_return ec;
-  auto [rest, unused] = co_await asio::async_read(socket, buffer + n, asio::experimental::as_tuple(asio::use_awaitable));
+  auto [rest, unused] =
+      co_await asio::async_read(socket, buffer + n, asio::experimental::as_tuple(asio::use_awaitable));
   (void)unused;
   co_return rest;
 }
@@ -38,7 +39,8 @@ inline asio::awaitable<std::error_code> writeAllNow(asio::ip::tcp::socket& socke
   const std::size_t n = socket.send(buffer, flags, ec);
   if (!ec && n == buffer.size()) co_return ec;
   if (ec && ec != asio::error::would_block) co_return ec;
-  auto [rest, unused] = co_await asio::async_write(socket, buffer + n, asio::experimental::as_tuple(asio::use_awaitable));
+  auto [rest, unused] =
+      co_await asio::async_write(socket, buffer + n, asio::experimental::as_tuple(asio::use_awaitable));
   (void)unused;
   co_return rest;
 }

@@ -71,8 +71,7 @@ Error WriteAddr(Bytes& out, const Addr& addr) {
       rec.insert(rec.end(), v6.begin(), v6.end());
       break;
     }
-    default:
-      return Error("unknown address type: " + hexByte(addr.AddrType));
+    default: return Error("unknown address type: " + hexByte(addr.AddrType));
   }
   out.insert(out.end(), rec.begin(), rec.end());
   return {};
@@ -109,8 +108,7 @@ Result<Addr> ReadAddr(const ReadFullFn& readFull) {
       a.Host = v6Text(v6);
       return a;
     }
-    default:
-      return Error("unknown address type: " + hexByte(a.AddrType));
+    default: return Error("unknown address type: " + hexByte(a.AddrType));
   }
 }
 

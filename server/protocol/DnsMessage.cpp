@@ -15,9 +15,7 @@ constexpr std::size_t kRecordFixedLen = 10;
 // QTYPE and QCLASS after a question's name.
 constexpr std::size_t kQuestionTailLen = 4;
 
-std::uint16_t get16(ByteView b, std::size_t off) {
-  return static_cast<std::uint16_t>((b[off] << 8) | b[off + 1]);
-}
+std::uint16_t get16(ByteView b, std::size_t off) { return static_cast<std::uint16_t>((b[off] << 8) | b[off + 1]); }
 
 void put16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -56,8 +56,7 @@ std::uint32_t IPAddress::v4Value() const {
     return 0;
   }
   const std::uint8_t* p = bytes_.data() + (size_ == 16 ? 12 : 0);
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 std::string IPAddress::toString() const {

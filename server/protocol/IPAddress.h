@@ -42,9 +42,7 @@ class IPAddress {
   // Dotted quad for 4 bytes, RFC 5952 form for 16; empty text for no address.
   std::string toString() const;
 
-  friend bool operator==(const IPAddress& a, const IPAddress& b) {
-    return a.size_ == b.size_ && a.bytes_ == b.bytes_;
-  }
+  friend bool operator==(const IPAddress& a, const IPAddress& b) { return a.size_ == b.size_ && a.bytes_ == b.bytes_; }
 
  private:
   std::array<std::uint8_t, 16> bytes_{};

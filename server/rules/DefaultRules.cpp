@@ -85,9 +85,7 @@ std::string_view defaultCN() { return kDefaultCN; }
 
 std::string_view defaultINTL() { return kDefaultINTL; }
 
-std::string_view defaultCNIPs() {
-  return {reinterpret_cast<const char*>(detail::kCnIpText), detail::kCnIpTextSize};
-}
+std::string_view defaultCNIPs() { return {reinterpret_cast<const char*>(detail::kCnIpText), detail::kCnIpTextSize}; }
 
 Sets Load() { return Sets{ParseSuffixes(defaultCN()), ParseSuffixes(defaultINTL())}; }
 

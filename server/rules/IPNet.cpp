@@ -45,8 +45,7 @@ std::optional<IPNet> IPNet::parse(std::string_view cidr) {
 }
 
 std::optional<IPNet> IPNet::fromBytes(ByteView address, int prefix) {
-  if ((address.size() != 4 && address.size() != 16) || prefix < 0 ||
-      prefix > static_cast<int>(address.size()) * 8) {
+  if ((address.size() != 4 && address.size() != 16) || prefix < 0 || prefix > static_cast<int>(address.size()) * 8) {
     return std::nullopt;
   }
   IPNet net;
@@ -78,8 +77,7 @@ bool IPNet::contains(const protocol::IPAddress& address) const {
     return false;
   }
   const std::size_t full = prefix_ / 8;
-  if (!std::equal(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(full),
-                  bytes.begin())) {
+  if (!std::equal(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(full), bytes.begin())) {
     return false;
   }
   const int rest = prefix_ % 8;

@@ -23,8 +23,7 @@ std::uint64_t hostMask64(int prefix, int offset) {
 // Sorts and joins overlapping or touching ranges; `isMax` guards the "last + 1" step.
 template <class R, class Succ, class IsMax>
 void mergeRanges(std::vector<R>& ranges, Succ succ, IsMax isMax) {
-  std::sort(ranges.begin(), ranges.end(),
-            [](const R& a, const R& b) { return a.first < b.first; });
+  std::sort(ranges.begin(), ranges.end(), [](const R& a, const R& b) { return a.first < b.first; });
   std::vector<R> merged;
   for (const R& r : ranges) {
     if (!merged.empty()) {
@@ -42,8 +41,7 @@ void mergeRanges(std::vector<R>& ranges, Succ succ, IsMax isMax) {
 template <class R, class T>
 bool inRanges(const std::vector<R>& ranges, const T& value) {
   // The last range that starts at or before the value is the only one that can hold it.
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), value,
-                             [](const T& v, const R& r) { return v < r.first; });
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), value, [](const T& v, const R& r) { return v < r.first; });
   return it != ranges.begin() && value <= std::prev(it)->last;
 }
 
@@ -58,8 +56,7 @@ IPRangeSet::IPRangeSet(std::span<const IPNet> networks) {
     } else {
       const std::uint8_t* b = net.address().data();
       const U128 first{load64(b), load64(b + 8)};
-      const U128 last{first.hi | hostMask64(net.prefix(), 0),
-                      first.lo | hostMask64(net.prefix(), 64)};
+      const U128 last{first.hi | hostMask64(net.prefix(), 0), first.lo | hostMask64(net.prefix(), 64)};
       v6_.push_back({first, last});
     }
   }
@@ -69,12 +66,10 @@ IPRangeSet::IPRangeSet(std::span<const IPNet> networks) {
   mergeRanges(
       v6_,
       [](U128 v) {
-        return v.lo == std::numeric_limits<std::uint64_t>::max() ? U128{v.hi + 1, 0}
-                                                                 : U128{v.hi, v.lo + 1};
+        return v.lo == std::numeric_limits<std::uint64_t>::max() ? U128{v.hi + 1, 0} : U128{v.hi, v.lo + 1};
       },
       [](U128 v) {
-        return v.hi == std::numeric_limits<std::uint64_t>::max() &&
-               v.lo == std::numeric_limits<std::uint64_t>::max();
+        return v.hi == std::numeric_limits<std::uint64_t>::max() && v.lo == std::numeric_limits<std::uint64_t>::max();
       });
 }
 

@@ -12,8 +12,8 @@
 namespace vesk::rules {
 namespace {
 
-constexpr std::array<std::string_view, 4> kEntryNames = {
-    "cn_suffixes.txt", "intl_suffixes.txt", "blocklist.txt", "cn_ip.txt"};
+constexpr std::array<std::string_view, 4> kEntryNames = {"cn_suffixes.txt", "intl_suffixes.txt", "blocklist.txt",
+                                                         "cn_ip.txt"};
 
 struct ArchiveCloser {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -74,8 +74,7 @@ Result<Bundle> ParseBundleZip(ByteView zipBytes) {
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* rawName = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     const std::string name = rawName != nullptr ? rawName : "";
-    std::unique_ptr<zip_file_t, EntryCloser> zf(
-        zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
+    std::unique_ptr<zip_file_t, EntryCloser> zf(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
     if (!zf) {
       return Error(zip_strerror(za.get())).wrap("open zip entry " + name);
     }

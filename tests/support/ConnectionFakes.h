@@ -2,17 +2,17 @@
 
 // Fakes of the state machine's collaborators: the core manager, the keychain, analytics and the
 // conflict detector.
-#include "support/RecordingAnalytics.h"
 #include "API/KeychainError.h"
-#include "support/InMemoryKeychain.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VeskManaging.h"
 #include "Connection/VeskProcessError.h"
+#include "support/InMemoryKeychain.h"
+#include "support/RecordingAnalytics.h"
 
-#include <QList>
-#include <QPromise>
 #include <qcoro/qcorofuture.h>
+#include <QList>
 #include <QPair>
+#include <QPromise>
 #include <QVariantMap>
 
 #include <condition_variable>
@@ -38,7 +38,8 @@ class FakeVesk final : public VeskManaging {
 
   ~FakeVesk() override { release(); }
 
-  int start(const QString& sid, const QString& key, const QString& server, bool allTunnel, bool setupSystemProxy) override {
+  int start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
+            bool setupSystemProxy) override {
     starts.append({sid, key, server, allTunnel, setupSystemProxy});
     if (startError) throw *startError;
     process = FakeCoreHandle();

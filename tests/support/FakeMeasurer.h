@@ -2,8 +2,8 @@
 
 #include "Nodes/NodeLatencyMeasuring.h"
 
-#include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 #include <map>
 #include <vector>
@@ -14,7 +14,7 @@
 class FakeMeasurer final : public NodeLatencyMeasuring {
  public:
   QCoro::Task<std::map<QString, LatencyOutcome>> measure(std::vector<LatencyTarget> targets, ResultCallback onResult,
-                                                          std::stop_token) override {
+                                                         std::stop_token) override {
     calls.push_back(targets);
     while (!m_open) co_await qCoro(&m_gate, &QTimer::timeout);
     std::map<QString, LatencyOutcome> results;

@@ -17,9 +17,9 @@ FakeService::FakeService(const QStringList& extraArguments) {
   environment.insert(QStringLiteral("FAKE_SERVICE_API_SECRET"), m_secret);
   m_process.setProcessEnvironment(environment);
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  m_process.start(QStringLiteral(PYTHON3_EXECUTABLE),
-                  QStringList{QStringLiteral(FAKE_SERVICE_SCRIPT), QStringLiteral("--port"), QStringLiteral("0")} +
-                      extraArguments);
+  m_process.start(
+      QStringLiteral(PYTHON3_EXECUTABLE),
+      QStringList{QStringLiteral(FAKE_SERVICE_SCRIPT), QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
 
   const QRegularExpression ready(QStringLiteral("listening on (http://\\S+)"));
   QByteArray output;
@@ -76,7 +76,8 @@ nlohmann::json FakeService::mailbox() { return control("GET", QStringLiteral("/_
 
 std::optional<std::string> FakeService::header(const nlohmann::json& request, const std::string& name) {
   for (const auto& pair : request.at("headers")) {
-    if (QString::fromStdString(pair[0].get<std::string>()).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+    if (QString::fromStdString(pair[0].get<std::string>()).compare(QString::fromStdString(name), Qt::CaseInsensitive) ==
+        0)
       return pair[1].get<std::string>();
   }
   return std::nullopt;

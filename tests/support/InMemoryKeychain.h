@@ -3,10 +3,10 @@
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
-#include <qcoro/qcorofuture.h>
 
 #include <cstdint>
 #include <map>

@@ -14,7 +14,8 @@
 struct ManagerOnTestNode {
   // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.
   explicit ManagerOnTestNode(VeskManaging& vesk) : manager(keychain, vesk, 30, 3, analytics, detector, clock) {
-    keychain.storeSession(0x1234abcd, QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf"));
+    keychain.storeSession(0x1234abcd,
+                          QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf"));
   }
 
   // The node entry of a running test node.

@@ -8,9 +8,7 @@
 namespace vesk::testrows {
 
 template <class Row>
-  requires requires(const Row& row) { std::string_view(row.name); }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.name;
-}
+requires requires(const Row& row) { std::string_view(row.name); }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 }  // namespace vesk::testrows

@@ -28,8 +28,9 @@ inline SharePosterModel samplePosterModel(const QString& nickname = QStringLiter
 // An invite poster as the service would send it, drawn on the spot: a card in its variant's colour
 // with the variant's name, half the size as a preview. PNG bytes.
 inline QByteArray drawnInvitePoster(const QString& variant, bool preview) {
-  const QColor colour = variant == u"marlow" ? QColor(255, 115, 15) : variant == u"green" ? QColor(48, 180, 90)
-                                                                                           : QColor(40, 110, 230);
+  const QColor colour = variant == u"marlow"  ? QColor(255, 115, 15)
+                        : variant == u"green" ? QColor(48, 180, 90)
+                                              : QColor(40, 110, 230);
   QImage image(preview ? QSize(190, 338) : QSize(380, 676), QImage::Format_RGB32);
   image.fill(colour);
   QPainter painter(&image);

@@ -2,8 +2,8 @@
 
 #include "Account/AccountScreens.h"
 #include "Account/MembershipViewModel.h"
-#include "Account/PhoneAreaCode.h"
 #include "Account/PasswordSettingModel.h"
+#include "Account/PhoneAreaCode.h"
 #include "Account/PhoneBindViewModel.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileState.h"
@@ -62,7 +62,6 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(ProfileState)
 QML_NAMED_ELEMENT(ProfileState)
 }  // namespace ProfileStateForeign
-
 
 struct PhoneAreaCodeForeign {
   Q_GADGET

@@ -3,10 +3,10 @@
 #include "API/ToastMessage.h"
 #include "Platform/DesktopUrlOpening.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>

@@ -26,7 +26,8 @@ std::optional<QString> parse(const QString& text, qsizetype& at, QStringView sto
     } else if (c == u'`') {
       const qsizetype end = text.indexOf(u'`', at + 1);
       if (end < 0) return std::nullopt;
-      out += QStringLiteral("<code>") + escaped(QStringView(text).mid(at + 1, end - at - 1)) + QStringLiteral("</code>");
+      out +=
+          QStringLiteral("<code>") + escaped(QStringView(text).mid(at + 1, end - at - 1)) + QStringLiteral("</code>");
       at = end + 1;
     } else if (c == u'[') {
       ++at;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 // What the in-app web viewer does with a navigation: follow it, close the viewer (a page asks
 // through the "tivolanback" scheme), or hand the URL to the desktop (mail, telephone, messengers).

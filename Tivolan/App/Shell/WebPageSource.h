@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 // What the in-app web viewer loads: a web address as given, or an HTML page shipped in the app's
 // resources (":/web/<name>.html", next to the images and styles it uses).

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // What the home views compute beyond bindings: the membership pill's styled label.
 class HomeRules : public QObject {

@@ -37,6 +37,6 @@ void CircularFlagImage::paint(QPainter* painter) {
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   painter->setClipPath(circle);
   const QSizeF drawn = QSizeF(m_image.size()) / scale;
-  painter->drawImage(QRectF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height()),
-                     m_image);
+  painter->drawImage(
+      QRectF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height()), m_image);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 // A flag drawing scaled to fill the item and clipped to a circle. Painted on the CPU so it looks
 // the same under every scene-graph back end, the software one of headless renders included.

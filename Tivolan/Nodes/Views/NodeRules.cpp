@@ -54,11 +54,9 @@ bool NodeRules::dragDismisses(double verticalTranslation) const {
 }
 
 double NodeRules::wobbleTick(double msSinceEpoch) const {
-  return static_cast<double>(
-      NodeSheetRules::wobbleTick({msSinceEpoch / 1000.0 - ReferenceDate::unixOffsetSeconds}));
+  return static_cast<double>(NodeSheetRules::wobbleTick({msSinceEpoch / 1000.0 - ReferenceDate::unixOffsetSeconds}));
 }
 
 QString NodeRules::roundedCornerPath(double width, double height, double radius, int corners) const {
   return RoundedCorner{radius, corners}.svgPath(width, height);
 }
-

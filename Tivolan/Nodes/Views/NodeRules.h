@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 // The node rules as the picker's QML reads them; everything here is a pure function of its
 // arguments. The lists themselves come ordered from ServerGroupListModel.

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool alwaysHandled(const QString& scheme) {
-  return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
-}
+bool alwaysHandled(const QString& scheme) { return scheme == u"http" || scheme == u"https" || scheme == u"mailto"; }
 
 }  // namespace
 
@@ -21,11 +19,12 @@ bool DesktopUrlOpener::canOpenURL(const QUrl& url) {
   // The scheme goes into one argv element; a scheme is letters, digits, "+", "-" and "." only.
   static const QRegularExpression schemeSyntax(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
   if (!schemeSyntax.match(scheme).hasMatch()) return false;
-  const QString handler = m_runner.run(QStringLiteral("xdg-mime"),
-                                       {QStringLiteral("query"), QStringLiteral("default"),
-                                        QStringLiteral("x-scheme-handler/") + scheme},
-                                       CommandRunner::Output::standardOutputOnly)
-                              .trimmed();
+  const QString handler =
+      m_runner
+          .run(QStringLiteral("xdg-mime"),
+               {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme},
+               CommandRunner::Output::standardOutputOnly)
+          .trimmed();
   return handler.endsWith(QStringLiteral(".desktop"));
 #else
   return true;

@@ -14,8 +14,10 @@ WebAuthSessionRunner::WebAuthSessionRunner(DesktopUrlOpening& opener, QObject* p
 WebAuthSessionRunner::~WebAuthSessionRunner() = default;
 
 void WebAuthSessionRunner::log(const QString& line) const {
-  if (m_logger) m_logger(line);
-  else qCInfo(lcWebAuth).noquote() << line;
+  if (m_logger)
+    m_logger(line);
+  else
+    qCInfo(lcWebAuth).noquote() << line;
 }
 
 void WebAuthSessionRunner::start(const QUrl& authorizationURL, const QString& callbackScheme,
@@ -25,7 +27,8 @@ void WebAuthSessionRunner::start(const QUrl& authorizationURL, const QString& ca
   log(QStringLiteral("ASWebAuthenticationSession: start scheme=") + callbackScheme);
   m_session = Session{callbackScheme, std::move(isCallback)};
   const bool started = m_opener.openURL(authorizationURL);
-  log(QStringLiteral("ASWebAuthenticationSession: start() -> ") + (started ? QStringLiteral("true") : QStringLiteral("false")));
+  log(QStringLiteral("ASWebAuthenticationSession: start() -> ") +
+      (started ? QStringLiteral("true") : QStringLiteral("false")));
   if (!started) {
     m_session.reset();
     auto handler = std::exchange(m_onCallback, nullptr);
@@ -55,8 +58,7 @@ bool WebAuthSessionRunner::handleCallbackURL(const QUrl& url) {
   return true;
 }
 
-void WebAuthSessionRunner::complete(const std::optional<QUrl>& url,
-                                    const std::optional<std::pair<QString, int>>& error,
+void WebAuthSessionRunner::complete(const std::optional<QUrl>& url, const std::optional<std::pair<QString, int>>& error,
                                     const QString& errorDescription) {
   m_session.reset();
   auto handler = std::exchange(m_onCallback, nullptr);

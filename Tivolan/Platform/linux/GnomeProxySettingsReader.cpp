@@ -5,7 +5,8 @@
 
 std::optional<SystemProxySettings> GnomeProxySettingsReader::read() {
   auto get = [this](const QString& schema, const QString& key) {
-    return GnomeSystemProxy::parseStringValue(m_runner.run(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key}));
+    return GnomeSystemProxy::parseStringValue(
+        m_runner.run(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key}));
   };
   const auto mode = get(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
   if (!mode) return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include "Platform/DesktopUrlOpening.h"
 
-#include <QDBusConnection>
 #include <qcoro/qcorodbuspendingcall.h>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
@@ -25,10 +25,10 @@ QCoro::Task<bool> PortalSharePicker::present(QString filePath) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   bool portal = false;
   if (bus.isConnected()) {
-    const QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("NameHasOwner"))
-                             << QString::fromLatin1(kPortalService);
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
+        << QString::fromLatin1(kPortalService);
     QDBusPendingCall owner = bus.asyncCall(ask, 2000);
     const QDBusMessage answer = co_await owner;
     portal = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
@@ -38,11 +38,11 @@ QCoro::Task<bool> PortalSharePicker::present(QString filePath) {
     // The portal takes an open descriptor, so it never has to trust a path we name.
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-      QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService),
-                                                         QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.OpenURI"),
-                                                         QStringLiteral("OpenFile"));
-      call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(fd)) << QVariantMap{{QStringLiteral("ask"), true}};
+      QDBusMessage call = QDBusMessage::createMethodCall(
+          QString::fromLatin1(kPortalService), QStringLiteral("/org/freedesktop/portal/desktop"),
+          QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenFile"));
+      call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(fd))
+           << QVariantMap{{QStringLiteral("ask"), true}};
       ::close(fd);  // the descriptor object holds its own duplicate
       QDBusPendingCall pending = bus.asyncCall(call, 10000);
       const QDBusMessage reply = co_await pending;

@@ -50,8 +50,8 @@ bool forEachConnection(const char* buffer, ssize_t received, int port, Visit vis
 }
 
 int openDiagSocket(bool destroyNotifications) {
-  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | (destroyNotifications ? SOCK_NONBLOCK : 0),
-                          NETLINK_SOCK_DIAG);
+  const int fd =
+      ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | (destroyNotifications ? SOCK_NONBLOCK : 0), NETLINK_SOCK_DIAG);
   if (fd < 0) return -1;
   if (destroyNotifications) {
     for (int group : {SKNLGRP_INET_TCP_DESTROY, SKNLGRP_INET6_TCP_DESTROY}) {

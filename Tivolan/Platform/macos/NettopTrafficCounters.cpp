@@ -30,9 +30,10 @@ std::optional<TrafficSample> NettopTrafficCounters::parse(const QString& output,
 }
 
 std::optional<TrafficSample> NettopTrafficCounters::query(const TrafficTarget& target) {
-  const QString output = m_runner.run(
-      QStringLiteral("nettop"), {QStringLiteral("-P"), QStringLiteral("-x"), QStringLiteral("-l"), QStringLiteral("2"),
-                                 QStringLiteral("-J"), QStringLiteral("bytes_in,bytes_out,proc_name")},
-      CommandRunner::Output::standardOutputOnly);
+  const QString output =
+      m_runner.run(QStringLiteral("nettop"),
+                   {QStringLiteral("-P"), QStringLiteral("-x"), QStringLiteral("-l"), QStringLiteral("2"),
+                    QStringLiteral("-J"), QStringLiteral("bytes_in,bytes_out,proc_name")},
+                   CommandRunner::Output::standardOutputOnly);
   return parse(output, target.processNamePrefix);
 }

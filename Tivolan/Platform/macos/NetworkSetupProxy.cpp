@@ -13,9 +13,7 @@ QString trimSpacesAndTabs(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
-QString valueAfter(QString line, const QString& label) {
-  return trimSpacesAndTabs(line.remove(label));
-}
+QString valueAfter(QString line, const QString& label) { return trimSpacesAndTabs(line.remove(label)); }
 
 }  // namespace
 

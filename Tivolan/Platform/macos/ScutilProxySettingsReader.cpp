@@ -12,10 +12,14 @@ std::optional<SystemProxySettings> ScutilProxySettingsReader::parse(const QStrin
     if (colon < 0) continue;
     const QString key = raw.left(colon).trimmed();
     const bool on = raw.mid(colon + 3).trimmed() == QLatin1String("1");
-    if (key == QLatin1String("HTTPEnable")) settings.httpEnabled = on;
-    else if (key == QLatin1String("HTTPSEnable")) settings.httpsEnabled = on;
-    else if (key == QLatin1String("SOCKSEnable")) settings.socksEnabled = on;
-    else if (key == QLatin1String("ProxyAutoConfigEnable")) settings.autoConfigEnabled = on;
+    if (key == QLatin1String("HTTPEnable"))
+      settings.httpEnabled = on;
+    else if (key == QLatin1String("HTTPSEnable"))
+      settings.httpsEnabled = on;
+    else if (key == QLatin1String("SOCKSEnable"))
+      settings.socksEnabled = on;
+    else if (key == QLatin1String("ProxyAutoConfigEnable"))
+      settings.autoConfigEnabled = on;
   }
   return settings;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 // A poster card's picture, fitted into the item keeping its aspect ratio.
 class PosterCardImage : public QQuickPaintedItem {

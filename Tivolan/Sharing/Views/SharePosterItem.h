@@ -3,8 +3,8 @@
 #include "API/AppLanguage.h"
 #include "Sharing/SharePosterModel.h"
 
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <QQuickPaintedItem>
 
 // The usage-report poster on screen, drawn by the same painter as the exported image and scaled
 // to the item's width.

@@ -1,7 +1,5 @@
 // Account flows against the fake service on loopback: phone binding, session restore and logout,
 // and the deletion return probe, through the real API client and services.
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
 #include "API/AuthService.h"
@@ -14,8 +12,10 @@
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneBindViewModel.h"
 #include "Account/ProfileViewModel.h"
-#include "support/FakeService.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeClock.h"
+#include "support/AwaitTask.h"
+#include "support/FakeService.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,15 @@ using namespace std::chrono_literals;
 class AccountFlows : public ::testing::Test {
  protected:
   AccountFlows()
-      : client(std::make_shared<APIClient>(
-            AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
-            network, std::chrono::seconds(5))) {
+      : client(
+            std::make_shared<APIClient>(AppConfig{BundleConfiguration(QString()),
+                                                  APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
+                                        network, std::chrono::seconds(5))) {
     auto backend = std::make_shared<InMemoryKeychainBackend>();
     backend->items.insert({KeychainManager::defaultService, QStringLiteral("device_did")}, QByteArray("DEV-1"));
-    device = std::make_shared<DeviceIdentity>(std::make_shared<KeychainManager>(KeychainManager::defaultService, backend),
-                                              [] { return QStringLiteral("Test Mac"); });
+    device =
+        std::make_shared<DeviceIdentity>(std::make_shared<KeychainManager>(KeychainManager::defaultService, backend),
+                                         [] { return QStringLiteral("Test Mac"); });
     auth = std::make_shared<AuthService>(client, device);
     users = std::make_shared<UserService>(client);
   }
@@ -67,8 +69,9 @@ class AccountFlows : public ::testing::Test {
 TEST_F(AccountFlows, PhoneBindingSendsWithoutBearerAndBindsWithOne) {
   const std::optional<QString> token = signIn();
   AreaCodeStore store(settings);
-  PhoneBindViewModel model(std::make_shared<PhoneBindService>(client, device, QStringLiteral("app")), store, &analytics,
-                           [] { return AppLanguage(AppLanguage::simplifiedChinese); }, fixedToken(token), clock);
+  PhoneBindViewModel model(
+      std::make_shared<PhoneBindService>(client, device, QStringLiteral("app")), store, &analytics,
+      [] { return AppLanguage(AppLanguage::simplifiedChinese); }, fixedToken(token), clock);
   model.setPhoneDigits(QStringLiteral("13812345678"));
   await(model.sendCode());
   ASSERT_EQ(model.fieldError(), std::nullopt);
@@ -76,7 +79,9 @@ TEST_F(AccountFlows, PhoneBindingSendsWithoutBearerAndBindsWithOne) {
   const json send = requestTo("/auth/bind/phone/send");
   EXPECT_FALSE(FakeService::header(send, "Authorization")) << "the send call carries no session";
   const json sendBody = json::parse(FakeService::body(send).toStdString());
-  EXPECT_EQ(sendBody, (json{{"phone", "+8613812345678"}, {"lang", "zh-CN"}, {"cnl", "app"},
+  EXPECT_EQ(sendBody, (json{{"phone", "+8613812345678"},
+                            {"lang", "zh-CN"},
+                            {"cnl", "app"},
                             {"device", {{"did", "DEV-1"}, {"name", "Test Mac"}, {"platform", "macos"}}}}));
 
   const QString mailed = QString::fromStdString(service.mailbox()["+8613812345678"].get<std::string>());
@@ -96,10 +101,13 @@ TEST_F(AccountFlows, PhoneBindingSendsWithoutBearerAndBindsWithOne) {
 TEST_F(AccountFlows, RateLimitWithRetryAfterStartsTheCountdown) {
   const std::optional<QString> token = signIn();
   AreaCodeStore store(settings);
-  PhoneBindViewModel model(std::make_shared<PhoneBindService>(client, device, QStringLiteral("app")), store, &analytics,
-                           [] { return AppLanguage(AppLanguage::english); }, fixedToken(token), clock);
+  PhoneBindViewModel model(
+      std::make_shared<PhoneBindService>(client, device, QStringLiteral("app")), store, &analytics,
+      [] { return AppLanguage(AppLanguage::english); }, fixedToken(token), clock);
   model.setPhoneDigits(QStringLiteral("13812345678"));
-  service.script({{"path", "/auth/bind/phone/send"}, {"status", 429}, {"json", {{"error", "too_many_requests"}}},
+  service.script({{"path", "/auth/bind/phone/send"},
+                  {"status", 429},
+                  {"json", {{"error", "too_many_requests"}}},
                   {"headers", {{"Retry-After", "95"}}}});
   await(model.sendCode());
   EXPECT_EQ(model.countdown(), 95);
@@ -138,7 +146,8 @@ TEST_F(AccountFlows, DeletionReturnProbe) {
   const QString token = signIn();
   EXPECT_EQ(await(probe.probe(token)).kind, AccountDeleteReturnOutcome::Kind::active);
   service.script({{"path", "/me"}, {"status", 404}, {"json", {{"error", "not_found"}}}});
-  EXPECT_EQ(await(probe.probe(token)), (AccountDeleteReturnOutcome{AccountDeleteReturnOutcome::Kind::logout, "not_found"}));
+  EXPECT_EQ(await(probe.probe(token)),
+            (AccountDeleteReturnOutcome{AccountDeleteReturnOutcome::Kind::logout, "not_found"}));
   EXPECT_EQ(await(probe.probe(QStringLiteral("tok_gone"))),
             (AccountDeleteReturnOutcome{AccountDeleteReturnOutcome::Kind::logout, "token_invalid"}));
 }

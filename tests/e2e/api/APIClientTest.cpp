@@ -1,16 +1,16 @@
 #include "API/APIClient.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
+#include "TestAwait.h"
 #include "support/APIErrorPrinter.h"
 #include "support/FakeService.h"
-#include "TestAwait.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using nlohmann::json;
 
@@ -24,15 +24,18 @@ class APIClientE2E : public ::testing::Test {
     const QString path = m_dir.filePath("tivolan-bundle.json");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray::fromStdString(
-        json{{"API_BASE_URL", baseURL.toStdString()}, {"APP_API_SECRET", secret.toStdString()}, {"CFBundleVersion", "245"}}
-            .dump()));
+    file.write(QByteArray::fromStdString(json{
+        {"API_BASE_URL", baseURL.toStdString()},
+        {"APP_API_SECRET", secret.toStdString()},
+        {"CFBundleVersion", "245"}}.dump()));
     return std::make_shared<APIClient>(AppConfig{BundleConfiguration(path), std::nullopt}, m_session, timeout);
   }
   std::shared_ptr<APIClient> client() { return client(service.baseURL(), service.secret()); }
 
   QString signIn() {
-    const json body = {{"email", "user@example.com"}, {"pwd", "correct horse"}, {"cnl", "macstore"},
+    const json body = {{"email", "user@example.com"},
+                       {"pwd", "correct horse"},
+                       {"cnl", "macstore"},
                        {"device", {{"did", "D"}, {"name", "N"}, {"platform", "macos"}}}};
     const QByteArray reply = await(client()->request("POST", "/auth/email/login", body, std::nullopt, false));
     return QString::fromStdString(json::parse(reply.toStdString()).at("token").get<std::string>());
@@ -61,8 +64,9 @@ TEST_F(APIClientE2E, PlainPostSendsJsonAndTheClientHeaders) {
 }
 
 TEST_F(APIClientE2E, PlainGetDropsItsBodyAndAnEmptyTokenStillSendsBearer) {
-  const APIError error = expectThrow<APIError>(
-      [&] { await(client()->request("GET", "/invite", json{{"ignored", true}}, QString(), false)); });
+  const APIError error = expectThrow<APIError>([&] {
+    await(client()->request("GET", "/invite", json{{"ignored", true}}, QString(), false));
+  });
   EXPECT_EQ(error.error, "token_invalid");
   EXPECT_EQ(error.statusCode, 401);
   const json seen = service.lastRequest();
@@ -113,7 +117,8 @@ TEST_F(APIClientE2E, UnusableConfigurationFailsBeforeAnythingIsSent) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const APIError error = expectThrow<APIError>([&] {
-      await(client(row.baseURL, row.secret)->request("POST", "/me/password", json{{"new_pwd", "x"}}, "t", row.requiresSecurity));
+      await(client(row.baseURL, row.secret)
+                ->request("POST", "/me/password", json{{"new_pwd", "x"}}, "t", row.requiresSecurity));
     });
     EXPECT_EQ(error.error, row.expected);
     EXPECT_FALSE(error.statusCode);
@@ -131,21 +136,34 @@ TEST_F(APIClientE2E, StatusDecidesBetweenBodyAndAPIError) {
   const Row rows[] = {
       {"204 with empty body", {{"status", 204}, {"text", ""}}, QByteArray(), {}},
       {"299 returns its body", {{"status", 299}, {"text", "raw \x01 bytes"}}, QByteArray("raw \x01 bytes"), {}},
-      {"error object with status 200 is a success for the client", {{"status", 200}, {"json", {{"error", "x"}}}},
-       QByteArray(R"({"error": "x"})"), {}},
+      {"error object with status 200 is a success for the client",
+       {{"status", 200}, {"json", {{"error", "x"}}}},
+       QByteArray(R"({"error": "x"})"),
+       {}},
       {"300 is an error", {{"status", 300}, {"text", ""}}, std::nullopt, APIError("http_300", std::nullopt, "", 300)},
-      {"404 with the service's object", {{"status", 404}, {"json", {{"error", "not_found"}, {"detail", "no such"}}}},
-       std::nullopt, APIError("not_found", std::nullopt, "no such", 404)},
-      {"401", {{"status", 401}, {"json", {{"error", "token_invalid"}}}}, std::nullopt,
+      {"404 with the service's object",
+       {{"status", 404}, {"json", {{"error", "not_found"}, {"detail", "no such"}}}},
+       std::nullopt,
+       APIError("not_found", std::nullopt, "no such", 404)},
+      {"401",
+       {{"status", 401}, {"json", {{"error", "token_invalid"}}}},
+       std::nullopt,
        APIError("token_invalid", std::nullopt, std::nullopt, 401)},
-      {"403", {{"status", 403}, {"json", {{"error", "forbidden"}, {"action", "contact"}}}}, std::nullopt,
+      {"403",
+       {{"status", 403}, {"json", {{"error", "forbidden"}, {"action", "contact"}}}},
+       std::nullopt,
        APIError("forbidden", "contact", std::nullopt, 403)},
       {"429 with Retry-After seconds",
        {{"status", 429}, {"json", {{"error", "too_many_requests"}}}, {"headers", {{"Retry-After", "30"}}}},
-       std::nullopt, APIError("too_many_requests", std::nullopt, std::nullopt, 429, 30)},
-      {"500 with a text body", {{"status", 500}, {"text", "Internal Server Error"}}, std::nullopt,
+       std::nullopt,
+       APIError("too_many_requests", std::nullopt, std::nullopt, 429, 30)},
+      {"500 with a text body",
+       {{"status", 500}, {"text", "Internal Server Error"}},
+       std::nullopt,
        APIError("http_500", std::nullopt, "Internal Server Error", 500)},
-      {"503 with malformed JSON", {{"status", 503}, {"text", "{\"error\":"}}, std::nullopt,
+      {"503 with malformed JSON",
+       {{"status", 503}, {"text", "{\"error\":"}},
+       std::nullopt,
        APIError("http_503", std::nullopt, "{\"error\":", 503)},
   };
   for (const auto& row : rows) {
@@ -156,8 +174,9 @@ TEST_F(APIClientE2E, StatusDecidesBetweenBodyAndAPIError) {
     if (row.body) {
       EXPECT_EQ(await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)), *row.body);
     } else {
-      EXPECT_EQ(expectThrow<APIError>([&] { await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)); }),
-                row.error);
+      EXPECT_EQ(
+          expectThrow<APIError>([&] { await(client()->request("POST", "/auth/ticket", std::nullopt, "t", false)); }),
+          row.error);
     }
   }
 }
@@ -165,10 +184,12 @@ TEST_F(APIClientE2E, StatusDecidesBetweenBodyAndAPIError) {
 TEST_F(APIClientE2E, RetryAfterDateIsTurnedIntoSeconds) {
   const QDateTime inAMinute = QDateTime::currentDateTimeUtc().addSecs(60);
   const QString date = QLocale::c().toString(inAMinute, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-  service.script({{"path", "/auth/email/login"}, {"status", 429}, {"json", {{"error", "too_many_requests"}}},
+  service.script({{"path", "/auth/email/login"},
+                  {"status", 429},
+                  {"json", {{"error", "too_many_requests"}}},
                   {"headers", {{"Retry-After", date.toStdString()}}}});
-  const APIError error =
-      expectThrow<APIError>([&] { await(client()->request("POST", "/auth/email/login", json::object(), std::nullopt, false)); });
+  const APIError error = expectThrow<APIError>(
+      [&] { await(client()->request("POST", "/auth/email/login", json::object(), std::nullopt, false)); });
   ASSERT_TRUE(error.retryAfterSeconds);
   EXPECT_GE(*error.retryAfterSeconds, 55);
   EXPECT_LE(*error.retryAfterSeconds, 61);
@@ -204,7 +225,11 @@ TEST_F(APIClientE2E, RepliesPastTheirBoundsAreRefusedAsNetworkErrors) {
   const Row rows[] = {
       {"a body exactly at the bound", "/bound/at", {{"zeros", 1000}}, 200, 1000},
       {"a declared body one byte over", "/bound/declared", {{"zeros", 1001}}, 200, std::nullopt},
-      {"an undeclared body one byte over", "/bound/undeclared", {{"zeros", 1001}, {"chunked", true}}, 200, std::nullopt},
+      {"an undeclared body one byte over",
+       "/bound/undeclared",
+       {{"zeros", 1001}, {"chunked", true}},
+       200,
+       std::nullopt},
       {"an error reply over the bound", "/bound/error", {{"zeros", 1001}}, 500, std::nullopt},
   };
   for (const auto& row : rows) {
@@ -239,9 +264,12 @@ TEST(APIClientPrefix, SignedCallUnderAPathPrefixSignsThePrefix) {
   const APIClient client(AppConfig{BundleConfiguration(QString()),
                                    APIEnvironmentOverride{"local", service.baseURL() + "/api", service.secret()}},
                          APIClient::sharedSession());
-  const json login = {{"email", "user@example.com"}, {"pwd", "correct horse"}, {"cnl", "macstore"},
+  const json login = {{"email", "user@example.com"},
+                      {"pwd", "correct horse"},
+                      {"cnl", "macstore"},
                       {"device", {{"did", "D"}, {"name", "N"}, {"platform", "macos"}}}};
-  const auto token = json::parse(await(client.request("POST", "/auth/email/login", login, std::nullopt, false)).toStdString());
+  const auto token =
+      json::parse(await(client.request("POST", "/auth/email/login", login, std::nullopt, false)).toStdString());
   const QByteArray me =
       await(client.request("GET", "/me?fields=all", std::nullopt, QString::fromStdString(token.at("token")), true));
   EXPECT_EQ(json::parse(me.toStdString()).at("uid"), token.at("uid"));

@@ -8,12 +8,12 @@
 #include "API/NodeService.h"
 #include "API/UserService.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "TestAwait.h"
 #include "support/APIErrorPrinter.h"
 #include "support/FakeService.h"
-#include "TestAwait.h"
 
-#include <QNetworkAccessManager>
 #include <gtest/gtest.h>
+#include <QNetworkAccessManager>
 
 using nlohmann::json;
 
@@ -30,18 +30,17 @@ std::shared_ptr<DeviceIdentity> deviceIdentity(const QString& did, const QString
 class ServicesE2E : public ::testing::Test {
  protected:
   ServicesE2E()
-      : client(std::make_shared<APIClient>(
-            AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
-            network, std::chrono::seconds(5))),
+      : client(
+            std::make_shared<APIClient>(AppConfig{BundleConfiguration(QString()),
+                                                  APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
+                                        network, std::chrono::seconds(5))),
         auth(client, deviceIdentity("DEV-1", "Test Mac")),
         users(client),
         nodes(client) {}
 
   json lastBody() { return json::parse(FakeService::body(service.lastRequest()).toStdString()); }
 
-  QString token() {
-    return QString::fromStdString(await(auth.login("user@example.com", "correct horse")).token);
-  }
+  QString token() { return QString::fromStdString(await(auth.login("user@example.com", "correct horse")).token); }
 
   FakeService service;
   QNetworkAccessManager network;
@@ -156,11 +155,13 @@ TEST_F(ServicesE2E, ProfileSuccessBodiesThatAreNoProfile) {
     APIError expected;
   };
   const Row rows[] = {
-      {"error object", {{"json", {{"error", "token_invalid"}, {"detail", "gone"}, {"statusCode", 401}}}},
+      {"error object",
+       {{"json", {{"error", "token_invalid"}, {"detail", "gone"}, {"statusCode", 401}}}},
        APIError("token_invalid", std::nullopt, "gone", 200)},
       {"plain text", {{"text", "upstream says hi"}}, APIError("decode_failed", std::nullopt, "upstream says hi", 200)},
       {"empty body", {{"text", ""}}, APIError("decode_failed", std::nullopt, "", 200)},
-      {"profile without status", {{"json", {{"uid", "u1"}}}},
+      {"profile without status",
+       {{"json", {{"uid", "u1"}}}},
        APIError("decode_failed", std::nullopt, R"({"uid": "u1"})", 200)},
   };
   const QString session = token();
@@ -202,7 +203,7 @@ TEST_F(ServicesE2E, NodeListHasGroupsWithIPv4AndIPv6Nodes) {
   EXPECT_EQ(list.groups[0].endpoints[0], (EndpointInfo{1, "VHHH", "203.0.113.10", 443, 38, 42}));
   EXPECT_EQ(list.groups[0].endpoints[2].ip, "2001:db8:10::3");
   EXPECT_EQ(list.groups[1].endpoints[1].latencyMs, EndpointInfo::noLatency);  // null latency
-  EXPECT_EQ(list.groups[2].endpoints[0].icao, "");                           // missing airport code
+  EXPECT_EQ(list.groups[2].endpoints[0].icao, "");                            // missing airport code
   EXPECT_EQ(list.groups[2].endpoints[0].loadPct, 88);
 }
 
@@ -214,9 +215,11 @@ TEST_F(ServicesE2E, ScriptedFailuresReachTheCallerAsTheyCame) {
     std::optional<APIError> apiError;  // none: decoding error
   };
   const Row rows[] = {
-      {"401", {{"status", 401}, {"json", {{"error", "token_invalid"}}}},
+      {"401",
+       {{"status", 401}, {"json", {{"error", "token_invalid"}}}},
        APIError("token_invalid", std::nullopt, std::nullopt, 401)},
-      {"403", {{"status", 403}, {"json", {{"error", "account_disabled"}}}},
+      {"403",
+       {{"status", 403}, {"json", {{"error", "account_disabled"}}}},
        APIError("account_disabled", std::nullopt, std::nullopt, 403)},
       {"429 with Retry-After",
        {{"status", 429}, {"json", {{"error", "too_many_requests"}}}, {"headers", {{"Retry-After", "30"}}}},

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AwaitTask.h"
 #include <qcoro/qcorotask.h>
+#include "support/AwaitTask.h"
 
 #include <exception>
 #include <optional>

@@ -51,7 +51,8 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   QList<ConnectionSessionStats> sessions;
   QObject::connect(&manager, &VPNManager::sessionEnded, [&](const ConnectionSessionStats& s) { sessions << s; });
   manager.connect(ManagerOnTestNode::nodeServer(*node.value()));
-  ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s)) << log.join('\n').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s))
+      << log.join('\n').toStdString();
   ASSERT_EQ(manager.status(), VPNStatus::connected) << manager.lastErrorText().toStdString() << "\n"
                                                     << log.join('\n').toStdString();
   const int port = vesk.currentPort().value_or(0);
@@ -60,8 +61,9 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   ASSERT_EQ(probeLines.size(), 1) << log.join('\n').toStdString();
   EXPECT_TRUE(probeLines[0].contains(" baseline=127.0.0.1 cn=OK(198.51.100.20,")) << probeLines[0].toStdString();
   EXPECT_TRUE(probeLines[0].endsWith(" result=PASS")) << probeLines[0].toStdString();
-  EXPECT_EQ(FileSystemProxy(proxyPath).read("Wi-Fi"),
-            (ProxyServiceState{.service = "Wi-Fi", .enabled = true, .server = "localhost", .port = QString::number(port)}));
+  EXPECT_EQ(
+      FileSystemProxy(proxyPath).read("Wi-Fi"),
+      (ProxyServiceState{.service = "Wi-Fi", .enabled = true, .server = "localhost", .port = QString::number(port)}));
 
   // The session counts from its first counter sample on.
   QSignalSpy samples(&manager, &VPNManager::sessionStatsChanged);

@@ -42,8 +42,8 @@ class CrashRecoveryTest : public testing::TestWithParam<const char*> {
     } else {
       QFile file(proxyTarget());
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "8080"},
-                                          {.service = "Ethernet"}}));
+      file.write(FileSystemProxy::render(
+          {{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "8080"}, {.service = "Ethernet"}}));
     }
     before = snapshot();
   }

@@ -143,7 +143,8 @@ TEST_P(SpeedEndToEnd, EverySampleMatchesWhatWasSent) {
   ManagerOnTestNode rig(vesk);
   VPNManager& manager = rig.manager;
   manager.connect(ManagerOnTestNode::nodeServer(*node.value()));
-  ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s)) << log.join('\n').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return manager.status() != VPNStatus::connecting; }, 25s))
+      << log.join('\n').toStdString();
   ASSERT_EQ(manager.status(), VPNStatus::connected) << manager.lastErrorText().toStdString();
 
   // Each speed sample as it is shown, with the moment it was taken.

@@ -42,7 +42,8 @@ TEST(CoreAcceptPressureTest, OutOfDescriptorsIsLoggedAndServingGoesOn) {
 
   // Once the flood is gone the core is still there and serves a normal request.
   bool served = false;
-  for (auto deadline = std::chrono::steady_clock::now() + 10s; !served && std::chrono::steady_clock::now() < deadline;) {
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       !served && std::chrono::steady_clock::now() < deadline;) {
     auto conn = socks5Connect(core->port(), "127.0.0.1", echo.tcpPort(), 2000ms);
     if (!conn || conn->reply != 0) continue;
     const Bytes ping = {'p', 'i', 'n', 'g'};

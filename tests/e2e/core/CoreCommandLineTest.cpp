@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "support/RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "TestSocket.h"
+#include "support/RowName.h"
 
 namespace vesk::testing {
 namespace {
@@ -29,8 +29,7 @@ using testrows::PrintTo;
 
 using namespace std::chrono_literals;
 
-const std::string kUsage =
-    "Usage: vesk-client --sid <hex> [--socks5 :1080] [--server 127.0.0.1:8443] [--all-tunnel]\n";
+const std::string kUsage = "Usage: vesk-client --sid <hex> [--socks5 :1080] [--server 127.0.0.1:8443] [--all-tunnel]\n";
 const std::regex kStamped(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} .*)");
 
 // "{port}" in an argument becomes a free loopback port.
@@ -98,7 +97,10 @@ const ExitCase kExitCases[] = {
     {"KeyNotHex", {"--sid", kSid}, std::string(64, 'g') + "\n", 1, "must be 64 hex chars (32 bytes)"},
     // Only the first line counts: a good key on the second line does not help.
     {"KeyOnSecondLine", {"--sid", kSid}, "x\n" + kKey, 1, "must be 64 hex chars (32 bytes)"},
-    {"ServerWithoutPort", {"--sid", kSid, "--server", "127.0.0.1"}, kKey, 1,
+    {"ServerWithoutPort",
+     {"--sid", kSid, "--server", "127.0.0.1"},
+     kKey,
+     1,
      "invalid --server: address 127.0.0.1: missing port in address"},
     {"ServerPortNotNumber", {"--sid", kSid, "--server", "h:abc"}, kKey, 1, "invalid --server port: "},
     {"SocksWithoutPort", {"--sid", kSid, "--socks5", "127.0.0.1"}, kKey, 1, "127.0.0.1"},
@@ -153,11 +155,13 @@ const StartCase kStartCases[] = {
     {"CarriageReturnLineFeed", kKeyCrLf, false},
     {"CarriageReturnLineFeedPipeKeptOpen", kKeyCrLf, true},
     {"NoLineEndThenEndOfInput", testKeyHex(), false},
-    {"UpperCaseKey", [] {
+    {"UpperCaseKey",
+     [] {
        std::string k = testKeyHex();
        for (char& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
        return k + "\n";
-     }(), true},
+     }(),
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(KeyLines, CoreStartTest, ::testing::ValuesIn(kStartCases),

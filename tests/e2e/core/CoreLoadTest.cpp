@@ -15,8 +15,8 @@
 
 #include "CoreProcess.h"
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "Socks5Client.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {

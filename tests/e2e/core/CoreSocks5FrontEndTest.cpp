@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CoreProcess.h"
-#include "support/RowName.h"
 #include "TestSocket.h"
+#include "support/RowName.h"
 
 namespace vesk::testing {
 namespace {
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 struct ExchangeCase {
   const char* name;
   Bytes send;
-  Bytes answer;  // everything the front end sends before it closes the connection
+  Bytes answer;        // everything the front end sends before it closes the connection
   std::string logged;  // a fragment of the session's error line on standard output
 };
 
@@ -66,11 +66,15 @@ const ExchangeCase kExchangeCases[] = {
     {"Bind", {5, 1, 0, 5, 2, 0, 1, 127, 0, 0, 1, 0, 80}, failure(7), "unsupported command[2]"},
     {"UnknownCommand", {5, 1, 0, 5, 9, 0, 1, 127, 0, 0, 1, 0, 80}, failure(7), "unsupported command[9]"},
     {"UnknownAddressType", {5, 1, 0, 5, 1, 0, 9, 127}, failure(8), "unrecognized address type"},
-    {"UnknownAddressTypeWithTrailingBytes", {5, 1, 0, 5, 1, 0, 9, 127, 0, 0, 1, 0, 80, 1, 2, 3}, failure(8),
+    {"UnknownAddressTypeWithTrailingBytes",
+     {5, 1, 0, 5, 1, 0, 9, 127, 0, 0, 1, 0, 80, 1, 2, 3},
+     failure(8),
      "unrecognized address type"},
     {"Version4GreetingWithRequest", {4, 1, 0, 80, 127, 0, 0, 1, 0}, {}, "unsupported socks version 4"},
     // An empty name fails in the system resolver without asking any server.
-    {"NameThatDoesNotResolve", {5, 1, 0, 5, 1, 0, 3, 0, 0, 80}, failure(4),
+    {"NameThatDoesNotResolve",
+     {5, 1, 0, 5, 1, 0, 3, 0, 0, 80},
+     failure(4),
      "failed to resolve destination[], lookup : no such host"},
 };
 

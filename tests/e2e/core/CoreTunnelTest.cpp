@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "support/RowName.h"
 #include "ChildProcess.h"
 #include "CoreProcess.h"
 #include "EofEchoServer.h"
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "Socks5Client.h"
+#include "support/NodeTestSupport.h"
+#include "support/RowName.h"
 
 namespace vesk::testing {
 namespace {
@@ -276,7 +276,8 @@ TEST_P(CoreHalfCloseTest, RepliesFlowAfterClientHalfClose) {
   EXPECT_TRUE(*reply == data);
 
   const std::string verdict = tunnel ? "[tunnel]" : "[direct]";
-  EXPECT_TRUE(core_->waitForLog(clientText(conn->socket) + " " + kArrow + " 127.0.0.1:" + std::to_string(server.port()) + " " + verdict, 3s));
+  EXPECT_TRUE(core_->waitForLog(
+      clientText(conn->socket) + " " + kArrow + " 127.0.0.1:" + std::to_string(server.port()) + " " + verdict, 3s));
   EXPECT_EQ(node_->waitForLine("tcp record", tunnel ? 3s : 0s).has_value(), tunnel);
 }
 

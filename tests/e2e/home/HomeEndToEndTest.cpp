@@ -17,11 +17,11 @@
 #include "Platform/Clock.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
-#include "support/AwaitTask.h"
-#include "support/FakeService.h"
 #include "NodeProcess.h"
+#include "support/AwaitTask.h"
 #include "support/ConnectionFakes.h"
 #include "support/EndToEndHelpers.h"
+#include "support/FakeService.h"
 #include "support/LoopbackServer.h"
 #include "support/WaitUntil.h"
 
@@ -44,7 +44,8 @@ QString hex(const std::array<std::uint8_t, 32>& bytes) {
 TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
   auto node = vesk::testing::NodeProcess::start({"--exit-address", "127.0.0.2"});
   ASSERT_TRUE(node) << "test node did not start";
-  const QString endpoint = QStringLiteral("%1:%2").arg(QString::fromStdString(node.value()->host())).arg(node.value()->port());
+  const QString endpoint =
+      QStringLiteral("%1:%2").arg(QString::fromStdString(node.value()->host())).arg(node.value()->port());
   FakeService service({QStringLiteral("--node-endpoint"), endpoint, QStringLiteral("--session-id"),
                        QStringLiteral("1234abcd"), QStringLiteral("--session-key"), hex(vesk::testing::testKey())});
 

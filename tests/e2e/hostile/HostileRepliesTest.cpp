@@ -47,7 +47,8 @@ long statusKiB(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLong();
+    if (line.startsWith(field))
+      return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLong();
   }
   return -1;
 }
@@ -74,7 +75,8 @@ class Hostile {
   Hostile() {
     auto keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), backend);
     AuthService auth(client, std::make_shared<DeviceIdentity>(keychain, [] { return QStringLiteral("Test Mac"); }));
-    token = QString::fromStdString(await(auth.login(QStringLiteral("user@example.com"), QStringLiteral("correct horse"))).token);
+    token = QString::fromStdString(
+        await(auth.login(QStringLiteral("user@example.com"), QStringLiteral("correct horse"))).token);
     await(keychain->save(KeychainManaging::Key::token, token));
   }
 
@@ -112,7 +114,8 @@ class Hostile {
   // A client like the app's, but with its own total deadline per call.
   std::shared_ptr<APIClient> clientWithDeadline(std::chrono::milliseconds total) {
     return std::make_shared<APIClient>(
-        AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"hostile", service.baseURL(), service.secret()}},
+        AppConfig{BundleConfiguration(QString()),
+                  APIEnvironmentOverride{"hostile", service.baseURL(), service.secret()}},
         network, APIClient::defaultTransferTimeout, total);
   }
 
@@ -174,10 +177,8 @@ TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
       {"eight membership replies dribbling a byte at a time while the profile loads",
        QStringLiteral("profile shown within 3 s; 8 membership loads end as network errors"), 16,
        [](Hostile& h) {
-         h.service.script({{"path", "/me/benefit"},
-                           {"status", 200},
-                           {"times", 8},
-                           {"hostile", {{"dribble", 0.3}, {"size", 64}}}});
+         h.service.script(
+             {{"path", "/me/benefit"}, {"status", 200}, {"times", 8}, {"hostile", {{"dribble", 0.3}, {"size", 64}}}});
          // The total deadline shortened from two minutes, so the dribbling replies end within the test.
          UserService users(h.clientWithDeadline(1500ms));
          auto failures = std::make_shared<int>(0);

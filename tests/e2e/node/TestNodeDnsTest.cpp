@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NodeTestSupport.h"
 #include "TestSocket.h"
 #include "TunnelPackets.h"
 #include "protocol/DnsMessage.h"
 #include "protocol/Wire.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {

@@ -69,24 +69,25 @@ TEST_P(TestNodeOptionsRejects, WithAMessageNamingTheFlag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TestNodeOptionsRejects,
-    ::testing::Values(BadCase{"missing_sid", {"--key", kKey}, "--sid is required"},
-                      BadCase{"missing_key", {"--sid", kSid}, "--key is required"},
-                      BadCase{"short_sid", {"--sid", "1234", "--key", kKey}, "--sid"},
-                      BadCase{"non_hex_key", {"--sid", kSid, "--key", std::string(64, 'z')}, "--key"},
-                      BadCase{"status_above_255", {"--sid", kSid, "--key", kKey, "--status", "256"}, "--status"},
-                      BadCase{"listen_outside_loopback", {"--sid", kSid, "--key", kKey, "--listen", "0.0.0.0:0"},
-                              "not loopback"},
-                      BadCase{"listen_name", {"--sid", kSid, "--key", kKey, "--listen", "example.test:1"},
-                              "--listen"},
-                      BadCase{"name_without_ip", {"--sid", kSid, "--key", kKey, "--name", "a.test"}, "--name"},
-                      BadCase{"missing_seed_file", {"--sid", kSid, "--key", kKey, "--dns-key-seed", "/nonexistent"},
-                              "--dns-key-seed"},
-                      BadCase{"unknown_flag", {"--sid", kSid, "--key", kKey, "--bogus"}, "unknown flag --bogus"},
-                      BadCase{"missing_value", {"--sid", kSid, "--key"}, "missing value for --key"},
-                      BadCase{"exit_address_not_an_address", {"--sid", kSid, "--key", kKey, "--exit-address", "node.test"},
-                              "--exit-address: bad address"},
-                      BadCase{"exit_address_outside_loopback",
-                              {"--sid", kSid, "--key", kKey, "--exit-address", "192.0.2.1"}, "not loopback"}),
+    ::testing::Values(
+        BadCase{"missing_sid", {"--key", kKey}, "--sid is required"},
+        BadCase{"missing_key", {"--sid", kSid}, "--key is required"},
+        BadCase{"short_sid", {"--sid", "1234", "--key", kKey}, "--sid"},
+        BadCase{"non_hex_key", {"--sid", kSid, "--key", std::string(64, 'z')}, "--key"},
+        BadCase{"status_above_255", {"--sid", kSid, "--key", kKey, "--status", "256"}, "--status"},
+        BadCase{"listen_outside_loopback", {"--sid", kSid, "--key", kKey, "--listen", "0.0.0.0:0"}, "not loopback"},
+        BadCase{"listen_name", {"--sid", kSid, "--key", kKey, "--listen", "example.test:1"}, "--listen"},
+        BadCase{"name_without_ip", {"--sid", kSid, "--key", kKey, "--name", "a.test"}, "--name"},
+        BadCase{
+            "missing_seed_file", {"--sid", kSid, "--key", kKey, "--dns-key-seed", "/nonexistent"}, "--dns-key-seed"},
+        BadCase{"unknown_flag", {"--sid", kSid, "--key", kKey, "--bogus"}, "unknown flag --bogus"},
+        BadCase{"missing_value", {"--sid", kSid, "--key"}, "missing value for --key"},
+        BadCase{"exit_address_not_an_address",
+                {"--sid", kSid, "--key", kKey, "--exit-address", "node.test"},
+                "--exit-address: bad address"},
+        BadCase{"exit_address_outside_loopback",
+                {"--sid", kSid, "--key", kKey, "--exit-address", "192.0.2.1"},
+                "not loopback"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(TestNodeOptions, NonLoopbackListenNeedsTheSwitch) {

@@ -9,9 +9,9 @@
 #include <asio/ip/tcp.hpp>
 
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "TunnelTcpClient.h"
 #include "protocol/Wire.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
@@ -107,21 +107,25 @@ TEST_P(TestNodeTcpStatus, AnswersTheExpectedStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TestNodeTcpStatus,
     ::testing::Values(
-        StatusCase{"table_name_any_case", {"--name", "echo.test=127.0.0.1"},
-                   {0, protocol::AddrTypeDomain, "ECHO.Test", 0}, protocol::StatusOK},
+        StatusCase{"table_name_any_case",
+                   {"--name", "echo.test=127.0.0.1"},
+                   {0, protocol::AddrTypeDomain, "ECHO.Test", 0},
+                   protocol::StatusOK},
         StatusCase{"localhost_without_table", {}, {0, protocol::AddrTypeDomain, "localhost", 0}, protocol::StatusOK},
         StatusCase{"unknown_name", {}, {0, protocol::AddrTypeDomain, "nowhere.test", 0}, protocol::StatusUnreachable},
-        StatusCase{"table_name_outside_loopback", {"--name=far.test=10.0.0.1"},
-                   {0, protocol::AddrTypeDomain, "far.test", 443}, protocol::StatusUnreachable},
-        StatusCase{"ipv4_outside_loopback", {}, {0, protocol::AddrTypeIPv4, "192.0.2.1", 80},
+        StatusCase{"table_name_outside_loopback",
+                   {"--name=far.test=10.0.0.1"},
+                   {0, protocol::AddrTypeDomain, "far.test", 443},
                    protocol::StatusUnreachable},
-        StatusCase{"ipv6_outside_loopback", {}, {0, protocol::AddrTypeIPv6, "2001:db8::1", 80},
-                   protocol::StatusUnreachable},
-        StatusCase{"forced_refused", {"--status", "3"}, {0, protocol::AddrTypeIPv4, "127.0.0.1", 0},
-                   protocol::StatusRefused},
+        StatusCase{
+            "ipv4_outside_loopback", {}, {0, protocol::AddrTypeIPv4, "192.0.2.1", 80}, protocol::StatusUnreachable},
+        StatusCase{
+            "ipv6_outside_loopback", {}, {0, protocol::AddrTypeIPv6, "2001:db8::1", 80}, protocol::StatusUnreachable},
+        StatusCase{
+            "forced_refused", {"--status", "3"}, {0, protocol::AddrTypeIPv4, "127.0.0.1", 0}, protocol::StatusRefused},
         StatusCase{"forced_unknown_value", {"--status=1"}, {0, protocol::AddrTypeIPv4, "127.0.0.1", 0}, 1},
-        StatusCase{"stall_says_connected", {"--stall"}, {0, protocol::AddrTypeIPv4, "127.0.0.1", 0},
-                   protocol::StatusOK}),
+        StatusCase{
+            "stall_says_connected", {"--stall"}, {0, protocol::AddrTypeIPv4, "127.0.0.1", 0}, protocol::StatusOK}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(TestNodeTcp, RefusedDestinationGivesStatusRefused) {
@@ -162,8 +166,10 @@ TEST(TestNodeTcp, WrongSessionIdIsClosedWithoutStatus) {
   ASSERT_TRUE(client) << client.error().message();
   // The record we sent is still unread when the node closes, so the kernel may answer RST, not FIN.
   auto got = client->socket().recvUntilEof(kWait);
-  if (got) EXPECT_TRUE(got->empty());
-  else EXPECT_NE(got.error().message().find("reset"), std::string::npos) << got.error().message();
+  if (got)
+    EXPECT_TRUE(got->empty());
+  else
+    EXPECT_NE(got.error().message().find("reset"), std::string::npos) << got.error().message();
   EXPECT_TRUE(node->waitForLine("bad header tcp", kWait));
 }
 

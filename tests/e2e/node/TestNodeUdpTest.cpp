@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "TestSocket.h"
 #include "TunnelPackets.h"
 #include "protocol/Wire.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TestNodeUdpDrops,
     ::testing::Values(
         DropCase{"wrong_sid", {}, loopbackRecord(0, 1), {1, 2, 3, 4}, "bad header udp"},
-        DropCase{"outside_loopback", {}, {1, protocol::AddrTypeIPv4, "198.51.100.1", 53}, kTestSid,
-                 "udp drop srcid=1"},
+        DropCase{"outside_loopback", {}, {1, protocol::AddrTypeIPv4, "198.51.100.1", 53}, kTestSid, "udp drop srcid=1"},
         DropCase{"unknown_name", {}, {1, protocol::AddrTypeDomain, "nowhere.test", 53}, kTestSid, "udp drop srcid=1"},
         DropCase{"udp_silent", {"--udp-silent"}, loopbackRecord(0, 1), kTestSid, "udp datagram srcid=1"}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });

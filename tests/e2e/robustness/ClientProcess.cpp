@@ -12,12 +12,13 @@
 
 #include "Hex.h"
 #include "LoopbackPorts.h"
-#include "TestSocket.h"
 #include "NodeProcess.h"
+#include "TestSocket.h"
 
 namespace vesk::testing {
-Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePort, const std::vector<std::string>& extra,
-                                                           std::chrono::milliseconds readyTimeout) {
+Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePort,
+                                                            const std::vector<std::string>& extra,
+                                                            std::chrono::milliseconds readyTimeout) {
   std::string lastError;
   // Another process may take the port between the pick and the core's bind: try a few.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -28,7 +29,8 @@ Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePo
     // alone may reach another process holding the port while this one ends on the failed bind.
     const auto deadline = std::chrono::steady_clock::now() + readyTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!listenersOf(c.pid_, c.socksPort_).empty() && TestSocket::connectTcp("127.0.0.1", c.socksPort_, Millis(200))) {
+      if (!listenersOf(c.pid_, c.socksPort_).empty() &&
+          TestSocket::connectTcp("127.0.0.1", c.socksPort_, Millis(200))) {
         return std::move(*client);
       }
       if (!c.alive()) break;
@@ -40,16 +42,21 @@ Result<std::unique_ptr<ClientProcess>> ClientProcess::start(std::uint16_t nodePo
   return Error(lastError);
 }
 
-Result<std::unique_ptr<ClientProcess>> ClientProcess::spawn(std::uint16_t nodePort, const std::vector<std::string>& extra) {
+Result<std::unique_ptr<ClientProcess>> ClientProcess::spawn(std::uint16_t nodePort,
+                                                            const std::vector<std::string>& extra) {
   std::unique_ptr<ClientProcess> client(new ClientProcess());
   client->socksPort_ = freeLoopbackPort();
-  client->logPath_ = "/tmp/vesk-robustness-" + std::to_string(::getpid()) + "-" + std::to_string(client->socksPort_) + ".log";
+  client->logPath_ =
+      "/tmp/vesk-robustness-" + std::to_string(::getpid()) + "-" + std::to_string(client->socksPort_) + ".log";
   const auto key = testKey();
   const std::string keyLine = testnode::encodeHex(ByteView(key.data(), key.size())) + "\n";
   std::vector<std::string> args = {VESK_CLIENT_PATH,
-                                   "--sid", testnode::encodeHex(ByteView(kTestSid.data(), kTestSid.size())),
-                                   "--socks5", "127.0.0.1:" + std::to_string(client->socksPort_),
-                                   "--server", "127.0.0.1:" + std::to_string(nodePort)};
+                                   "--sid",
+                                   testnode::encodeHex(ByteView(kTestSid.data(), kTestSid.size())),
+                                   "--socks5",
+                                   "127.0.0.1:" + std::to_string(client->socksPort_),
+                                   "--server",
+                                   "127.0.0.1:" + std::to_string(nodePort)};
   args.insert(args.end(), extra.begin(), extra.end());
 
   int keyPipe[2];

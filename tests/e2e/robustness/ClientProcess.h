@@ -22,7 +22,7 @@ class ClientProcess {
 
   // --sid/--socks5/--server come from the harness's test credentials; `extra` follows them.
   static Result<std::unique_ptr<ClientProcess>> start(std::uint16_t nodePort, const std::vector<std::string>& extra,
-                                                     std::chrono::milliseconds readyTimeout = std::chrono::seconds(5));
+                                                      std::chrono::milliseconds readyTimeout = std::chrono::seconds(5));
 
   std::uint16_t socksPort() const { return socksPort_; }
   pid_t pid() const { return pid_; }

@@ -189,8 +189,7 @@ TEST_P(MisbehavingNode, ConnectionsEndAndTheCoreRecovers) {
 INSTANTIATE_TEST_SUITE_P(Nodes, MisbehavingNode,
                          ::testing::Values(NodeCase{"ResetAfter1000", {"--reset-after", "1000"}},
                                            NodeCase{"ResetAfter0", {"--reset-after", "0"}},
-                                           NodeCase{"Garbage", {"--garbage"}},
-                                           NodeCase{"Stall", {"--stall"}},
+                                           NodeCase{"Garbage", {"--garbage"}}, NodeCase{"Stall", {"--stall"}},
                                            NodeCase{"Silent", {"--silent"}},
                                            NodeCase{"StatusRefused", {"--status", "1"}}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -225,20 +224,17 @@ Bytes withHead(Bytes head, std::size_t filler, std::uint8_t value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MalformedSocks,
-    ::testing::Values(
-        SocksCase{"Empty", {}, {}},
-        SocksCase{"SocksVersion4", {4, 1, 0, 80, 127, 0, 0, 1, 0}, {}},
-        SocksCase{"NoMethods", {5, 0}, {5, 0xFF}},
-        SocksCase{"OnlyPasswordMethod", {5, 1, 2}, {5, 0xFF}},
-        SocksCase{"TruncatedMethods", {5, 200, 0, 1}, {}},
-        SocksCase{"RequestVersion4", {5, 1, 0, 4, 1, 0, 1, 127, 0, 0, 1, 0, 80}, {5, 0}},
-        SocksCase{"UnknownAddressType", {5, 1, 0, 5, 1, 0, 9, 1, 2, 3, 4}, {5, 0, 5, 8}},
-        SocksCase{"BindCommand", {5, 1, 0, 5, 2, 0, 1, 127, 0, 0, 1, 0, 80}, {5, 0, 5, 7}},
-        SocksCase{"TruncatedIPv4", {5, 1, 0, 5, 1, 0, 1, 127, 0}, {5, 0}},
-        SocksCase{"TruncatedIPv6", {5, 1, 0, 5, 1, 0, 4, 0, 0, 0, 0, 0, 0}, {5, 0}},
-        SocksCase{"HugeDomainTruncated", withHead({5, 1, 0, 5, 1, 0, 3, 255}, 100, 'a'), {5, 0}},
-        SocksCase{"HugeDomainNoPort", withHead({5, 1, 0, 5, 1, 0, 3, 255}, 255, 'a'), {5, 0}},
-        SocksCase{"Garbage", withHead({}, 1024, 0xA5), {}}),
+    ::testing::Values(SocksCase{"Empty", {}, {}}, SocksCase{"SocksVersion4", {4, 1, 0, 80, 127, 0, 0, 1, 0}, {}},
+                      SocksCase{"NoMethods", {5, 0}, {5, 0xFF}}, SocksCase{"OnlyPasswordMethod", {5, 1, 2}, {5, 0xFF}},
+                      SocksCase{"TruncatedMethods", {5, 200, 0, 1}, {}},
+                      SocksCase{"RequestVersion4", {5, 1, 0, 4, 1, 0, 1, 127, 0, 0, 1, 0, 80}, {5, 0}},
+                      SocksCase{"UnknownAddressType", {5, 1, 0, 5, 1, 0, 9, 1, 2, 3, 4}, {5, 0, 5, 8}},
+                      SocksCase{"BindCommand", {5, 1, 0, 5, 2, 0, 1, 127, 0, 0, 1, 0, 80}, {5, 0, 5, 7}},
+                      SocksCase{"TruncatedIPv4", {5, 1, 0, 5, 1, 0, 1, 127, 0}, {5, 0}},
+                      SocksCase{"TruncatedIPv6", {5, 1, 0, 5, 1, 0, 4, 0, 0, 0, 0, 0, 0}, {5, 0}},
+                      SocksCase{"HugeDomainTruncated", withHead({5, 1, 0, 5, 1, 0, 3, 255}, 100, 'a'), {5, 0}},
+                      SocksCase{"HugeDomainNoPort", withHead({5, 1, 0, 5, 1, 0, 3, 255}, 255, 'a'), {5, 0}},
+                      SocksCase{"Garbage", withHead({}, 1024, 0xA5), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // UDP ASSOCIATE; the relay's port from the reply.

@@ -6,20 +6,20 @@
 #include "API/KeychainManager.h"
 #include "API/NetworkError.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "support/AwaitTask.h"
-#include "support/FakeService.h"
 #include "Platform/fake/FakeClock.h"
-#include "SharingFakes.h"
 #include "Sharing/InviteService.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/PosterService.h"
+#include "SharingFakes.h"
+#include "support/AwaitTask.h"
+#include "support/FakeService.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using nlohmann::json;
 
@@ -29,9 +29,10 @@ namespace {
 class SharingE2E : public ::testing::Test {
  protected:
   SharingE2E()
-      : client(std::make_shared<APIClient>(
-            AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
-            network, std::chrono::seconds(5))) {
+      : client(
+            std::make_shared<APIClient>(AppConfig{BundleConfiguration(QString()),
+                                                  APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
+                                        network, std::chrono::seconds(5))) {
     auto backend = std::make_shared<InMemoryKeychainBackend>();
     auto keychain = std::make_shared<KeychainManager>(KeychainManager::defaultService, backend);
     AuthService auth(client, std::make_shared<DeviceIdentity>(keychain, [] { return QStringLiteral("Test Mac"); }));
@@ -61,7 +62,9 @@ TEST_F(SharingE2E, OwnCodeIsCreatedOnceAndThenListed) {
   QTemporaryDir settingsDir;
   AppSettings settings(settingsDir.filePath("defaults.ini"));
   RecordingAnalytics analytics;
-  InviteViewModel vm(invites, [this] { return std::optional(token); }, settings, analytics, [] { return std::optional<QString>("u1"); });
+  InviteViewModel vm(
+      invites, [this] { return std::optional(token); }, settings, analytics,
+      [] { return std::optional<QString>("u1"); });
   std::optional<QString> first, second;
   QEventLoop loop;
   vm.fetchOrCreateMyCode(false, false, [&](std::optional<QString> code) { first = code; });

@@ -3,26 +3,26 @@
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "support/FakeService.h"
+#include "Common/QueryItems.h"
 #include "Platform/Clock.h"
 #include "Platform/desktop/WebAuthSessionRunner.h"
 #include "ScriptedBrowser.h"
 #include "SignIn/AuthViewModel.h"
-#include "Common/QueryItems.h"
+#include "SignInTestSupport.h"
 #include "support/FakeAuthService.h"
+#include "support/FakeService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"
-#include "SignInTestSupport.h"
 
 #include "support/LogCapture.h"
 
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,7 +44,8 @@ class FakeOAuthServer {
 
   FakeOAuthServer() {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(PYTHON3_EXECUTABLE, {FAKE_OAUTH_SCRIPT, "--google-issuer", googleIssuer, "--apple-issuer", appleIssuer});
+    m_process.start(PYTHON3_EXECUTABLE,
+                    {FAKE_OAUTH_SCRIPT, "--google-issuer", googleIssuer, "--apple-issuer", appleIssuer});
     if (!m_process.waitForReadyRead(15000)) throw std::runtime_error("fake oauth server did not start");
     const auto match = QRegularExpression(R"(http=(\d+) https=(\d+))").match(QString::fromUtf8(m_process.readLine()));
     if (!match.hasMatch()) throw std::runtime_error("fake oauth server: no ready line");
@@ -59,7 +60,9 @@ class FakeOAuthServer {
   QString http() const { return QStringLiteral("http://127.0.0.1:%1").arg(httpPort); }
   QString https() const { return QStringLiteral("https://127.0.0.1:%1").arg(httpsPort); }
 
-  void setScenario(const QString& scenario) { control("POST", "/__test/scenario", R"({"scenario":")" + scenario.toUtf8() + "\"}"); }
+  void setScenario(const QString& scenario) {
+    control("POST", "/__test/scenario", R"({"scenario":")" + scenario.toUtf8() + "\"}");
+  }
   QJsonArray tokenRequests() { return QJsonDocument::fromJson(control("GET", "/__test/token_requests", {})).array(); }
 
   int httpPort = 0;
@@ -85,13 +88,14 @@ std::shared_ptr<DeviceIdentity> testDevice() {
 }
 
 QVariantMap bundleInfo(const FakeOAuthServer& oauth) {
-  return {{"GoogleOAuthClientID", "987-fake.apps.googleusercontent.com"},
-          {"GoogleOAuthRedirectURI", "com.googleusercontent.apps.987-fake:/oauth2redirect"},
-          {"AppleServiceID", "com.tivolan.signin.test"},
-          {"AppleRedirectURI", oauth.https() + "/oauth/apple/relay"},
-          {"AppleAuthorizeURL", oauth.https() + "/auth/authorize"},
-          {"CFBundleURLTypes",
-           QVariantList{QVariantMap{{"CFBundleURLSchemes", QVariantList{"zelvo", "com.googleusercontent.apps.987-fake"}}}}}};
+  return {
+      {"GoogleOAuthClientID", "987-fake.apps.googleusercontent.com"},
+      {"GoogleOAuthRedirectURI", "com.googleusercontent.apps.987-fake:/oauth2redirect"},
+      {"AppleServiceID", "com.tivolan.signin.test"},
+      {"AppleRedirectURI", oauth.https() + "/oauth/apple/relay"},
+      {"AppleAuthorizeURL", oauth.https() + "/auth/authorize"},
+      {"CFBundleURLTypes", QVariantList{QVariantMap{
+                               {"CFBundleURLSchemes", QVariantList{"zelvo", "com.googleusercontent.apps.987-fake"}}}}}};
 }
 
 // The whole road of a browser sign-in as the application wires it, every outside party on loopback.
@@ -99,25 +103,28 @@ class ProviderFlowE2E : public ::testing::Test {
  protected:
   ProviderFlowE2E() {
     const QVariantMap info = bundleInfo(oauth);
-    const OAuthEndpoints endpoints{QUrl(oauth.http() + "/o/oauth2/v2/auth"),
-                                   QUrl(oauth.http() + "/token"),
-                                   {FakeOAuthServer::googleIssuer, QStringLiteral("https://") + FakeOAuthServer::googleIssuer},
-                                   "127.0.0.1",
-                                   FakeOAuthServer::appleIssuer,
-                                   oauth.https() + "/auth/authorize"};
+    const OAuthEndpoints endpoints{
+        QUrl(oauth.http() + "/o/oauth2/v2/auth"),
+        QUrl(oauth.http() + "/token"),
+        {FakeOAuthServer::googleIssuer, QStringLiteral("https://") + FakeOAuthServer::googleIssuer},
+        "127.0.0.1",
+        FakeOAuthServer::appleIssuer,
+        oauth.https() + "/auth/authorize"};
     const auto log = [](const QString& line) { qInfo().noquote() << line; };
     runner = std::make_shared<WebAuthSessionRunner>(browser);
     runner->setLogger(log);
     coordinator = std::make_shared<ThirdPartySignInCoordinator>(
         runner, GoogleOAuthClient(GoogleOAuthClient::makeEphemeralSession(), endpoints.googleTokenEndpoint, log),
-        [info] { return GoogleOAuthConfig::make(info); }, [info, endpoints] { return AppleOAuthConfig::make(info, endpoints); },
+        [info] { return GoogleOAuthConfig::make(info); },
+        [info, endpoints] { return AppleOAuthConfig::make(info, endpoints); },
         std::make_shared<UserDefaultsAppleUserCache>(settings), clock, endpoints, log);
     client = std::make_shared<APIClient>(
         AppConfig{BundleConfiguration(QString()), APIEnvironmentOverride{"test", service.baseURL(), service.secret()}},
         network, std::chrono::seconds(10));
     vm = std::make_unique<AuthViewModel>(std::make_shared<AuthService>(client, testDevice()),
                                          std::make_shared<InMemoryKeychain>(), analytics, coordinator, settings, clock);
-    QObject::connect(&*vm, &AuthViewModel::loginSuccess, [this](const TokenResponse& response) { sessions.append(response); });
+    QObject::connect(&*vm, &AuthViewModel::loginSuccess,
+                     [this](const TokenResponse& response) { sessions.append(response); });
     // The shell's opened-URL dispatch: the browser session first, then the notification.
     browser.deliver = [this](const QUrl& url) {
       delivered.append(url);
@@ -180,7 +187,8 @@ TEST_P(ProviderFlowTest, EndsAsTheProviderAnswered) {
     const auto body = nlohmann::json::parse(FakeService::body(service.lastRequest()).toStdString());
     EXPECT_EQ(QString::fromStdString(body["nonce"]), queryValue(browser.visited[0], "nonce"));
     if (!google) {
-      EXPECT_EQ(body["user"], R"({"name": {"firstName": "Ada", "lastName": "Lovelace"}, "email": "person@privaterelay.test"})");
+      EXPECT_EQ(body["user"],
+                R"({"name": {"firstName": "Ada", "lastName": "Lovelace"}, "email": "person@privaterelay.test"})");
     }
   } else {
     EXPECT_FALSE(vm->isLoggedIn());
@@ -212,20 +220,20 @@ TEST_P(ProviderFlowTest, EndsAsTheProviderAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProviderFlowTest,
-    ::testing::Values(FlowCase{"google_signs_in", ThirdPartyProvider::google, "ok", ""},
-                      FlowCase{"google_tampered_state", ThirdPartyProvider::google, "tamper_state", "thirdParty.stateMismatch"},
-                      FlowCase{"google_wrong_nonce", ThirdPartyProvider::google, "wrong_nonce", "thirdParty.idTokenInvalid"},
-                      FlowCase{"google_expired_token", ThirdPartyProvider::google, "expired", "thirdParty.idTokenInvalid"},
-                      FlowCase{"google_provider_error", ThirdPartyProvider::google, "provider_error",
-                               "thirdParty.authorizationDenied"},
-                      FlowCase{"google_user_denies", ThirdPartyProvider::google, "user_denies", "", true},
-                      FlowCase{"apple_signs_in", ThirdPartyProvider::apple, "ok", ""},
-                      FlowCase{"apple_tampered_state", ThirdPartyProvider::apple, "tamper_state", "thirdParty.stateMismatch"},
-                      FlowCase{"apple_wrong_nonce", ThirdPartyProvider::apple, "wrong_nonce", "thirdParty.idTokenInvalid"},
-                      FlowCase{"apple_expired_token", ThirdPartyProvider::apple, "expired", "thirdParty.idTokenInvalid"},
-                      FlowCase{"apple_provider_error", ThirdPartyProvider::apple, "provider_error",
-                               "thirdParty.authorizationDenied"},
-                      FlowCase{"apple_user_cancels", ThirdPartyProvider::apple, "user_denies", "", true}),
+    ::testing::Values(
+        FlowCase{"google_signs_in", ThirdPartyProvider::google, "ok", ""},
+        FlowCase{"google_tampered_state", ThirdPartyProvider::google, "tamper_state", "thirdParty.stateMismatch"},
+        FlowCase{"google_wrong_nonce", ThirdPartyProvider::google, "wrong_nonce", "thirdParty.idTokenInvalid"},
+        FlowCase{"google_expired_token", ThirdPartyProvider::google, "expired", "thirdParty.idTokenInvalid"},
+        FlowCase{"google_provider_error", ThirdPartyProvider::google, "provider_error",
+                 "thirdParty.authorizationDenied"},
+        FlowCase{"google_user_denies", ThirdPartyProvider::google, "user_denies", "", true},
+        FlowCase{"apple_signs_in", ThirdPartyProvider::apple, "ok", ""},
+        FlowCase{"apple_tampered_state", ThirdPartyProvider::apple, "tamper_state", "thirdParty.stateMismatch"},
+        FlowCase{"apple_wrong_nonce", ThirdPartyProvider::apple, "wrong_nonce", "thirdParty.idTokenInvalid"},
+        FlowCase{"apple_expired_token", ThirdPartyProvider::apple, "expired", "thirdParty.idTokenInvalid"},
+        FlowCase{"apple_provider_error", ThirdPartyProvider::apple, "provider_error", "thirdParty.authorizationDenied"},
+        FlowCase{"apple_user_cancels", ThirdPartyProvider::apple, "user_denies", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProviderFlowE2E, ARefusedCodeExchangeShowsTheHTTPStatus) {

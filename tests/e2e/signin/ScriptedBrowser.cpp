@@ -21,8 +21,10 @@ bool ScriptedBrowser::openURL(const QUrl& url) {
     failure = "refused to leave loopback: " + url.toString();
     return false;
   }
-  if (!stall) load(url, "GET", {});
-  else visited.append(url);
+  if (!stall)
+    load(url, "GET", {});
+  else
+    visited.append(url);
   return true;
 }
 

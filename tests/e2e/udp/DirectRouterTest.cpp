@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "DirectRouter.h"
-#include "support/CoreLogCapture.h"
-#include "support/NodeTestSupport.h"
 #include "OpenFileLimit.h"
 #include "Runtime.h"
 #include "UdpEndpoint.h"
 #include "UdpTestSupport.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 #include "support/WaitUntil.h"
 
 namespace vesk::testing {
@@ -149,8 +149,8 @@ TEST_P(DirectFlowLifetimeTest, EndsOneIdleTimeAfterTheLastDatagram) {
   ASSERT_TRUE(waitUntil([&] { return router_->size() == 0; }, 3s)) << "the flow never ended";
   const auto lived = Clock::now() - last;
   EXPECT_GE(lived, kIdle - 20ms);
-  EXPECT_LT(lived, kIdle * 3 / 2) << "ended "
-                                      << std::chrono::duration_cast<Millis>(lived).count() << " ms after its last datagram";
+  EXPECT_LT(lived, kIdle * 3 / 2) << "ended " << std::chrono::duration_cast<Millis>(lived).count()
+                                  << " ms after its last datagram";
 }
 
 INSTANTIATE_TEST_SUITE_P(Direct, DirectFlowLifetimeTest,

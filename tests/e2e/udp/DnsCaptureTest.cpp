@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "DnsCache.h"
-#include "support/CoreLogCapture.h"
-#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "protocol/DnsMessage.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
@@ -148,8 +148,8 @@ TEST_F(DnsCaptureTest, BadSignatureFallsBackToTheSystemResolverForAddressesOnly)
   EXPECT_EQ(dnsId(a), 0x5151);
   auto ips = addressesOf(a);
   EXPECT_NE(std::find(ips.begin(), ips.end(), *IPAddress::parse("127.0.0.1")), ips.end());
-  EXPECT_TRUE(log_.waitFor(
-      "vesk DNS query fail (\u2192 local fallback): localhost: dns: signature verification failed"));
+  EXPECT_TRUE(
+      log_.waitFor("vesk DNS query fail (\u2192 local fallback): localhost: dns: signature verification failed"));
 
   ask(dnsQuery("txt.example.test", 0x5252, kTypeTXT));
   EXPECT_TRUE(log_.waitFor(

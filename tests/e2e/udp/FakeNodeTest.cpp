@@ -10,18 +10,18 @@
 #include <optional>
 #include <thread>
 
+#include "DnsAnswerer.h"
 #include "DnsPlane.h"
-#include "support/CoreLogCapture.h"
+#include "Hex.h"
 #include "NodeOptions.h"
-#include "support/NodeTestSupport.h"
 #include "TunnelPackets.h"
 #include "UdpTestSupport.h"
-#include "DnsAnswerer.h"
-#include "Hex.h"
 #include "crypto/Ctr.h"
 #include "crypto/Random.h"
 #include "protocol/DnsMessage.h"
 #include "protocol/Wire.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
@@ -30,8 +30,9 @@ using protocol::IPAddress;
 
 // The node's DNS-plane signer with the TEST-ONLY key and one name.
 testnode::NodeOptions signerFor(const std::string& name, const std::string& ip) {
-  std::vector<std::string> args = {"fake-node", "--sid", testnode::encodeHex(kTestSid), "--key",
-                                   testnode::encodeHex(testKey()), "--name", name + "=" + ip};
+  std::vector<std::string> args = {
+      "fake-node", "--sid",        testnode::encodeHex(kTestSid), "--key", testnode::encodeHex(testKey()),
+      "--name",    name + "=" + ip};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   auto options = testnode::parseNodeOptions(static_cast<int>(argv.size()), argv.data(), VESK_TEST_DNS_SEED_PATH);
@@ -57,18 +58,21 @@ class DnsUpstreamTest : public ::testing::Test {
 
   Result<Bytes> exchange(const Bytes& query, Respond respond, Clock::duration timeout = std::chrono::seconds(2)) {
     std::optional<Result<Bytes>> result;
-    asio::co_spawn(io_, [&]() -> awaitable<void> {
-      result = co_await dnsQueryUpstream(node_.local_endpoint(), query, timeout);
-    }, asio::detached);
-    asio::co_spawn(io_, [&]() -> awaitable<void> {
-      Bytes buffer(4096);
-      udp::endpoint asker;
-      auto [ec, n] = co_await node_.async_receive_from(asio::buffer(buffer), asker, useTuple);
-      if (ec) co_return;
-      auto header = protocol::ParseHeader(ByteView(buffer.data(), n));
-      if (!header) co_return;
-      co_await respond(*header, asker);
-    }, asio::detached);
+    asio::co_spawn(
+        io_, [&]() -> awaitable<void> { result = co_await dnsQueryUpstream(node_.local_endpoint(), query, timeout); },
+        asio::detached);
+    asio::co_spawn(
+        io_,
+        [&]() -> awaitable<void> {
+          Bytes buffer(4096);
+          udp::endpoint asker;
+          auto [ec, n] = co_await node_.async_receive_from(asio::buffer(buffer), asker, useTuple);
+          if (ec) co_return;
+          auto header = protocol::ParseHeader(ByteView(buffer.data(), n));
+          if (!header) co_return;
+          co_await respond(*header, asker);
+        },
+        asio::detached);
     io_.run_for(std::chrono::seconds(5));
     if (!result) return Error("exchange did not finish");
     return std::move(*result);
@@ -149,9 +153,10 @@ TEST_F(DnsUpstreamTest, BrokenAnswersFromTheNodeEndTheExchange) {
 
 TEST_F(DnsUpstreamTest, SilentNodeTimesOut) {
   const auto started = Clock::now();
-  auto result = exchange(dnsQuery("quiet.example.test", 7, protocol::DNSTypeA),
-                         [](const protocol::ParsedHeader&, udp::endpoint) -> awaitable<void> { co_return; },
-                         std::chrono::milliseconds(200));
+  auto result = exchange(
+      dnsQuery("quiet.example.test", 7, protocol::DNSTypeA),
+      [](const protocol::ParsedHeader&, udp::endpoint) -> awaitable<void> { co_return; },
+      std::chrono::milliseconds(200));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "read udp: i/o timeout");
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(200));
@@ -160,8 +165,8 @@ TEST_F(DnsUpstreamTest, SilentNodeTimesOut) {
 // A tunnelled datagram sealed with a chosen nonce; the version is masked with maskNonce.
 Bytes sealWithNonce(const protocol::Nonce& nonce, const protocol::Nonce& maskNonce, const protocol::Addr& record,
                     ByteView payload) {
-  auto header = protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, maskNonce),
-                                      protocol::XorSid(kTestSid, nonce));
+  auto header =
+      protocol::WriteHeader(nonce, protocol::XorVer(protocol::Version, maskNonce), protocol::XorSid(kTestSid, nonce));
   Bytes packet(header.begin(), header.end());
   EXPECT_FALSE(protocol::WriteAddr(packet, record));
   packet.insert(packet.end(), payload.begin(), payload.end());
@@ -259,9 +264,11 @@ TEST_F(FakeNodeDataPlaneTest, RepliesAreClassifiedBySenderAndRoutedById) {
   zeroLead[0] = zeroLead[1] = 0;  // looks like a SOCKS5 datagram's reserved field
 
   std::error_code ec;
-  fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, other, opened->record, bytesOf("wrong version"))), association, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, other, opened->record, bytesOf("wrong version"))), association, 0,
+                    ec);
   fakeNode_.send_to(asio::buffer(sealWithNonce(nonce, nonce, unknown, bytesOf("lost"))), association, 0, ec);
-  fakeNode_.send_to(asio::buffer(sealWithNonce(zeroLead, zeroLead, opened->record, bytesOf("pong"))), association, 0, ec);
+  fakeNode_.send_to(asio::buffer(sealWithNonce(zeroLead, zeroLead, opened->record, bytesOf("pong"))), association, 0,
+                    ec);
   ASSERT_FALSE(ec) << ec.message();
 
   auto reply = client->receive(kWait);

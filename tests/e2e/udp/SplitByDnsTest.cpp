@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "DnsCache.h"
-#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "rules/IPNet.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
@@ -57,7 +57,8 @@ TEST(SplitByDnsTest, NameInAMainlandRangeIsTunnelledOtherNamesGoDirect) {
 
   roundTrip(cnSite, "to the mainland");
   roundTrip(local, "stay local");
-  ASSERT_TRUE(node->waitForLine("type=2 host=cn-site.example.test port=" + std::to_string(mainlandEcho.udpPort()), kWait));
+  ASSERT_TRUE(
+      node->waitForLine("type=2 host=cn-site.example.test port=" + std::to_string(mainlandEcho.udpPort()), kWait));
   // Judging asks before anything is sent, so the node has logged its queries by now.
   ASSERT_TRUE(node->waitForLine("dns query name=localhost qtype=28", kWait));
   EXPECT_EQ(dnsQueries("cn-site.example.test"), std::make_pair(std::size_t{1}, std::size_t{1}));

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {

@@ -7,18 +7,20 @@
 #include <thread>
 
 #include "DnsCache.h"
-#include "support/CoreLogCapture.h"
 #include "LoopbackEcho.h"
-#include "support/NodeTestSupport.h"
 #include "UdpTestSupport.h"
 #include "rules/IPNet.h"
+#include "support/CoreLogCapture.h"
+#include "support/NodeTestSupport.h"
 
 namespace vesk::testing {
 namespace {
 
 std::size_t openDescriptors() {
   std::size_t n = 0;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++n;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator();
+       ++it)
+    ++n;
   return n;
 }
 

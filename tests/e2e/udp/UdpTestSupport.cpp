@@ -15,9 +15,9 @@ std::unique_ptr<CoreUnderTest> CoreUnderTest::start(const CoreSettings& settings
   options.allTunnel = settings.allTunnel;
   options.udpTiming = UdpRouter::Timing{settings.routeIdle, settings.sweep};
   options.directIdle = settings.directIdle;
-  auto instance = VeskInstance::create(core->runtime_.io(), options,
-                                       settings.sessionsOnLoops ? core->runtime_.executors()
-                                                                : std::vector<asio::any_io_executor>{});
+  auto instance = VeskInstance::create(
+      core->runtime_.io(), options,
+      settings.sessionsOnLoops ? core->runtime_.executors() : std::vector<asio::any_io_executor>{});
   if (!instance) {
     ADD_FAILURE() << "core: " << instance.error().message();
     return nullptr;

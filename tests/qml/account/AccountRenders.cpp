@@ -1,7 +1,5 @@
 // Renders every account screen in its states to PNG with the real view models on fake services,
 // in the language whose compiled texts ACCOUNT_QM names, into ACCOUNT_PNG_DIR.
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "Account/AccountScreens.h"
@@ -10,10 +8,12 @@
 #include "Account/PhoneBindViewModel.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
+#include "AccountFakes.h"
 #include "App/ViewRenderer.h"
 #include "Design/HanFont.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -99,10 +99,15 @@ class AccountRenders : public ::testing::Test {
   FakeDesktopUrlOpener opener;
   std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, nullptr, analytics, settings, clock};
-  ProfileMenuViewModel menu{profile, InviteCodeSource{}, settings, opener, analytics, clock,
+  ProfileMenuViewModel menu{profile,
+                            InviteCodeSource{},
+                            settings,
+                            opener,
+                            analytics,
+                            clock,
                             [] { return AppLanguage(AppLanguage::english); }};
-  AccountScreens screens{profile, settings, clock, analytics, keychain, nullptr,
-                         [] { return AppLanguage(AppLanguage::english); }};
+  AccountScreens screens{
+      profile, settings, clock, analytics, keychain, nullptr, [] { return AppLanguage(AppLanguage::english); }};
 };
 
 TEST_F(AccountRenders, ProfilePage) {
@@ -142,21 +147,33 @@ TEST_F(AccountRenders, PhoneBindScreen) {
   std::unique_ptr<PhoneBindViewModel> model(screens.makePhoneBindModel(nullptr));
   render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}}, "phone-bind-empty");
   model->setPhoneDigits(QStringLiteral("2381234"));
-  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}}, "phone-bind-malformed");
+  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}},
+         "phone-bind-malformed");
   model->setPhoneDigits(QStringLiteral("13812345678"));
   await(model->sendCode());  // no service: acts as a sent code, the countdown runs
   clock.advance(std::chrono::seconds(13));
   model->setCode(QStringLiteral("1234"));
-  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}}, "phone-bind-countdown");
-  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}, {"showAreaSheet", true}}, "phone-bind-area-picker");
+  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(model.get())}},
+         "phone-bind-countdown");
+  render("PhoneBindView.qml",
+         {{"language", languageOfRun()}, {"viewModel", object(model.get())}, {"showAreaSheet", true}},
+         "phone-bind-area-picker");
 
   std::unique_ptr<PhoneBindViewModel> bound(screens.makePhoneBindModel(nullptr));
-  render("PhoneBindView.qml", {{"language", languageOfRun()}, {"viewModel", object(bound.get())}, {"boundPhone", QStringLiteral("+8613812345678")}},
+  render("PhoneBindView.qml",
+         {{"language", languageOfRun()},
+          {"viewModel", object(bound.get())},
+          {"boundPhone", QStringLiteral("+8613812345678")}},
          "phone-bind-bound");
 
   // A refused bind shows its field error under the form.
   auto service = std::make_shared<FakeRefusingPhoneService>();
-  AccountScreens refusing{profile, settings, clock, analytics, keychain, [service] { return service; },
+  AccountScreens refusing{profile,
+                          settings,
+                          clock,
+                          analytics,
+                          keychain,
+                          [service] { return service; },
                           [] { return AppLanguage(AppLanguage::english); }};
   std::unique_ptr<PhoneBindViewModel> failed(refusing.makePhoneBindModel(nullptr));
   failed->setPhoneDigits(QStringLiteral("13812345678"));
@@ -198,7 +215,12 @@ TEST_F(AccountRenders, ReturnSubmitsTheForm) {
   settings.setBool(AppSettings::Key::authHasPassword, true);
   std::unique_ptr<PasswordSettingModel> password(screens.makePasswordModel(nullptr));
   auto service = std::make_shared<FakeRefusingPhoneService>();
-  AccountScreens refusing{profile, settings, clock, analytics, keychain, [service] { return service; },
+  AccountScreens refusing{profile,
+                          settings,
+                          clock,
+                          analytics,
+                          keychain,
+                          [service] { return service; },
                           [] { return AppLanguage(AppLanguage::english); }};
   std::unique_ptr<PhoneBindViewModel> phone(refusing.makePhoneBindModel(nullptr));
 
@@ -211,10 +233,16 @@ TEST_F(AccountRenders, ReturnSubmitsTheForm) {
     std::function<bool()> submitted;
   };
   const Row rows[] = {
-      {"password, Return in the confirmation", "PasswordSettingView.qml", {{"model", object(password.get())}},
-       "password_confirm", [&] { password->setFields(QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("abc")); },
+      {"password, Return in the confirmation",
+       "PasswordSettingView.qml",
+       {{"model", object(password.get())}},
+       "password_confirm",
+       [&] { password->setFields(QStringLiteral("old"), QStringLiteral("abc"), QStringLiteral("abc")); },
        [&] { return password->hasToast(); }},
-      {"phone, Return in the code", "PhoneBindView.qml", {{"viewModel", object(phone.get())}}, "phoneBind.codeField",
+      {"phone, Return in the code",
+       "PhoneBindView.qml",
+       {{"viewModel", object(phone.get())}},
+       "phoneBind.codeField",
        [&] {
          phone->setPhoneDigits(QStringLiteral("13812345678"));
          phone->setCode(QStringLiteral("123456"));

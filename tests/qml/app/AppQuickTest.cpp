@@ -3,30 +3,29 @@
 // address (any request fails at once). Invite posters come from a pre-filled poster cache.
 #include "API/AppLanguage.h"
 #include "API/NodeServiceProtocol.h"
+#include "Account/ProfileState.h"
+#include "Account/ProfileViewModel.h"
 #include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "App/TivolanApp.h"
-#include "Account/ProfileState.h"
-#include "Account/ProfileViewModel.h"
-#include "SignIn/AuthViewModel.h"
 #include "Home/VPNViewModel.h"
 #include "Platform/Clock.h"
-#include "support/SamplePoster.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/SharePosterPickerViewModel.h"
+#include "SignIn/AuthViewModel.h"
 #include "support/PngDirectorySetup.h"
+#include "support/SamplePoster.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQuickTest/quicktest.h>
 
 #include <memory>
-
 
 namespace {
 
@@ -62,7 +61,9 @@ class Harness : public QObject {
 
   // A finished long session's report, as the connection view model publishes it.
   Q_INVOKABLE QVariant sampleReport() const { return QVariant::fromValue(samplePosterModel(QStringLiteral("Mei"))); }
-  Q_INVOKABLE void setPendingDeferredSpeedTest(bool pending) { m_app.vpnViewModel().setPendingDeferredSpeedTest(pending); }
+  Q_INVOKABLE void setPendingDeferredSpeedTest(bool pending) {
+    m_app.vpnViewModel().setPendingDeferredSpeedTest(pending);
+  }
   Q_INVOKABLE bool pendingDeferredSpeedTest() const { return m_app.vpnViewModel().pendingDeferredSpeedTest(); }
   // A node-list load as a sign-in makes it: its full speed test waits for the entering-home cover.
   Q_INVOKABLE void loadNodesDeferringTheSpeedTest() { m_app.vpnViewModel().loadNodes(QStringLiteral("tok"), true); }

@@ -1,7 +1,7 @@
 // The home screen and the node picker sheet on the real connection and membership view models over
 // fakes (VpnViewModelRig, reached from QML as `rig`).
-#include "support/PngDirectorySetup.h"
 #include "VpnViewModelRig.h"
+#include "support/PngDirectorySetup.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

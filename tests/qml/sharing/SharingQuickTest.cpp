@@ -1,10 +1,8 @@
-#include "support/RecordingAnalytics.h"
+#include "API/KeychainManager.h"
+#include "API/fake/InMemoryKeychainBackend.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
-#include "API/KeychainManager.h"
-#include "support/SamplePoster.h"
-#include "API/fake/InMemoryKeychainBackend.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePosterPickerViewModel.h"
@@ -12,13 +10,15 @@
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
 #include "support/PngDirectorySetup.h"
+#include "support/RecordingAnalytics.h"
+#include "support/SamplePoster.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_SharingPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
@@ -29,7 +29,8 @@ namespace {
 // Posters drawn on the spot: a coloured card with its variant's name, smaller as a preview.
 class DrawnPosterService final : public PosterServiceProtocol {
  public:
-  QCoro::Task<QByteArray> fetchPoster(QString, QString variant, QString, bool preview, std::optional<QString>) override {
+  QCoro::Task<QByteArray> fetchPoster(QString, QString variant, QString, bool preview,
+                                      std::optional<QString>) override {
     co_return drawnInvitePoster(variant, preview);
   }
   QCoro::Task<> forget(QString, QString, QString, bool) override { co_return; }
@@ -47,22 +48,22 @@ class Setup : public PngDirectorySetup {
                                  : lang == u"zh-Hant" ? AppLanguage(AppLanguage::traditionalChinese)
                                                       : AppLanguage(AppLanguage::english);
     m_opener.registeredSchemes = {QStringLiteral("tg"), QStringLiteral("whatsapp")};
-    const SharePosterModel model =
-        samplePosterModel(language == AppLanguage::english ? QStringLiteral("Speed Explorer") : QStringLiteral("极速探索家"));
+    const SharePosterModel model = samplePosterModel(language == AppLanguage::english ? QStringLiteral("Speed Explorer")
+                                                                                      : QStringLiteral("极速探索家"));
     m_viewModel = std::make_unique<ShareReportViewModel>(
         model, language, ShareReportViewModel::Services{m_social, m_presenter, m_analytics, m_clock, {}});
     engine.rootContext()->setContextProperty(QStringLiteral("reportViewModel"), m_viewModel.get());
     engine.rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
     engine.rootContext()->setContextProperty(QStringLiteral("saveFolder"),
-                                              QUrl::fromLocalFile(m_saveDir.path()).toString());
+                                             QUrl::fromLocalFile(m_saveDir.path()).toString());
 
-    auto keychain = std::make_shared<KeychainManager>(KeychainManager::defaultService,
-                                                      std::make_shared<InMemoryKeychainBackend>());
+    auto keychain =
+        std::make_shared<KeychainManager>(KeychainManager::defaultService, std::make_shared<InMemoryKeychainBackend>());
     m_posterPicker = std::make_unique<SharePosterPickerViewModel>(SharePosterPickerViewModel::Dependencies{
         std::make_shared<DrawnPosterService>(), keychain, &m_analytics, m_clock, [language] { return language; },
         [] { return QStringLiteral("AB12CD"); }});
     m_posterPicker->setShareServices(SharePosterPickerViewModel::ShareServices{m_social, m_presenter, {}},
-                               QStringLiteral("https://tivolan.com/?invite=AB12CD"));
+                                     QStringLiteral("https://tivolan.com/?invite=AB12CD"));
     engine.rootContext()->setContextProperty(QStringLiteral("pickerViewModel"), m_posterPicker.get());
   }
 

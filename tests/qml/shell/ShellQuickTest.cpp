@@ -6,13 +6,13 @@
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "support/PngDirectorySetup.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Tivolan_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tivolan_ShellPlugin)
@@ -57,7 +57,7 @@ class Setup : public PngDirectorySetup {
     engine.rootContext()->setContextProperty(QStringLiteral("testConsent"), m_consent.get());
     engine.rootContext()->setContextProperty(QStringLiteral("openedLinks"), m_links.get());
     engine.rootContext()->setContextProperty(QStringLiteral("testPagesDir"),
-                                              QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR)));
+                                             QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR)));
   }
 
  private:

@@ -1,10 +1,10 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "Account/AccountDeleteReturnHandler.h"
 #include "Account/AccountDeleteReturnProbe.h"
 #include "Account/DeleteAccountReturnURL.h"
+#include "AccountFakes.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeRow{"status_2", [] { return UserResponse{.uid = "u", .status = 2}; }, {Kind::logout, "status_nonzero"}},
         ProbeRow{"not_found_any_status", failing(APIError("not_found", {}, {}, 404)), {Kind::logout, "not_found"}},
         ProbeRow{"not_found_no_status", failing(APIError("not_found")), {Kind::logout, "not_found"}},
-        ProbeRow{"http_401_code_as_reason", failing(APIError("token_invalid", {}, {}, 401)), {Kind::logout, "token_invalid"}},
+        ProbeRow{"http_401_code_as_reason",
+                 failing(APIError("token_invalid", {}, {}, 401)),
+                 {Kind::logout, "token_invalid"}},
         ProbeRow{"http_403", failing(APIError("account_deleted", {}, {}, 403)), {Kind::logout, "account_deleted"}},
         ProbeRow{"http_500", failing(APIError("server_error", {}, {}, 500)), {Kind::unknown, {}}},
-        ProbeRow{"network", failing(NetworkError(QNetworkReply::TimeoutError, QStringLiteral("t"))), {Kind::unknown, {}}}),
+        ProbeRow{
+            "network", failing(NetworkError(QNetworkReply::TimeoutError, QStringLiteral("t"))), {Kind::unknown, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class FakeProbe final : public AccountDeleteReturnProbing {
@@ -123,25 +126,39 @@ const char* const kReturn = "zelvo://account/delete/result?x=1";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DeleteReturnHandlerTest,
-    ::testing::Values(
-        ReturnRow{"other_url_ignored", "zelvo://pay/result", QStringLiteral("tok"), {Kind::logout, "x"}, nullptr, nullptr, false},
-        ReturnRow{"no_token", kReturn, std::nullopt, {Kind::logout, "x"}, "error", "none", false},
-        ReturnRow{"empty_token", kReturn, QString(), {Kind::logout, "x"}, "error", "none", false},
-        ReturnRow{"kept", kReturn, QStringLiteral("tok"), {Kind::active, {}}, "kept", "none", false},
-        ReturnRow{"unknown", kReturn, QStringLiteral("tok"), {Kind::unknown, {}}, "error", "none", false},
-        ReturnRow{"logged_out", kReturn, QStringLiteral("tok"), {Kind::logout, "status_nonzero"}, "logged_out",
-                  "status_nonzero", true}),
+    ::testing::Values(ReturnRow{"other_url_ignored",
+                                "zelvo://pay/result",
+                                QStringLiteral("tok"),
+                                {Kind::logout, "x"},
+                                nullptr,
+                                nullptr,
+                                false},
+                      ReturnRow{"no_token", kReturn, std::nullopt, {Kind::logout, "x"}, "error", "none", false},
+                      ReturnRow{"empty_token", kReturn, QString(), {Kind::logout, "x"}, "error", "none", false},
+                      ReturnRow{"kept", kReturn, QStringLiteral("tok"), {Kind::active, {}}, "kept", "none", false},
+                      ReturnRow{"unknown", kReturn, QStringLiteral("tok"), {Kind::unknown, {}}, "error", "none", false},
+                      ReturnRow{"logged_out",
+                                kReturn,
+                                QStringLiteral("tok"),
+                                {Kind::logout, "status_nonzero"},
+                                "logged_out",
+                                "status_nonzero",
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The diagnostic lines of a deletion return, one per step, with the reason of a logout.
 TEST(DeleteReturnDiagnostics, EachOutcomeIsLogged) {
   const QList<std::tuple<std::optional<QString>, AccountDeleteReturnOutcome, QStringList>> rows{
       {std::nullopt, {Kind::active, {}}, {"=== DIAG account delete return: 无 token, 跳过判定 ==="}},
-      {QStringLiteral("tok"), {Kind::active, {}},
-       {"=== DIAG account delete return: probe /me begin ===", "=== DIAG account delete return: active (保持登录) ==="}},
-      {QStringLiteral("tok"), {Kind::unknown, {}},
+      {QStringLiteral("tok"),
+       {Kind::active, {}},
+       {"=== DIAG account delete return: probe /me begin ===",
+        "=== DIAG account delete return: active (保持登录) ==="}},
+      {QStringLiteral("tok"),
+       {Kind::unknown, {}},
        {"=== DIAG account delete return: probe /me begin ===", "=== DIAG account delete return: unknown (不动作) ==="}},
-      {QStringLiteral("tok"), {Kind::logout, "not_found"},
+      {QStringLiteral("tok"),
+       {Kind::logout, "not_found"},
        {"=== DIAG account delete return: probe /me begin ===",
         "=== DIAG account delete return: logout (reason=not_found) ==="}},
   };

@@ -69,7 +69,10 @@ TEST(MemberDeadline, DoesNotDependOnTheMachineTimeZone) {
     ASSERT_TRUE(deadline);
     EXPECT_EQ(deadline->expireAt.toUTC().toString(Qt::ISODate), QStringLiteral("2025-03-02T00:00:00Z"));
   }
-  if (saved.isNull()) qunsetenv("TZ"); else qputenv("TZ", saved);
+  if (saved.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", saved);
   tzset();
 }
 
@@ -123,15 +126,14 @@ TEST_P(EffectiveTest, LatestWinsFirstAmongEquals) {
 const auto tenAM = deadlineAt(utc(2025, 3, 1, 10));
 const auto elevenAM = deadlineAt(utc(2025, 3, 1, 11));
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EffectiveTest,
-    ::testing::Values(EffectiveRow{"empty", {}, std::nullopt},
-                      EffectiveRow{"only_absent", {std::nullopt, std::nullopt}, std::nullopt},
-                      EffectiveRow{"absent_then_one", {std::nullopt, tenAM}, tenAM},
-                      EffectiveRow{"equal_pair", {tenAM, tenAM}, tenAM},
-                      EffectiveRow{"latest_wins", {tenAM, elevenAM, elevenAM}, elevenAM},
-                      EffectiveRow{"latest_first", {elevenAM, tenAM}, elevenAM}),
-    rowName<EffectiveRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, EffectiveTest,
+                         ::testing::Values(EffectiveRow{"empty", {}, std::nullopt},
+                                           EffectiveRow{"only_absent", {std::nullopt, std::nullopt}, std::nullopt},
+                                           EffectiveRow{"absent_then_one", {std::nullopt, tenAM}, tenAM},
+                                           EffectiveRow{"equal_pair", {tenAM, tenAM}, tenAM},
+                                           EffectiveRow{"latest_wins", {tenAM, elevenAM, elevenAM}, elevenAM},
+                                           EffectiveRow{"latest_first", {elevenAM, tenAM}, elevenAM}),
+                         rowName<EffectiveRow>);
 
 TEST(EntitlementDeadlineJson, RoundTripsWithItsKeys) {
   const auto deadline = deadlineAt(utc(2025, 3, 2, 0, 0, 0, 250));
@@ -147,7 +149,8 @@ TEST(EntitlementDeadlineJson, RoundTripsWithItsKeys) {
 class ExpirySchedulerTest : public ::testing::Test {
  protected:
   ExpirySchedulerTest() {
-    QObject::connect(&scheduler, &ExpiryScheduler::expire, [this](const EntitlementDeadline& deadline) { reported.push_back(deadline); });
+    QObject::connect(&scheduler, &ExpiryScheduler::expire,
+                     [this](const EntitlementDeadline& deadline) { reported.push_back(deadline); });
   }
 
   FakeClock clock{utc(2025, 3, 1, 9, 59, 57)};

@@ -1,8 +1,8 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
-#include "Account/MembershipViewModel.h"
 #include "API/APIError.h"
+#include "Account/MembershipViewModel.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeClock.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +160,8 @@ TEST_F(MembershipViewModelTest, LoadAppliesTheReplyAndFailuresChangeNothing) {
   EXPECT_EQ(model.stateKind(), Kind::memberActive);
 
   for (auto failure : std::vector<std::function<BenefitResponse()>>{
-           [] () -> BenefitResponse { throw APIError("server_error", {}, {}, 500); },
-           [] () -> BenefitResponse { throw std::runtime_error("offline"); }}) {
+           []() -> BenefitResponse { throw APIError("server_error", {}, {}, 500); },
+           []() -> BenefitResponse { throw std::runtime_error("offline"); }}) {
     service.benefit = failure;
     calls.clear();
     await(model.loadBenefit(QStringLiteral("tok")));

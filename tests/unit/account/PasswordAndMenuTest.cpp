@@ -1,5 +1,3 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
@@ -7,8 +5,10 @@
 #include "Account/PasswordValidation.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,9 @@ class PasswordSettingTest : public ::testing::Test {
     QObject::connect(model.get(), &PasswordSettingModel::dismissRequested, [this] { ++dismissed; });
     return model;
   }
-  QString toastOf(const PasswordSettingModel& model) const { return model.hasToast() ? model.toast()->text : QString(); }
+  QString toastOf(const PasswordSettingModel& model) const {
+    return model.hasToast() ? model.toast()->text : QString();
+  }
 
   QTemporaryDir dir;
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
@@ -99,12 +101,11 @@ TEST_P(PasswordCheckTest, ChecksInOrderWithoutRequest) {
 using Mode = PasswordSettingModel::Mode;
 INSTANTIATE_TEST_SUITE_P(
     Rows, PasswordCheckTest,
-    ::testing::Values(
-        SaveCheckRow{"old_only_spaces", Mode::change, " \t\u3000", "abc123", "abc123", "pwd.oldEmpty"},
-        SaveCheckRow{"old_checked_before_format", Mode::change, "", "bad", "other", "pwd.oldEmpty"},
-        SaveCheckRow{"format_before_match", Mode::change, "old", "abc", "xyz", "pwd.formatError"},
-        SaveCheckRow{"set_mode_skips_old", Mode::set, "", "abc", "abc", "pwd.formatError"},
-        SaveCheckRow{"confirm_trailing_space", Mode::set, "", "abc123", "abc123 ", "pwd.mismatch"}),
+    ::testing::Values(SaveCheckRow{"old_only_spaces", Mode::change, " \t\u3000", "abc123", "abc123", "pwd.oldEmpty"},
+                      SaveCheckRow{"old_checked_before_format", Mode::change, "", "bad", "other", "pwd.oldEmpty"},
+                      SaveCheckRow{"format_before_match", Mode::change, "old", "abc", "xyz", "pwd.formatError"},
+                      SaveCheckRow{"set_mode_skips_old", Mode::set, "", "abc", "abc", "pwd.formatError"},
+                      SaveCheckRow{"confirm_trailing_space", Mode::set, "", "abc123", "abc123 ", "pwd.mismatch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordSettingTest, LineBreakOnlyOldPasswordIsNotEmpty) {
@@ -171,8 +172,8 @@ TEST_P(PasswordFailureTest, ShowsTheRightTextAndStaysOpen) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PasswordFailureTest,
     ::testing::Values(
-        SaveFailureRow{"detail_without_mapped_text", [] { throw APIError("pwd_weak", {}, std::string("too weak"), 422); },
-                       false, "too weak", false},
+        SaveFailureRow{"detail_without_mapped_text",
+                       [] { throw APIError("pwd_weak", {}, std::string("too weak"), 422); }, false, "too weak", false},
         SaveFailureRow{"neither", [] { throw APIError("pwd_weak", {}, {}, 422); }, false, "pwd.saveFailed", true},
         SaveFailureRow{"network", [] { throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("t")); }, false,
                        "pwd.networkError", true},
@@ -214,13 +215,19 @@ TEST_P(ProfileMenuBuilderTest, Builds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileMenuBuilderTest,
-    ::testing::Values(
-        MenuRow{"signed_out_seven_items", false, true, true, {"profile.phoneBind", "profile.language"}},
-        MenuRow{"third_party_no_password_item", true, true, false, {"profile.phoneBind", "profile.language"}},
-        MenuRow{"email_without_password", true, false, true,
-                {"profile.phoneBind", "profile.setPassword", "profile.language"}},
-        MenuRow{"email_with_password", true, true, true,
-                {"profile.phoneBind", "profile.changePassword", "profile.language"}}),
+    ::testing::Values(MenuRow{"signed_out_seven_items", false, true, true, {"profile.phoneBind", "profile.language"}},
+                      MenuRow{
+                          "third_party_no_password_item", true, true, false, {"profile.phoneBind", "profile.language"}},
+                      MenuRow{"email_without_password",
+                              true,
+                              false,
+                              true,
+                              {"profile.phoneBind", "profile.setPassword", "profile.language"}},
+                      MenuRow{"email_with_password",
+                              true,
+                              true,
+                              true,
+                              {"profile.phoneBind", "profile.changePassword", "profile.language"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileMenuBuilderLogin, OnlyGoogleAndAppleAreThirdParty) {
@@ -242,14 +249,14 @@ class ProfileMenuTest : public PasswordSettingTest {
   std::optional<QString> storedCode;
   std::vector<std::function<void(std::optional<QString>)>> pendingFetches;
   FakeDesktopUrlOpener opener;
-  ProfileMenuViewModel menu{profile,
-                            InviteCodeSource{[this] { return storedCode; },
-                                             [this](auto done) { pendingFetches.push_back(std::move(done)); }},
-                            settings,
-                            opener,
-                            analytics,
-                            clock,
-                            [] { return AppLanguage(AppLanguage::english); }};
+  ProfileMenuViewModel menu{
+      profile,
+      InviteCodeSource{[this] { return storedCode; }, [this](auto done) { pendingFetches.push_back(std::move(done)); }},
+      settings,
+      opener,
+      analytics,
+      clock,
+      [] { return AppLanguage(AppLanguage::english); }};
   int authSheets = 0;
   QStringList navs;
 };
@@ -265,7 +272,8 @@ TEST_F(ProfileMenuTest, RowsFollowTheSignInState) {
   settings.setText(AppSettings::Key::authLoginMethod, QStringLiteral("email"));
   await(profile.didLogin(QStringLiteral("tok")));
   EXPECT_EQ(rows->rowCount(), 8);
-  EXPECT_EQ(rows->data(rows->index(1), ProfileMenuModel::TitleKeyRole).toString(), QStringLiteral("profile.setPassword"));
+  EXPECT_EQ(rows->data(rows->index(1), ProfileMenuModel::TitleKeyRole).toString(),
+            QStringLiteral("profile.setPassword"));
   settings.setBool(AppSettings::Key::authHasPassword, true);
   menu.refresh();
   EXPECT_EQ(rows->data(rows->index(1), ProfileMenuModel::TitleKeyRole).toString(),

@@ -1,12 +1,12 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
 #include "Account/AreaCodeStore.h"
 #include "Account/PhoneBindService.h"
 #include "Account/PhoneBindViewModel.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeClock.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ class PhoneBindViewModelTest : public ::testing::Test {
   RecordingAnalytics analytics;
   std::shared_ptr<FakePhoneBindService> service = std::make_shared<FakePhoneBindService>();
   std::optional<QString> token = QStringLiteral("tok");
-  PhoneBindViewModel model{service, store, &analytics, [] { return AppLanguage(AppLanguage::traditionalChinese); },
+  PhoneBindViewModel model{service,           store,
+                           &analytics,        [] { return AppLanguage(AppLanguage::traditionalChinese); },
                            fixedToken(token), clock};
   std::vector<Outcome> outcomes;
 };
@@ -137,8 +138,8 @@ TEST_F(PhoneBindViewModelTest, SuccessfulSendCountsDownFromADeadline) {
 
 TEST_F(PhoneBindViewModelTest, WithoutServiceSendActsAsSuccessAndSubmitOnlyToggles) {
   const std::optional<QString> bareToken = QStringLiteral("tok");
-  PhoneBindViewModel bare{nullptr, store, &analytics, [] { return AppLanguage(AppLanguage::english); },
-                          fixedToken(bareToken), clock};
+  PhoneBindViewModel bare{
+      nullptr, store, &analytics, [] { return AppLanguage(AppLanguage::english); }, fixedToken(bareToken), clock};
   bare.setPhoneDigits(QStringLiteral("13812345678"));
   await(bare.sendCode());
   EXPECT_EQ(bare.countdown(), 60);
@@ -158,9 +159,9 @@ struct ErrorRow {
   std::function<void()> fail;  // throws
   bool onSend;
   const char* messageKey;
-  int retryArg;            // > 0: the message is the key formatted with it
-  int countdownAfter;      // -1: unchanged from the running wait
-  const char* errorCode;   // analytics
+  int retryArg;           // > 0: the message is the key formatted with it
+  int countdownAfter;     // -1: unchanged from the running wait
+  const char* errorCode;  // analytics
   std::optional<Outcome> outcome;
 };
 
@@ -192,7 +193,8 @@ TEST_P(PhoneBindErrorTest, SetsTheFieldError) {
   const int before = row.onSend ? 0 : 30;
   EXPECT_EQ(model.countdown(), row.countdownAfter < 0 ? before : row.countdownAfter);
   ASSERT_EQ(analytics.events.size(), 1u);
-  EXPECT_EQ(analytics.events[0].first, row.onSend ? QStringLiteral("phone_code_send") : QStringLiteral("phone_bind_result"));
+  EXPECT_EQ(analytics.events[0].first,
+            row.onSend ? QStringLiteral("phone_code_send") : QStringLiteral("phone_bind_result"));
   EXPECT_EQ(analytics.events[0].second, event("fail", row.errorCode));
   EXPECT_EQ(outcomes, row.outcome ? std::vector<Outcome>{*row.outcome} : std::vector<Outcome>{});
   EXPECT_FALSE(model.hasToast());
@@ -214,28 +216,88 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorRow{"bad_phone", throwing(coded("bad_phone")), true, "phoneBind.invalidPhone", 0, -1, "bad_phone", {}},
         ErrorRow{"bad_code", throwing(coded("bad_code")), false, "phoneBind.badCode", 0, -1, "bad_code", {}},
-        ErrorRow{"code_expired_ends_wait", throwing(coded("code_expired")), false, "phoneBind.codeExpired", 0, 0,
-                 "code_expired", {}},
+        ErrorRow{"code_expired_ends_wait",
+                 throwing(coded("code_expired")),
+                 false,
+                 "phoneBind.codeExpired",
+                 0,
+                 0,
+                 "code_expired",
+                 {}},
         ErrorRow{"phone_bound", throwing(coded("phone_bound", 409)), false, "phoneBind.phoneBound", 0, -1,
                  "phone_bound", Outcome::phoneBound},
-        ErrorRow{"rate_limit_with_retry_after", throwing(coded("too_many_requests", 429, 120)), true,
-                 "phoneBind.retryAfter", 120, 120, "too_many_requests", {}},
-        ErrorRow{"daily_limit_on_bind_restarts_wait", throwing(coded("phone_daily_limit", 429, 90)), false,
-                 "phoneBind.retryAfter", 90, 90, "phone_daily_limit", {}},
-        ErrorRow{"ip_limit_without_retry_after", throwing(coded("ip_send_limit", 429)), false,
-                 "phoneBind.tooManyRequests", 0, -1, "ip_send_limit", {}},
-        ErrorRow{"rate_limit_retry_after_zero", throwing(coded("too_many_requests", 429, 0)), true,
-                 "phoneBind.tooManyRequests", 0, -1, "too_many_requests", {}},
-        ErrorRow{"sms_send_failed", throwing(coded("sms_send_failed", 502)), true, "phoneBind.smsSendFailed", 0, -1,
-                 "sms_send_failed", {}},
-        ErrorRow{"unknown_code_on_send", throwing(coded("weird_code")), true, "phoneBind.sendCodeFailed", 0, -1,
-                 "weird_code", {}},
-        ErrorRow{"unknown_code_on_bind", throwing(coded("weird_code")), false, "phoneBind.bindFailed", 0, -1,
-                 "weird_code", {}},
-        ErrorRow{"network_on_send", throwing(NetworkError(QNetworkReply::TimeoutError, QStringLiteral("t"))), true,
-                 "phoneBind.sendCodeFailed", 0, -1, "unknown", {}},
-        ErrorRow{"undecodable_bind_reply", throwing(std::runtime_error("decode")), false, "phoneBind.bindFailed", 0, -1,
-                 "unknown", {}}),
+        ErrorRow{"rate_limit_with_retry_after",
+                 throwing(coded("too_many_requests", 429, 120)),
+                 true,
+                 "phoneBind.retryAfter",
+                 120,
+                 120,
+                 "too_many_requests",
+                 {}},
+        ErrorRow{"daily_limit_on_bind_restarts_wait",
+                 throwing(coded("phone_daily_limit", 429, 90)),
+                 false,
+                 "phoneBind.retryAfter",
+                 90,
+                 90,
+                 "phone_daily_limit",
+                 {}},
+        ErrorRow{"ip_limit_without_retry_after",
+                 throwing(coded("ip_send_limit", 429)),
+                 false,
+                 "phoneBind.tooManyRequests",
+                 0,
+                 -1,
+                 "ip_send_limit",
+                 {}},
+        ErrorRow{"rate_limit_retry_after_zero",
+                 throwing(coded("too_many_requests", 429, 0)),
+                 true,
+                 "phoneBind.tooManyRequests",
+                 0,
+                 -1,
+                 "too_many_requests",
+                 {}},
+        ErrorRow{"sms_send_failed",
+                 throwing(coded("sms_send_failed", 502)),
+                 true,
+                 "phoneBind.smsSendFailed",
+                 0,
+                 -1,
+                 "sms_send_failed",
+                 {}},
+        ErrorRow{"unknown_code_on_send",
+                 throwing(coded("weird_code")),
+                 true,
+                 "phoneBind.sendCodeFailed",
+                 0,
+                 -1,
+                 "weird_code",
+                 {}},
+        ErrorRow{"unknown_code_on_bind",
+                 throwing(coded("weird_code")),
+                 false,
+                 "phoneBind.bindFailed",
+                 0,
+                 -1,
+                 "weird_code",
+                 {}},
+        ErrorRow{"network_on_send",
+                 throwing(NetworkError(QNetworkReply::TimeoutError, QStringLiteral("t"))),
+                 true,
+                 "phoneBind.sendCodeFailed",
+                 0,
+                 -1,
+                 "unknown",
+                 {}},
+        ErrorRow{"undecodable_bind_reply",
+                 throwing(std::runtime_error("decode")),
+                 false,
+                 "phoneBind.bindFailed",
+                 0,
+                 -1,
+                 "unknown",
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhoneBindViewModelTest, SuccessfulBindShowsTheBoundFace) {

@@ -30,23 +30,22 @@ TEST_P(ValidateTest, ValidAndComplete) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ValidateTest,
-    ::testing::Values(ValidateRow{"empty_86", "", "86", true, false}, ValidateRow{"empty_unknown", "", "33", true, false},
-                      ValidateRow{"cn_mobile", "13812345678", "86", true, true},
-                      ValidateRow{"cn_ten_digits", "1381234567", "86", false, false},
-                      ValidateRow{"cn_wrong_lead", "23812345678", "86", false, false},
-                      ValidateRow{"tw_nine", "912345678", "886", true, true},
-                      ValidateRow{"tw_wrong_lead", "812345678", "886", false, false},
-                      ValidateRow{"my_nine", "123456789", "60", true, true},
-                      ValidateRow{"my_ten", "1234567890", "60", true, true},
-                      ValidateRow{"my_eleven", "12345678901", "60", false, false},
-                      ValidateRow{"us_ten", "2025550123", "1", true, true},
-                      ValidateRow{"no_row_three", "123", "33", false, false},
-                      ValidateRow{"no_row_four", "1234", "33", true, true},
-                      ValidateRow{"no_row_fifteen", "123456789012345", "33", true, true},
-                      ValidateRow{"no_row_sixteen", "1234567890123456", "33", false, false},
-                      // Full-width digits are kept as typed and count one each.
-                      ValidateRow{"full_width_cn", QStringLiteral("１３８１２３４５６７８"), "86", false, false},
-                      ValidateRow{"full_width_sg", QStringLiteral("１２３４５６７８"), "65", true, true}),
+    ::testing::Values(
+        ValidateRow{"empty_86", "", "86", true, false}, ValidateRow{"empty_unknown", "", "33", true, false},
+        ValidateRow{"cn_mobile", "13812345678", "86", true, true},
+        ValidateRow{"cn_ten_digits", "1381234567", "86", false, false},
+        ValidateRow{"cn_wrong_lead", "23812345678", "86", false, false},
+        ValidateRow{"tw_nine", "912345678", "886", true, true},
+        ValidateRow{"tw_wrong_lead", "812345678", "886", false, false},
+        ValidateRow{"my_nine", "123456789", "60", true, true}, ValidateRow{"my_ten", "1234567890", "60", true, true},
+        ValidateRow{"my_eleven", "12345678901", "60", false, false},
+        ValidateRow{"us_ten", "2025550123", "1", true, true}, ValidateRow{"no_row_three", "123", "33", false, false},
+        ValidateRow{"no_row_four", "1234", "33", true, true},
+        ValidateRow{"no_row_fifteen", "123456789012345", "33", true, true},
+        ValidateRow{"no_row_sixteen", "1234567890123456", "33", false, false},
+        // Full-width digits are kept as typed and count one each.
+        ValidateRow{"full_width_cn", QStringLiteral("１３８１２３４５６７８"), "86", false, false},
+        ValidateRow{"full_width_sg", QStringLiteral("１２３４５６７８"), "65", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhoneDigits, KeepsNumberCharactersOfAnyScriptAsTyped) {
@@ -80,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MaskedDisplayTest,
     ::testing::Values(
         DisplayRow{"cn", QStringLiteral("+8613812345678"), QStringLiteral("+86 138****5678")},
-        DisplayRow{"two_digit_code_when_no_longer_one", QStringLiteral("+4412345678"), QStringLiteral("+44 123****5678")},
+        DisplayRow{"two_digit_code_when_no_longer_one", QStringLiteral("+4412345678"),
+                   QStringLiteral("+44 123****5678")},
         DisplayRow{"unknown_code_first_two_digits", QStringLiteral("+9912345"), QStringLiteral("+99 12345")},
         DisplayRow{"national_number_reads_code_1", QStringLiteral("13812345678"), QStringLiteral("+1 381****5678")},
         DisplayRow{"three_digit_code_first", QStringLiteral("+886912345678"), QStringLiteral("+886 912****5678")},

@@ -1,11 +1,11 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
 #include "API/ToastMessage.h"
 #include "Account/ProfileViewModel.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeClock.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@ class ProfileViewModelTest : public ::testing::Test {
     keychain->items[Key::uid] = QStringLiteral("u-1");
     profile.copyToPasteboard = [this](const QString& text) { pasteboard.append(text); };
   }
-
 
   QTemporaryDir dir;
   AppSettings settings{dir.filePath(QStringLiteral("settings.ini"))};
@@ -108,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreRow{"http_403", failingMe(APIError("forbidden", {}, {}, 403)), true},
                       RestoreRow{"not_found_without_status", failingMe(APIError("not_found")), true},
                       RestoreRow{"http_500", failingMe(APIError("server_error", {}, {}, 500)), false},
-                      RestoreRow{"transport", failingMe(NetworkError(QNetworkReply::HostNotFoundError, QStringLiteral("x"))), false},
+                      RestoreRow{"transport",
+                                 failingMe(NetworkError(QNetworkReply::HostNotFoundError, QStringLiteral("x"))), false},
                       RestoreRow{"undecodable", failingMe(std::runtime_error("bad body")), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -219,10 +219,10 @@ TEST_F(ProfileViewModelTest, CopyIDNeedsAnID) {
 // others report success; no toast is null.
 TEST_F(ProfileViewModelTest, ToastsReachTheOverlayAsToastMessages) {
   EXPECT_FALSE(profile.toastMessage().isValid());
-  for (const auto& [toast, type] : {std::pair{ProfileToast::copyID, ToastType::success},
-                                    std::pair{ProfileToast::passwordSet, ToastType::success},
-                                    std::pair{ProfileToast::passwordChanged, ToastType::success},
-                                    std::pair{ProfileToast::inviteLinkUnavailable, ToastType::error}}) {
+  for (const auto& [toast, type] :
+       {std::pair{ProfileToast::copyID, ToastType::success}, std::pair{ProfileToast::passwordSet, ToastType::success},
+        std::pair{ProfileToast::passwordChanged, ToastType::success},
+        std::pair{ProfileToast::inviteLinkUnavailable, ToastType::error}}) {
     profile.showToast(toast);
     const auto message = profile.toastMessage().value<ToastMessage>();
     EXPECT_EQ(message.type, type) << ProfileToast::text(toast).toStdString();

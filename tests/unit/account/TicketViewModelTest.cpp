@@ -1,9 +1,9 @@
-#include "AccountFakes.h"
-#include "support/AwaitTask.h"
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "Account/TicketViewModel.h"
+#include "AccountFakes.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,9 @@ class TicketViewModelTest : public ::testing::Test {
   RecordingAnalytics analytics;
   FakeDesktopUrlOpener opener;
   std::optional<QString> uid = QStringLiteral("u-1");
-  TicketViewModel tickets{service,
-                          fixedToken(token),
-                          analytics,
-                          fixedToken(uid),
-                          opener,
-                          [] { return AppLanguage(AppLanguage::traditionalChinese); }};
+  TicketViewModel tickets{service,   fixedToken(token),
+                          analytics, fixedToken(uid),
+                          opener,    [] { return AppLanguage(AppLanguage::traditionalChinese); }};
   int expired = 0;
   QStringList errors;
 };
@@ -46,13 +43,16 @@ class TicketViewModelTest : public ::testing::Test {
 TEST_F(TicketViewModelTest, OpensTheServicePageInTheAppLanguage) {
   ReplyGate gate;
   service->gate = &gate;
-  service->ticketReply = [] { return TicketResponse{"t", 300, (site + "/account/delete?ticket=t&lang=en").toStdString()}; };
+  service->ticketReply = [] {
+    return TicketResponse{"t", 300, (site + "/account/delete?ticket=t&lang=en").toStdString()};
+  };
   tickets.openWebsite();
   EXPECT_TRUE(tickets.isLoading());
   tickets.openWebsite();  // one request at a time
   ASSERT_EQ(service->ticketCalls.size(), 1);
-  EXPECT_EQ(service->ticketCalls[0],
-            (QStringList{QStringLiteral("tok"), QStringLiteral("zelvo://account/delete/result"), QStringLiteral("delete")}));
+  EXPECT_EQ(
+      service->ticketCalls[0],
+      (QStringList{QStringLiteral("tok"), QStringLiteral("zelvo://account/delete/result"), QStringLiteral("delete")}));
   gate.release();
   EXPECT_FALSE(tickets.isLoading());
   ASSERT_EQ(opener.opened.size(), 1);
@@ -110,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TicketFailureRow{"http_401", []() -> TicketResponse { throw APIError("token_invalid", {}, {}, 401); }, true},
         TicketFailureRow{"http_403", []() -> TicketResponse { throw APIError("forbidden", {}, {}, 403); }, false},
-        TicketFailureRow{"network", []() -> TicketResponse {
+        TicketFailureRow{"network",
+                         []() -> TicketResponse {
                            throw NetworkError(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused"));
-                         }, false},
+                         },
+                         false},
         TicketFailureRow{"not_a_url", [] { return redirectTo("not a url"); }, false},
         TicketFailureRow{"empty_url", [] { return redirectTo(""); }, false},
         // Addresses from the network never reach a local program: web pages only.

@@ -1,8 +1,8 @@
 #include "API/APIErrorMessageMapper.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTranslator>
-#include <gtest/gtest.h>
 
 TEST(APIErrorMessageMapper, MapsTheServiceCodesToTheirKeys) {
   const auto& map = APIErrorMessageMapper::codeKeyMap();
@@ -23,10 +23,10 @@ TEST(APIErrorMessageMapper, LooksUpOnlyTranslatedKnownCodes) {
   const Row rows[] = {
       {"bad_credentials", QStringLiteral("Wrong e-mail or password (test text).")},
       {"too_many_requests", QStringLiteral("Slow down (test text).")},
-      {"not_found", std::nullopt},         // empty translation
-      {"forbidden", std::nullopt},         // the text is the key itself
-      {"token_invalid", std::nullopt},     // no entry in this language
-      {"http_500", std::nullopt},          // local codes never have a message
+      {"not_found", std::nullopt},      // empty translation
+      {"forbidden", std::nullopt},      // the text is the key itself
+      {"token_invalid", std::nullopt},  // no entry in this language
+      {"http_500", std::nullopt},       // local codes never have a message
       {"made_up_code", std::nullopt},
   };
   for (const auto& row : rows) {

@@ -2,8 +2,8 @@
 #include "API/APIError.h"
 #include "support/APIErrorPrinter.h"
 
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 namespace {
 
@@ -31,9 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedReplyRow{"service_error_with_retry", 429, R"({"error":"too_many_requests"})", 30,
                        APIError("too_many_requests", std::nullopt, std::nullopt, 429, 30)},
-        FailedReplyRow{"body_status_is_overridden", 401,
-                       R"({"error":"token_invalid","action":"relogin","detail":"d","statusCode":200,"retryAfterSeconds":9})",
-                       std::nullopt, APIError("token_invalid", "relogin", "d", 401, std::nullopt)},
+        FailedReplyRow{
+            "body_status_is_overridden", 401,
+            R"({"error":"token_invalid","action":"relogin","detail":"d","statusCode":200,"retryAfterSeconds":9})",
+            std::nullopt, APIError("token_invalid", "relogin", "d", 401, std::nullopt)},
         FailedReplyRow{"null_optionals_decode", 403, R"({"error":"forbidden","action":null,"detail":null,"x":[1]})",
                        std::nullopt, APIError("forbidden", std::nullopt, std::nullopt, 403)},
         FailedReplyRow{"string_status_fails_decoding", 400, R"({"error":"bad","statusCode":"400"})", std::nullopt,

@@ -2,10 +2,10 @@
 #include "API/APIError.h"
 #include "API/AppConfig.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "API/RequestSigner.h"
 #include "API/Utf8Text.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 // Expected values below were computed outside this code base with `openssl dgst -sha256 -hmac`,
 // `openssl enc -aes-256-cbc -K .. -iv ..` and Python's UTF-8 decoder for the repaired text.
@@ -25,9 +25,9 @@ QByteArray qtHmac(const QString& secret, const QByteArray& message) {
 // Decrypts with the openssl command-line tool, so the check does not lean on our cipher code.
 QByteArray opensslDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext) {
   QProcess process;
-  process.start(QStringLiteral(OPENSSL_EXECUTABLE),
-                {"enc", "-d", "-aes-256-cbc", "-K", QString::fromLatin1(key.toHex()), "-iv",
-                 QString::fromLatin1(iv.toHex())});
+  process.start(
+      QStringLiteral(OPENSSL_EXECUTABLE),
+      {"enc", "-d", "-aes-256-cbc", "-K", QString::fromLatin1(key.toHex()), "-iv", QString::fromLatin1(iv.toHex())});
   process.write(ciphertext);
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(10000));
@@ -79,7 +79,8 @@ TEST(RequestSigner, AesMatchesKnownAnswersAndDecryptsBack) {
        hex("d37630b014890bb6722fa0dac2368c2b1e6a85dd74dad8516687558a6b0050f1e0969679110a0ad9b75241f3b3e21254")},
       {"short secret padded with zero bytes", "short-key", hex("0f0e0d0c0b0a09080706050403020100"), "hello",
        hex("ae7b5bae19e49d5deaa59f184e732868")},
-      {"non-ASCII secret counted in UTF-8 bytes", secretUnicode, ivUp, "hello", hex("8fa93f9607fef525aa186642d36f1ab0")},
+      {"non-ASCII secret counted in UTF-8 bytes", secretUnicode, ivUp, "hello",
+       hex("8fa93f9607fef525aa186642d36f1ab0")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -134,8 +135,8 @@ TEST(RequestSigner, SignatureCoversRepairedCiphertextText) {
 TEST(RequestSigner, BodilessGetSignsTimestampMethodAndDecodedPathOnly) {
   const RequestSigner signer(secret40, "245");
   const qint64 before = QDateTime::currentSecsSinceEpoch();
-  const auto prepared = signer.buildSecureRequest(
-      "GET", QUrl("https://api.example/api/m%65?lang=en#frag"), std::nullopt, QStringLiteral("tok"));
+  const auto prepared = signer.buildSecureRequest("GET", QUrl("https://api.example/api/m%65?lang=en#frag"),
+                                                  std::nullopt, QStringLiteral("tok"));
   const qint64 after = QDateTime::currentSecsSinceEpoch();
 
   EXPECT_FALSE(prepared.body);

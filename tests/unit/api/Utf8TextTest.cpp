@@ -1,7 +1,7 @@
 #include "API/Utf8Text.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
+#include <QByteArray>
 
 // Expected repairs come from Python's UTF-8 decoder with errors="replace", which follows the
 // same maximal-subpart practice.

@@ -20,7 +20,9 @@ namespace {
 
 const char* const tokenBase = R"("uid":"u1","token":"t","session_key":"k")";
 
-QByteArray tokenReply(const std::string& extra) { return QByteArray::fromStdString("{" + std::string(tokenBase) + extra + "}"); }
+QByteArray tokenReply(const std::string& extra) {
+  return QByteArray::fromStdString("{" + std::string(tokenBase) + extra + "}");
+}
 
 }  // namespace
 
@@ -31,9 +33,11 @@ TEST(WireModels, DecodeAcceptsAndRefusesAsAWhole) {
     bool ok;
   };
   const Row rows[] = {
-      {"session id at the 32-bit maximum", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":4294967295)")); }, true},
+      {"session id at the 32-bit maximum",
+       [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":4294967295)")); }, true},
       {"session id as whole float", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":7.0)")); }, true},
-      {"session id above 32 bits", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":4294967296)")); }, false},
+      {"session id above 32 bits", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":4294967296)")); },
+       false},
       {"negative session id", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":-1)")); }, false},
       {"fractional session id", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":1.5)")); }, false},
       {"session id as text", [] { decodeReply<TokenResponse>(tokenReply(R"(,"session_id":"5")")); }, false},
@@ -50,11 +54,31 @@ TEST(WireModels, DecodeAcceptsAndRefusesAsAWhole) {
       {"not JSON", [] { decodeReply<OKResponse>("ok"); }, false},
       {"ticket expiry as text",
        [] { decodeReply<TicketResponse>(R"({"ticket":"t","expires_in":"300","redirect_url":"u"})"); }, false},
-      {"node without ip", [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"port":1}]}]})"); }, false},
-      {"node without port", [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a"}]}]})"); }, false},
-      {"node without display id", [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"ip":"a","port":1}]}]})"); }, false},
-      {"latency as text", [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a","port":1,"latency_ms":"5"}]}]})"); }, false},
-      {"port beyond 64 bits", [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a","port":9223372036854775808}]}]})"); }, false},
+      {"node without ip",
+       [] {
+         decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"port":1}]}]})");
+       },
+       false},
+      {"node without port",
+       [] {
+         decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a"}]}]})");
+       },
+       false},
+      {"node without display id",
+       [] { decodeReply<EndpointsResponse>(R"({"groups":[{"group_id":"HK","endpoints":[{"ip":"a","port":1}]}]})"); },
+       false},
+      {"latency as text",
+       [] {
+         decodeReply<EndpointsResponse>(
+             R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a","port":1,"latency_ms":"5"}]}]})");
+       },
+       false},
+      {"port beyond 64 bits",
+       [] {
+         decodeReply<EndpointsResponse>(
+             R"({"groups":[{"group_id":"HK","endpoints":[{"display_id":1,"ip":"a","port":9223372036854775808}]}]})");
+       },
+       false},
       {"groups missing", [] { decodeReply<EndpointsResponse>("{}"); }, false},
       {"invite codes not a list", [] { decodeReply<InviteOverviewResponse>(R"({"codes":{}})"); }, false},
       {"invite code without ok", [] { decodeReply<InviteCodeResponse>(R"({"code":"A"})"); }, false},
@@ -120,12 +144,18 @@ TEST(WireModels, RequestBodiesWriteExactlyTheirKeys) {
   const Row rows[] = {
       {"change password without old", ChangePasswordRequest{std::nullopt, "n"}.toJson(), {{"new_pwd", "n"}}},
       {"change password with old", ChangePasswordRequest{"o", ""}.toJson(), {{"old_pwd", "o"}, {"new_pwd", ""}}},
-      {"apple without user", AppleLoginRequest{"it", "n", "macstore", std::nullopt, device}.toJson(),
+      {"apple without user",
+       AppleLoginRequest{"it", "n", "macstore", std::nullopt, device}.toJson(),
        {{"identity_token", "it"}, {"nonce", "n"}, {"cnl", "macstore"}, {"device", device.toJson()}}},
-      {"apple with user", AppleLoginRequest{"it", "n", "macstore", R"({"name":{}})", device}.toJson(),
-       {{"identity_token", "it"}, {"nonce", "n"}, {"cnl", "macstore"}, {"user", R"({"name":{}})"},
+      {"apple with user",
+       AppleLoginRequest{"it", "n", "macstore", R"({"name":{}})", device}.toJson(),
+       {{"identity_token", "it"},
+        {"nonce", "n"},
+        {"cnl", "macstore"},
+        {"user", R"({"name":{}})"},
         {"device", {{"did", "D1"}, {"name", "Mac"}, {"platform", "macos"}}}}},
-      {"login with empty password", LoginRequest{"a@b", "", "macstore", device}.toJson(),
+      {"login with empty password",
+       LoginRequest{"a@b", "", "macstore", device}.toJson(),
        {{"email", "a@b"}, {"pwd", ""}, {"cnl", "macstore"}, {"device", device.toJson()}}},
       {"invite bind", InviteBindRequest{"ABC"}.toJson(), {{"invite_code", "ABC"}}},
   };
@@ -139,9 +169,10 @@ TEST(WireModels, RequestBodiesWriteExactlyTheirKeys) {
 TEST(WireModels, ANodeListIsCutToItsFirstNodesWhileItIsRead) {
   const auto node = [](std::int64_t id) { return EndpointInfo{id, "VHHH", "127.0.0.1", 1000 + id, 30, std::nullopt}; };
   // Groups of 2, 3 and 2 nodes, a nested object under a node and an empty group at the end.
-  json list = EndpointsResponse{{EndpointGroup{"HK", {node(1), node(2)}}, EndpointGroup{"JP", {node(3), node(4), node(5)}},
-                                 EndpointGroup{"US", {node(6), node(7)}}, EndpointGroup{"SG", {}}}}
-                  .toJson();
+  json list =
+      EndpointsResponse{{EndpointGroup{"HK", {node(1), node(2)}}, EndpointGroup{"JP", {node(3), node(4), node(5)}},
+                         EndpointGroup{"US", {node(6), node(7)}}, EndpointGroup{"SG", {}}}}
+          .toJson();
   list["groups"][0]["endpoints"][0]["extra"] = {{"nested", {{"deeper", 1}}}};
   const QByteArray body = QByteArray::fromStdString(list.dump());
   struct Row {

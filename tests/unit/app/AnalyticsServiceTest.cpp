@@ -21,7 +21,9 @@ struct RecordingBackend final : AnalyticsBackend {
     QString name;
     std::optional<QVariantMap> params;
   };
-  void logEvent(const QString& name, const std::optional<QVariantMap>& params) override { events.append({name, params}); }
+  void logEvent(const QString& name, const std::optional<QVariantMap>& params) override {
+    events.append({name, params});
+  }
   void setUserID(const std::optional<QString>& userID) override { userIDs.append(userID); }
   QList<Event> events;
   QList<std::optional<QString>> userIDs;
@@ -81,21 +83,21 @@ TEST_P(EventNames, OnlyValidNamesAreSent) {
   EXPECT_EQ(log.linesContaining(QStringLiteral("[Analytics] 丢弃非法事件名: ") + row.event).size(), row.valid ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EventNames,
-    ::testing::Values(NameRow{"leading_digit", QStringLiteral("1abc"), false},
-                      NameRow{"hyphen", QStringLiteral("vpn-connect"), false},
-                      NameRow{"ga_prefix", QStringLiteral("ga_event"), false},
-                      NameRow{"google_prefix", QStringLiteral("google_login"), false},
-                      NameRow{"sdk_prefix", QStringLiteral("tivolytics_x"), false},
-                      NameRow{"capital_google", QStringLiteral("Google_login"), true},
-                      NameRow{"empty", QString(), false},
-                      NameRow{"len_41", QStringLiteral("a") + QString(40, u'b'), false},
-                      NameRow{"len_40", QStringLiteral("a1_") + QString(37, u'Z'), true},
-                      NameRow{"single_letter", QStringLiteral("x"), true},
-                      NameRow{"non_ascii", QStringLiteral("连接"), false},
-                      NameRow{"spec_event", QStringLiteral("error_tunnel_dropped_abnormal"), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, EventNames,
+                         ::testing::Values(NameRow{"leading_digit", QStringLiteral("1abc"), false},
+                                           NameRow{"hyphen", QStringLiteral("vpn-connect"), false},
+                                           NameRow{"ga_prefix", QStringLiteral("ga_event"), false},
+                                           NameRow{"google_prefix", QStringLiteral("google_login"), false},
+                                           NameRow{"sdk_prefix", QStringLiteral("tivolytics_x"), false},
+                                           NameRow{"capital_google", QStringLiteral("Google_login"), true},
+                                           NameRow{"empty", QString(), false},
+                                           NameRow{"len_41", QStringLiteral("a") + QString(40, u'b'), false},
+                                           NameRow{"len_40", QStringLiteral("a1_") + QString(37, u'Z'), true},
+                                           NameRow{"single_letter", QStringLiteral("x"), true},
+                                           NameRow{"non_ascii", QStringLiteral("连接"), false},
+                                           NameRow{"spec_event", QStringLiteral("error_tunnel_dropped_abnormal"),
+                                                   true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsServiceTest, ParametersAreCleaned) {
   const QString longText = QString(150, u'x');
@@ -188,7 +190,8 @@ TEST(LocalAnalyticsBackendTest, RotatesAtTheLimitKeepingOneOldFile) {
 
 TEST(CrashReporterTest, DefaultKeysInOrder) {
   using Keys = QList<std::pair<QString, QString>>;
-  const Keys full{{"env", "prod"}, {"build", "245"}, {"app_version", "2.4.1"}, {"crash_sdk_version", "tivolan-local-1"}};
+  const Keys full{
+      {"env", "prod"}, {"build", "245"}, {"app_version", "2.4.1"}, {"crash_sdk_version", "tivolan-local-1"}};
   EXPECT_EQ(CrashReporter::defaultKeys(QStringLiteral("245"), QStringLiteral("2.4.1")), full);
   const Keys bare{{"env", "prod"}, {"build", "unknown"}, {"crash_sdk_version", "tivolan-local-1"}};
   EXPECT_EQ(CrashReporter::defaultKeys(std::nullopt, std::nullopt), bare);

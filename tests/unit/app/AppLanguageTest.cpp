@@ -25,20 +25,19 @@ TEST_P(FromSystem, PicksTheFirstKnownLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FromSystem,
-    ::testing::Values(
-        SystemRow{"underscore_traditional", {"fr-FR", "zh_TW", "en-US"}, AppLanguage::traditionalChinese},
-        SystemRow{"no_match_is_english", {"fr-FR", "de-DE"}, AppLanguage::english},
-        SystemRow{"empty_is_english", {}, AppLanguage::english},
-        SystemRow{"hans_region", {"zh-Hans-CN"}, AppLanguage::simplifiedChinese},
-        SystemRow{"bare_zh", {"zh"}, AppLanguage::simplifiedChinese},
-        SystemRow{"zh_cn", {"zh-CN"}, AppLanguage::simplifiedChinese},
-        SystemRow{"hant_region", {"zh-Hant-HK"}, AppLanguage::traditionalChinese},
-        SystemRow{"hong_kong", {"zh-HK"}, AppLanguage::traditionalChinese},
-        SystemRow{"macau", {"zh_MO"}, AppLanguage::traditionalChinese},
-        SystemRow{"singapore_skipped", {"zh-SG", "zh-TW"}, AppLanguage::traditionalChinese},
-        SystemRow{"case_sensitive", {"ZH-cn", "EN-us"}, AppLanguage::english},
-        SystemRow{"british_english_first", {"en-GB", "zh-CN"}, AppLanguage::english},
-        SystemRow{"english_then_chinese", {"de", "en", "zh-Hans"}, AppLanguage::english}),
+    ::testing::Values(SystemRow{"underscore_traditional", {"fr-FR", "zh_TW", "en-US"}, AppLanguage::traditionalChinese},
+                      SystemRow{"no_match_is_english", {"fr-FR", "de-DE"}, AppLanguage::english},
+                      SystemRow{"empty_is_english", {}, AppLanguage::english},
+                      SystemRow{"hans_region", {"zh-Hans-CN"}, AppLanguage::simplifiedChinese},
+                      SystemRow{"bare_zh", {"zh"}, AppLanguage::simplifiedChinese},
+                      SystemRow{"zh_cn", {"zh-CN"}, AppLanguage::simplifiedChinese},
+                      SystemRow{"hant_region", {"zh-Hant-HK"}, AppLanguage::traditionalChinese},
+                      SystemRow{"hong_kong", {"zh-HK"}, AppLanguage::traditionalChinese},
+                      SystemRow{"macau", {"zh_MO"}, AppLanguage::traditionalChinese},
+                      SystemRow{"singapore_skipped", {"zh-SG", "zh-TW"}, AppLanguage::traditionalChinese},
+                      SystemRow{"case_sensitive", {"ZH-cn", "EN-us"}, AppLanguage::english},
+                      SystemRow{"british_english_first", {"en-GB", "zh-CN"}, AppLanguage::english},
+                      SystemRow{"english_then_chinese", {"de", "en", "zh-Hans"}, AppLanguage::english}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppLanguageTest, RawValuesAreExactNames) {
@@ -47,7 +46,8 @@ TEST(AppLanguageTest, RawValuesAreExactNames) {
   EXPECT_EQ(AppLanguage(AppLanguage::english).rawValue(), QStringLiteral("English"));
   for (const auto language : AppLanguage::allCases) EXPECT_EQ(AppLanguage::fromRawValue(language.rawValue()), language);
   EXPECT_EQ(AppLanguage::fromRawValue(QStringLiteral("English ")), std::nullopt);
-  EXPECT_EQ(AppLanguage::fromRawValue(QStringLiteral("繁體中文")), std::nullopt);  // traditional spelling is not the raw value
+  EXPECT_EQ(AppLanguage::fromRawValue(QStringLiteral("繁體中文")),
+            std::nullopt);  // traditional spelling is not the raw value
   EXPECT_EQ(AppLanguage(AppLanguage::traditionalChinese).resourceDirectory(), QStringLiteral("zh-Hant"));
 }
 
@@ -104,14 +104,13 @@ TEST_P(AppVersionRows, FormatsBothNumbers) {
   EXPECT_EQ(AppVersion::numeric(GetParam().input), QString::fromUtf8(GetParam().numeric));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AppVersionRows,
-    ::testing::Values(VersionRow{"dotted", QStringLiteral("2.4.1"), "v2.4.1", "0"},
-                      VersionRow{"digits", QStringLiteral("245"), "v245", "245"},
-                      VersionRow{"missing", std::nullopt, "v1.0", "0"},
-                      VersionRow{"empty", QString(), "v", "0"},
-                      VersionRow{"trailing_letter", QStringLiteral("12b"), "v12b", "0"},
-                      VersionRow{"two_parts", QStringLiteral("1.2"), "v1.2", "0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AppVersionRows,
+                         ::testing::Values(VersionRow{"dotted", QStringLiteral("2.4.1"), "v2.4.1", "0"},
+                                           VersionRow{"digits", QStringLiteral("245"), "v245", "245"},
+                                           VersionRow{"missing", std::nullopt, "v1.0", "0"},
+                                           VersionRow{"empty", QString(), "v", "0"},
+                                           VersionRow{"trailing_letter", QStringLiteral("12b"), "v12b", "0"},
+                                           VersionRow{"two_parts", QStringLiteral("1.2"), "v1.2", "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,12 +33,13 @@ TEST_F(AppSettingsTest, TableMatchesTheKnownKeys) {
     EXPECT_EQ(&AppSettings::spec(spec.key), &spec);
   }
   EXPECT_EQ(names.size(), 19);
-  const QSet<QString> clearedAtLogout{"node.latency.cache", "node.recent",     "node.list.cache",  "node.selected",
-                                      "node.smartRecommend", "auth.hasPassword", "auth.loginMethod",
-                                      "invite.pendingCode"};
+  const QSet<QString> clearedAtLogout{"node.latency.cache", "node.recent",         "node.list.cache",
+                                      "node.selected",      "node.smartRecommend", "auth.hasPassword",
+                                      "auth.loginMethod",   "invite.pendingCode"};
   QSet<QString> flagged;
   for (const auto& spec : AppSettings::table()) {
-    if (spec.clearedAtLogout) flagged.insert(QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size())));
+    if (spec.clearedAtLogout)
+      flagged.insert(QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size())));
   }
   EXPECT_EQ(flagged, clearedAtLogout);
 }
@@ -101,8 +102,9 @@ TEST_F(AppSettingsTest, HandWrittenIniTextsAreReadWithTheDeclaredType) {
   {
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nhasAgreedPrivacy=true\nanalytics.enabled=yes\ncloud.phoneAreaCodes.fetchedAt=12.5\n"
-               "node.smartRecommend=false\n");
+    file.write(
+        "[General]\nhasAgreedPrivacy=true\nanalytics.enabled=yes\ncloud.phoneAreaCodes.fetchedAt=12.5\n"
+        "node.smartRecommend=false\n");
   }
   auto& fromFile = reopen();
   EXPECT_TRUE(fromFile.boolValue(Key::hasAgreedPrivacy));

@@ -20,9 +20,9 @@ class DesignTokensTest : public ::testing::Test {
 
   QVariant evaluate(const QString& expression) {
     QQmlComponent component(&engine);
-    component.setData(("import QtQuick\nimport Tivolan.Design\nQtObject { property var value: " + expression + " }")
-                          .toUtf8(),
-                      QUrl());
+    component.setData(
+        ("import QtQuick\nimport Tivolan.Design\nQtObject { property var value: " + expression + " }").toUtf8(),
+        QUrl());
     std::unique_ptr<QObject> object(component.create());
     if (!object) {
       ADD_FAILURE() << component.errorString().toStdString();

@@ -131,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionIDRow{"leading_zeros", "007", 7u}, SessionIDRow{"max", "4294967295", 4294967295u},
                       SessionIDRow{"overflow", "4294967296", std::nullopt},
                       SessionIDRow{"huge", "99999999999999999999999", std::nullopt},
-                      SessionIDRow{"negative", "-1", std::nullopt}, SessionIDRow{"trailing_letter", "12a", std::nullopt},
-                      SessionIDRow{"empty", "", std::nullopt}, SessionIDRow{"sign_only", "+", std::nullopt},
-                      SessionIDRow{"double_sign", "+-1", std::nullopt}, SessionIDRow{"space", " 1", std::nullopt},
-                      SessionIDRow{"hex", "0x7", std::nullopt},
+                      SessionIDRow{"negative", "-1", std::nullopt},
+                      SessionIDRow{"trailing_letter", "12a", std::nullopt}, SessionIDRow{"empty", "", std::nullopt},
+                      SessionIDRow{"sign_only", "+", std::nullopt}, SessionIDRow{"double_sign", "+-1", std::nullopt},
+                      SessionIDRow{"space", " 1", std::nullopt}, SessionIDRow{"hex", "0x7", std::nullopt},
                       SessionIDRow{"arabic_indic_digit", "\xd9\xa3", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,7 +157,8 @@ TEST_F(KeychainManagerTest, ClearWithNoItemsSucceedsAndLogsFourDeletesInOrder) {
   const auto deletes = log.linesContaining(QStringLiteral("SecItemDelete"));
   ASSERT_EQ(deletes.size(), 4);
   const QStringList order{"token", "uid", "sessionKey", "session_id"};
-  static const QRegularExpression format(QStringLiteral("^=== KC SecItemDelete (\\S+) \\d+ms \\(status=-25300\\) ===$"));
+  static const QRegularExpression format(
+      QStringLiteral("^=== KC SecItemDelete (\\S+) \\d+ms \\(status=-25300\\) ===$"));
   for (int i = 0; i < 4; ++i) {
     const auto match = format.match(deletes[i]);
     ASSERT_TRUE(match.hasMatch()) << deletes[i].toStdString();

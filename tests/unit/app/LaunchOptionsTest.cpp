@@ -45,12 +45,9 @@ TEST(LaunchOptionsTest, MalformedOpenedLinksAreDroppedAndTheRestKept) {
 }
 
 TEST(LaunchOptionsTest, BadValuesAreRefused) {
-  const QList<QStringList> rows{{"Tivolan", "--lang", "fr"},
-                                {"Tivolan", "--lang", "ZH-HANS"},
-                                {"Tivolan", "--size", "400"},
-                                {"Tivolan", "--size", "0x10"},
-                                {"Tivolan", "--size", "-4x10"},
-                                {"Tivolan", "--render-png"},
+  const QList<QStringList> rows{{"Tivolan", "--lang", "fr"},    {"Tivolan", "--lang", "ZH-HANS"},
+                                {"Tivolan", "--size", "400"},   {"Tivolan", "--size", "0x10"},
+                                {"Tivolan", "--size", "-4x10"}, {"Tivolan", "--render-png"},
                                 {"Tivolan", "--unknown"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.join(' ').toStdString());

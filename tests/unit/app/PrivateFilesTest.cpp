@@ -7,11 +7,11 @@
 #include "Platform/fake/FakeClock.h"
 #include "Sharing/PosterCache.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -52,7 +52,9 @@ TEST(PrivateFiles, EveryWriterMakesItsFileAndFolderTheUsersAlone) {
          settings.sync();
        }},
       {"analytics", "analytics.jsonl",
-       [](const QString& folder) { LocalAnalyticsBackend(folder + "/analytics.jsonl").logEvent("app_launch", std::nullopt); }},
+       [](const QString& folder) {
+         LocalAnalyticsBackend(folder + "/analytics.jsonl").logEvent("app_launch", std::nullopt);
+       }},
       {"crash context", "crash-context.json",
        [](const QString& folder) {
          CrashReporter reporter(folder);
@@ -60,7 +62,9 @@ TEST(PrivateFiles, EveryWriterMakesItsFileAndFolderTheUsersAlone) {
          reporter.setUserID("u1");
        }},
       {"proxy journal", "proxy-journal.json",
-       [](const QString& folder) { ProxyJournal(folder + "/proxy-journal.json").save({.backend = "file", .port = 1080}); }},
+       [](const QString& folder) {
+         ProxyJournal(folder + "/proxy-journal.json").save({.backend = "file", .port = 1080});
+       }},
       {"poster cache", "blue-en-none-full.bin",
        [&](const QString& folder) { PosterCache(clock, folder).store("png", "blue-en-none-full"); }},
   };

@@ -47,19 +47,19 @@ TEST_P(ForLog, EscapesAndCuts) { EXPECT_EQ(TextTrim::forLog(GetParam().input, 10
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ForLog,
-    ::testing::Values(TextRow{"plain", QStringLiteral("denied"), QStringLiteral("denied")},
-                      TextRow{"forged_line", QStringLiteral("a\nERROR x"), QStringLiteral("a\\nERROR x")},
-                      TextRow{"cr_tab_nul", QStringLiteral("a\r\tb") + QChar(0) + QStringLiteral("c"),
-                              QStringLiteral("a\\r\\tb\\x00c")},
-                      TextRow{"escape_and_del", QStringLiteral("\x1b[2J\x7f"), QStringLiteral("\\x1b[2J\\x7f")},
-                      TextRow{"bidi_override", QStringLiteral("ab\u202Ecd"), QStringLiteral("ab\\u202ecd")},
-                      TextRow{"line_separator", QStringLiteral("a\u2028b"), QStringLiteral("a\\u2028b")},
-                      TextRow{"exactly_ten", QStringLiteral("0123456789"), QStringLiteral("0123456789")},
-                      TextRow{"long_is_cut", QString(20000, u'x'), QString(10, u'x') + QStringLiteral("…(len 20000)")},
-                      TextRow{"cut_keeps_characters_whole", QStringLiteral("123456789🇨🇳🇨🇳"),
-                              QStringLiteral("123456789🇨🇳…(len 11)")},
-                      TextRow{"chinese_kept", QStringLiteral("用户取消"), QStringLiteral("用户取消")},
-                      TextRow{"joined_emoji_kept", QStringLiteral("👨‍👩‍👧"), QStringLiteral("👨‍👩‍👧")}),
+    ::testing::Values(
+        TextRow{"plain", QStringLiteral("denied"), QStringLiteral("denied")},
+        TextRow{"forged_line", QStringLiteral("a\nERROR x"), QStringLiteral("a\\nERROR x")},
+        TextRow{"cr_tab_nul", QStringLiteral("a\r\tb") + QChar(0) + QStringLiteral("c"),
+                QStringLiteral("a\\r\\tb\\x00c")},
+        TextRow{"escape_and_del", QStringLiteral("\x1b[2J\x7f"), QStringLiteral("\\x1b[2J\\x7f")},
+        TextRow{"bidi_override", QStringLiteral("ab\u202Ecd"), QStringLiteral("ab\\u202ecd")},
+        TextRow{"line_separator", QStringLiteral("a\u2028b"), QStringLiteral("a\\u2028b")},
+        TextRow{"exactly_ten", QStringLiteral("0123456789"), QStringLiteral("0123456789")},
+        TextRow{"long_is_cut", QString(20000, u'x'), QString(10, u'x') + QStringLiteral("…(len 20000)")},
+        TextRow{"cut_keeps_characters_whole", QStringLiteral("123456789🇨🇳🇨🇳"), QStringLiteral("123456789🇨🇳…(len 11)")},
+        TextRow{"chinese_kept", QStringLiteral("用户取消"), QStringLiteral("用户取消")},
+        TextRow{"joined_emoji_kept", QStringLiteral("👨‍👩‍👧"), QStringLiteral("👨‍👩‍👧")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForLogTest, AURLShowsWhereItPointsNeverItsQuery) {

@@ -100,8 +100,9 @@ TEST_F(TestControlTest, ConnectAndDisconnectOnlyToggleWhenTheyWouldChangeSomethi
 }
 
 TEST_F(TestControlTest, StateNamesWhatTheScriptsWaitFor) {
-  EXPECT_EQ(control->run("state"), "ok state visibility=0 connected=0 download=12KB/s upload=3KB/s signedIn=0 "
-                                   "enteringHome=0 membership=1 signInSheet=0 webViewer=0");
+  EXPECT_EQ(control->run("state"),
+            "ok state visibility=0 connected=0 download=12KB/s upload=3KB/s signedIn=0 "
+            "enteringHome=0 membership=1 signInSheet=0 webViewer=0");
 }
 
 TEST_F(TestControlTest, WindowCommands) {

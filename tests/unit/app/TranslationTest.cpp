@@ -62,8 +62,7 @@ QMap<QString, QString> readTsSources(const QString& path) {
   const auto nodes = doc.elementsByTagName(QStringLiteral("message"));
   for (int i = 0; i < nodes.size(); ++i) {
     const auto message = nodes.at(i).toElement();
-    sources.insert(message.attribute(QStringLiteral("id")),
-                   message.firstChildElement(QStringLiteral("source")).text());
+    sources.insert(message.attribute(QStringLiteral("id")), message.firstChildElement(QStringLiteral("source")).text());
   }
   return sources;
 }
@@ -79,7 +78,7 @@ QMap<QString, QString> readLanguage(const QDir& i18n, const char* pattern, Reade
 }
 
 // Calls whose first argument is a localization key (or a choice between keys).
-const char* const kKeyCalls[] = {"qtTrId",         "qsTrId",          "QT_TRID_NOOP",
+const char* const kKeyCalls[] = {"qtTrId",         "qsTrId",         "QT_TRID_NOOP",
                                  "QT_TRID_N_NOOP", "NodeText::text", "NodeText::format"};
 
 // The string literals of the first argument of every key call in one source text.
@@ -128,8 +127,8 @@ const KeyFamily kKeyFamilies[] = {
 QMap<QString, QStringList> keysUsedInCode() {
   const QDir root(QStringLiteral(TIVOLAN_SOURCE_DIR));
   QMap<QString, QStringList> used;
-  QDirIterator it(root.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"),
-                                QStringLiteral("*.js")},
+  QDirIterator it(root.path(),
+                  {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml"), QStringLiteral("*.js")},
                   QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
@@ -165,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, KeyScan,
     ::testing::Values(
         ScanRow{"qml_call_with_arg", R"src(text: qsTrId("about.version").arg(root.version))src", {"about.version"}},
-        ScanRow{"qml_ternary", R"src(x ? qsTrId("nodes.collapse") : qsTrId("nodes.more"))src", {"nodes.collapse", "nodes.more"}},
+        ScanRow{"qml_ternary",
+                R"src(x ? qsTrId("nodes.collapse") : qsTrId("nodes.more"))src",
+                {"nodes.collapse", "nodes.more"}},
         ScanRow{"noop_in_table", R"src({"bad_code", QT_TRID_NOOP("apiError.bad_code")},)src", {"apiError.bad_code"}},
         ScanRow{"choice_in_first_argument",
                 R"src(NodeText::format(stale(now) ? "node.latencyStaleFormat" : "node.latencyFormat", ms("x")))src",
@@ -186,7 +187,8 @@ TEST(TranslationTest, TheCodeScanFindsEveryKindOfKeyUse) {
   }
   for (const auto& family : kKeyFamilies) {
     const auto prefix = QString::fromLatin1(family.prefix);
-    const auto names = std::count_if(used.keyBegin(), used.keyEnd(), [&](const QString& key) { return key.startsWith(prefix); });
+    const auto names =
+        std::count_if(used.keyBegin(), used.keyEnd(), [&](const QString& key) { return key.startsWith(prefix); });
     EXPECT_EQ(names, family.count) << family.file;
   }
 }

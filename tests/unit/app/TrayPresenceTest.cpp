@@ -59,14 +59,13 @@ TEST_P(TrayPresenceWithoutTrayTest, ClosingTheWindowNotifiesOnlyWhileSomethingRu
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TrayPresenceWithoutTrayTest,
-    testing::Values(ClosingRow{"connected", VPNStatus::connected, true},
-                    ClosingRow{"connecting", VPNStatus::connecting, true},
-                    ClosingRow{"disconnecting", VPNStatus::disconnecting, true},
-                    ClosingRow{"disconnected", VPNStatus::disconnected, false},
-                    ClosingRow{"failed", VPNStatus::connectionFailed, false},
-                    ClosingRow{"timed_out", VPNStatus::connectionTimeout, false}),
-    [](const testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, TrayPresenceWithoutTrayTest,
+                         testing::Values(ClosingRow{"connected", VPNStatus::connected, true},
+                                         ClosingRow{"connecting", VPNStatus::connecting, true},
+                                         ClosingRow{"disconnecting", VPNStatus::disconnecting, true},
+                                         ClosingRow{"disconnected", VPNStatus::disconnected, false},
+                                         ClosingRow{"failed", VPNStatus::connectionFailed, false},
+                                         ClosingRow{"timed_out", VPNStatus::connectionTimeout, false}),
+                         [](const testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,7 +28,8 @@ class ViewRendererTest : public ::testing::Test {
 };
 
 TEST_F(ViewRendererTest, ItemRootIsRenderedAtItsImplicitSizeOrTheGivenOne) {
-  const auto url = view("Swatch.qml", "import QtQuick\nRectangle { implicitWidth: 120; implicitHeight: 60; color: \"#00d492\" }");
+  const auto url =
+      view("Swatch.qml", "import QtQuick\nRectangle { implicitWidth: 120; implicitHeight: 60; color: \"#00d492\" }");
   renderer.renderToPng(url, {}, out("implicit.png"));
   const QImage implicit(out("implicit.png"));
   ASSERT_FALSE(implicit.isNull());
@@ -40,7 +41,8 @@ TEST_F(ViewRendererTest, ItemRootIsRenderedAtItsImplicitSizeOrTheGivenOne) {
 }
 
 TEST_F(ViewRendererTest, WindowRootIsGrabbedWithItsInitialProperties) {
-  const auto url = view("Win.qml", "import QtQuick\nWindow { required property color fill; width: 80; height: 40; color: fill }");
+  const auto url =
+      view("Win.qml", "import QtQuick\nWindow { required property color fill; width: 80; height: 40; color: fill }");
   renderer.renderToPng(url, {{QStringLiteral("fill"), QColor("#ff383c")}}, out("window.png"));
   const QImage image(out("window.png"));
   ASSERT_EQ(image.size(), QSize(80, 40));
@@ -50,8 +52,10 @@ TEST_F(ViewRendererTest, WindowRootIsGrabbedWithItsInitialProperties) {
 TEST_F(ViewRendererTest, UnusableViewsAreReportedWithTheReason) {
   EXPECT_THROW(renderer.renderToPng(view("Broken.qml", "import QtQuick\nRectangle { width: }"), {}, out("x.png")),
                std::runtime_error);
-  EXPECT_THROW(renderer.renderToPng(view("Empty.qml", "import QtQuick\nItem {}"), {}, out("y.png")), std::runtime_error);
-  EXPECT_THROW(renderer.renderToPng(view("Obj.qml", "import QtQml\nQtObject {}"), {}, out("z.png")), std::runtime_error);
+  EXPECT_THROW(renderer.renderToPng(view("Empty.qml", "import QtQuick\nItem {}"), {}, out("y.png")),
+               std::runtime_error);
+  EXPECT_THROW(renderer.renderToPng(view("Obj.qml", "import QtQml\nQtObject {}"), {}, out("z.png")),
+               std::runtime_error);
   EXPECT_FALSE(QFile::exists(out("x.png")));
 }
 

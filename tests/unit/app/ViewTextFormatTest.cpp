@@ -1,21 +1,21 @@
 // Text from the service, a node, a URL or the user reaches many views; Qt's automatic format would
 // render markup in it (bold, pictures fetched from any address). Every Text element therefore says
 // how its text is read, and markup is read only where the view builds it from escaped parts.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 namespace {
 
 // The views whose text is markup they compose themselves, every outside part escaped first.
 const QStringList kComposedMarkup = {
-    "Home/Views/MembershipPill.qml",         // HomeTimerLabel::toRichText escapes each character
-    "SignIn/Views/AuthAccountLink.qml",      // escapes the question before adding the link
-    "SignIn/Views/AuthTermsRow.qml",         // AuthTermsText escapes the localized texts
-    "App/Shell/PrivacyConsentView.qml",      // InlineMarkup escapes before marking up
+    "Home/Views/MembershipPill.qml",     // HomeTimerLabel::toRichText escapes each character
+    "SignIn/Views/AuthAccountLink.qml",  // escapes the question before adding the link
+    "SignIn/Views/AuthTermsRow.qml",     // AuthTermsText escapes the localized texts
+    "App/Shell/PrivacyConsentView.qml",  // InlineMarkup escapes before marking up
 };
 
 // "file:line" of each Text element without a textFormat of its own, and of each that reads markup.
@@ -45,7 +45,8 @@ QStringList textElementsAtFault(QStringList& markup) {
       if (!stated.hasMatch()) {
         missing << where;
       } else if (!stated.captured(1).trimmed().endsWith(QStringLiteral("PlainText")) ||
-                 stated.captured(1).contains(QStringLiteral("Styled")) || stated.captured(1).contains(QStringLiteral("Rich"))) {
+                 stated.captured(1).contains(QStringLiteral("Styled")) ||
+                 stated.captured(1).contains(QStringLiteral("Rich"))) {
         markup << root.relativeFilePath(path);
       }
     }

@@ -15,8 +15,10 @@ class WebEngineSandboxTest : public testing::Test {
     qunsetenv(WebEngineSandbox::disableVariable);
   }
   void TearDown() override {
-    if (m_wasSet) qputenv(WebEngineSandbox::disableVariable, m_saved);
-    else qunsetenv(WebEngineSandbox::disableVariable);
+    if (m_wasSet)
+      qputenv(WebEngineSandbox::disableVariable, m_saved);
+    else
+      qunsetenv(WebEngineSandbox::disableVariable);
   }
 
   QStringList warnings;

@@ -39,11 +39,12 @@ TEST_P(IPLiteralTest, AcceptsOnlyAddresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IPLiteralTest,
-                         ::testing::Values(std::pair{"127.0.0.1", true}, std::pair{"::1", true}, std::pair{"[::1]", true},
-                                           std::pair{"2001:db8::1", true}, std::pair{"[]", false}, std::pair{"", false},
-                                           std::pair{"localhost", false}, std::pair{"node.example", false},
-                                           std::pair{"127.1", false}, std::pair{"[127.0.0.1]", true},
-                                           std::pair{"[[::1]]", false}, std::pair{"fe80::1%lo", false}),
+                         ::testing::Values(std::pair{"127.0.0.1", true}, std::pair{"::1", true},
+                                           std::pair{"[::1]", true}, std::pair{"2001:db8::1", true},
+                                           std::pair{"[]", false}, std::pair{"", false}, std::pair{"localhost", false},
+                                           std::pair{"node.example", false}, std::pair{"127.1", false},
+                                           std::pair{"[127.0.0.1]", true}, std::pair{"[[::1]]", false},
+                                           std::pair{"fe80::1%lo", false}),
                          [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // ---- brackets ----

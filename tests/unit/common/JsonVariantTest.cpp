@@ -25,17 +25,20 @@ TEST_P(JsonToVariantTest, KeepsQtsNumberRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, JsonToVariantTest,
-    ::testing::Values(
-        ToVariantRow{"null", json(nullptr), QVariant::fromValue(nullptr)}, ToVariantRow{"bool", json(true), QVariant(true)},
-        ToVariantRow{"integer", json(443), QVariant::fromValue(qlonglong(443))},
-        ToVariantRow{"negative", json(-3), QVariant::fromValue(qlonglong(-3))},
-        ToVariantRow{"whole_float_is_an_integer", json(2.0), QVariant::fromValue(qlonglong(2))},
-        ToVariantRow{"fraction", json(2.5), QVariant(2.5)},
-        ToVariantRow{"unsigned_past_qlonglong_is_double", json(18446744073709551615ull), QVariant(18446744073709551615.0)},
-        ToVariantRow{"string", json("香港"), QVariant(QStringLiteral("香港"))},
-        ToVariantRow{"array", json::array({1, "a"}), QVariant(QVariantList{qlonglong(1), QStringLiteral("a")})},
-        ToVariantRow{"object", json{{"port", 443}, {"flag", "hk"}},
-                     QVariant(QVariantMap{{QStringLiteral("port"), qlonglong(443)}, {QStringLiteral("flag"), QStringLiteral("hk")}})}),
+    ::testing::Values(ToVariantRow{"null", json(nullptr), QVariant::fromValue(nullptr)},
+                      ToVariantRow{"bool", json(true), QVariant(true)},
+                      ToVariantRow{"integer", json(443), QVariant::fromValue(qlonglong(443))},
+                      ToVariantRow{"negative", json(-3), QVariant::fromValue(qlonglong(-3))},
+                      ToVariantRow{"whole_float_is_an_integer", json(2.0), QVariant::fromValue(qlonglong(2))},
+                      ToVariantRow{"fraction", json(2.5), QVariant(2.5)},
+                      ToVariantRow{"unsigned_past_qlonglong_is_double", json(18446744073709551615ull),
+                                   QVariant(18446744073709551615.0)},
+                      ToVariantRow{"string", json("香港"), QVariant(QStringLiteral("香港"))},
+                      ToVariantRow{"array", json::array({1, "a"}),
+                                   QVariant(QVariantList{qlonglong(1), QStringLiteral("a")})},
+                      ToVariantRow{"object", json{{"port", 443}, {"flag", "hk"}},
+                                   QVariant(QVariantMap{{QStringLiteral("port"), qlonglong(443)},
+                                                        {QStringLiteral("flag"), QStringLiteral("hk")}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FromVariantRow {
@@ -63,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         FromVariantRow{"not_a_number_is_null", QVariant(std::nan("")), json(nullptr), json::value_t::null},
         FromVariantRow{"invalid_is_null", QVariant(), json(nullptr), json::value_t::null},
         FromVariantRow{"string", QVariant(QStringLiteral("香港")), json("香港"), json::value_t::string},
-        FromVariantRow{"nested", QVariant(QVariantMap{{QStringLiteral("ids"), QVariantList{1, 2}}, {QStringLiteral("ok"), true}}),
+        FromVariantRow{"nested",
+                       QVariant(QVariantMap{{QStringLiteral("ids"), QVariantList{1, 2}}, {QStringLiteral("ok"), true}}),
                        json{{"ids", {1, 2}}, {"ok", true}}, json::value_t::object}),
     [](const auto& info) { return std::string(info.param.name); });
 

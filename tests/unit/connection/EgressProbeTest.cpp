@@ -22,16 +22,18 @@ struct IPv4Case {
 
 class FirstIPv4Test : public testing::TestWithParam<IPv4Case> {};
 
-TEST_P(FirstIPv4Test, FindsFirstValidAddress) { EXPECT_EQ(EgressProbe::firstIPv4(GetParam().text), GetParam().expected); }
+TEST_P(FirstIPv4Test, FindsFirstValidAddress) {
+  EXPECT_EQ(EgressProbe::firstIPv4(GetParam().text), GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Probe, FirstIPv4Test,
-    testing::Values(IPv4Case{"invalid_octet_skipped", "999.1.1.1 then 10.0.0.1", QString("10.0.0.1")},
-                    IPv4Case{"plain", "203.0.113.9\n", QString("203.0.113.9")},
-                    IPv4Case{"inside_json", "var x = {\"cip\": \"1.2.3.4\"};", QString("1.2.3.4")},
-                    IPv4Case{"none", "no address", std::nullopt},
-                    IPv4Case{"word_boundary_at_a_dot", "1.2.3.4.5", QString("1.2.3.4")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probe, FirstIPv4Test,
+                         testing::Values(IPv4Case{"invalid_octet_skipped", "999.1.1.1 then 10.0.0.1",
+                                                  QString("10.0.0.1")},
+                                         IPv4Case{"plain", "203.0.113.9\n", QString("203.0.113.9")},
+                                         IPv4Case{"inside_json", "var x = {\"cip\": \"1.2.3.4\"};", QString("1.2.3.4")},
+                                         IPv4Case{"none", "no address", std::nullopt},
+                                         IPv4Case{"word_boundary_at_a_dot", "1.2.3.4.5", QString("1.2.3.4")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraceField, TakesFirstKeyLineTrimmed) {
   const QString body = "fl=1\n  ip=198.51.100.2\t\ncolo=HKG\nip=9.9.9.9\n";
@@ -125,15 +127,16 @@ TEST_P(SocksClientErrorTest, RaisesTheCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Socks5, SocksClientErrorTest,
-    testing::Values(
-        SocksErrorCase{"method_refused", std::string("\x05\xff", 2), "", Socks5TestError(K::handshakeFailed, 0, "05ff")},
-        SocksErrorCase{"reply_code_5", std::string("\x05\x00", 2), std::string("\x05\x05\x00\x01", 4),
-                       Socks5TestError(K::connectRejected, 5)},
-        SocksErrorCase{"bad_version", std::string("\x05\x00", 2), std::string("\x04\x00\x00\x01", 4),
-                       Socks5TestError(K::badResponse)},
-        SocksErrorCase{"unknown_address_type", std::string("\x05\x00", 2), std::string("\x05\x00\x00\x07", 4),
-                       Socks5TestError(K::unknownAddressType, 7)},
-        SocksErrorCase{"closed_mid_reply", std::string("\x05", 1), "", Socks5TestError(K::connectionClosed)}),
+    testing::Values(SocksErrorCase{"method_refused", std::string("\x05\xff", 2), "",
+                                   Socks5TestError(K::handshakeFailed, 0, "05ff")},
+                    SocksErrorCase{"reply_code_5", std::string("\x05\x00", 2), std::string("\x05\x05\x00\x01", 4),
+                                   Socks5TestError(K::connectRejected, 5)},
+                    SocksErrorCase{"bad_version", std::string("\x05\x00", 2), std::string("\x04\x00\x00\x01", 4),
+                                   Socks5TestError(K::badResponse)},
+                    SocksErrorCase{"unknown_address_type", std::string("\x05\x00", 2),
+                                   std::string("\x05\x00\x00\x07", 4), Socks5TestError(K::unknownAddressType, 7)},
+                    SocksErrorCase{"closed_mid_reply", std::string("\x05", 1), "",
+                                   Socks5TestError(K::connectionClosed)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SocksClient, SilentPeerTimesOut) {
@@ -149,7 +152,10 @@ TEST(SocksClient, SilentPeerTimesOut) {
 
 TEST(SocksClient, NothingListeningIsConnectLocalFailed) {
   int port;
-  { LoopbackServer gone([](int, const std::string&) {}); port = gone.port(); }
+  {
+    LoopbackServer gone([](int, const std::string&) {});
+    port = gone.port();
+  }
   ProbeHTTPClient client;
   try {
     client.socksHTTPGet(port, "127.0.0.1", "/", false);
@@ -227,11 +233,13 @@ class EgressRunTest : public testing::Test {
 };
 
 TEST_F(EgressRunTest, SplitModePassesWhenMainlandLeavesElsewhere) {
-  LoopbackServer mainland(LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"203.0.113.7\", \"cname\": \"x\"};"));
+  LoopbackServer mainland(
+      LoopbackServer::httpReply("var returnCitySN = {\"cip\": \"203.0.113.7\", \"cname\": \"x\"};"));
   const EgressProbe probe(targets(mainland.port(), foreign.port(), trace.port()));
   const auto outcome = probe.egressProbe(relay.port(), false);
   EXPECT_EQ(outcome.verdict, EgressVerdict::pass());
-  EXPECT_TRUE(outcome.line.contains(" allTunnel=0 baseline=127.0.0.1 cn=OK(203.0.113.7,")) << outcome.line.toStdString();
+  EXPECT_TRUE(outcome.line.contains(" allTunnel=0 baseline=127.0.0.1 cn=OK(203.0.113.7,"))
+      << outcome.line.toStdString();
   EXPECT_TRUE(outcome.line.contains("ms,cn2) foreign=OK(127.0.0.1,"));
   EXPECT_TRUE(outcome.line.contains(" ipLiteral=OK(127.0.0.1,colo=HKG,"));
   EXPECT_TRUE(outcome.line.endsWith(" result=PASS"));
@@ -239,7 +247,8 @@ TEST_F(EgressRunTest, SplitModePassesWhenMainlandLeavesElsewhere) {
 
 TEST_F(EgressRunTest, MainlandWithoutAddressKeepsLastFailureText) {
   LoopbackServer mainland(LoopbackServer::httpReply("no address here"));
-  const auto outcome = EgressProbe(targets(mainland.port(), foreign.port(), trace.port())).egressProbe(relay.port(), false);
+  const auto outcome =
+      EgressProbe(targets(mainland.port(), foreign.port(), trace.port())).egressProbe(relay.port(), false);
   EXPECT_EQ(outcome.verdict, EgressVerdict::undetermined("大陆列无出口"));
   EXPECT_TRUE(outcome.line.contains(" cn=FAIL(cn2 无 cip) ")) << outcome.line.toStdString();
 }
@@ -252,8 +261,7 @@ TEST_F(EgressRunTest, TraceWithoutIpLine) {
 
 TEST_F(EgressRunTest, CoreNotListeningFails) {
   LoopbackServer mainland(LoopbackServer::httpReply("{\"cip\": \"203.0.113.7\"}"));
-  const auto outcome =
-      EgressProbe(targets(mainland.port(), foreign.port(), trace.port())).egressProbe(deadPort, false);
+  const auto outcome = EgressProbe(targets(mainland.port(), foreign.port(), trace.port())).egressProbe(deadPort, false);
   EXPECT_EQ(outcome.verdict, EgressVerdict::fail("本地 SOCKS5 端口无法连接"));
   EXPECT_TRUE(outcome.line.contains("foreign=FAIL(f1 connectLocalFailed(111))")) << outcome.line.toStdString();
 }
@@ -277,8 +285,9 @@ TEST_F(EgressRunTest, ProbesStillRunningAtTheLimitCountAsNotRun) {
   LoopbackServer slow([](int fd, const std::string&) {
     LoopbackServer::readExactly(fd, 100000);  // never answers; the client's time-out ends it
   });
-  const EgressProbe probe(targets(slow.port(), slow.port(), slow.port()),
-                          {.socketTimeout = std::chrono::milliseconds(1500), .groupLimit = std::chrono::milliseconds(200)});
+  const EgressProbe probe(
+      targets(slow.port(), slow.port(), slow.port()),
+      {.socketTimeout = std::chrono::milliseconds(1500), .groupLimit = std::chrono::milliseconds(200)});
   const auto outcome = probe.egressProbe(slow.port(), false);
   EXPECT_TRUE(outcome.line.contains("baseline=UNKNOWN cn=FAIL(未执行) foreign=FAIL(未执行) ipLiteral=FAIL(未执行)"))
       << outcome.line.toStdString();

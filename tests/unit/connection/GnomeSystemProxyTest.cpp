@@ -46,12 +46,14 @@ TEST_F(GnomeSystemProxyTest, PointsSocksAtUsAndRestoresModeHostAndPort) {
   gset("org.gnome.system.proxy.socks", "host", GnomeSystemProxy::stringLiteral("it's\\odd"));
   gset("org.gnome.system.proxy.socks", "port", "9050");
   const ProxyServiceState before = proxy.read("GNOME");
-  EXPECT_EQ(before, (ProxyServiceState{.service = "GNOME", .enabled = false, .server = "it's\\odd", .port = "9050", .mode = "auto"}));
+  EXPECT_EQ(before, (ProxyServiceState{
+                        .service = "GNOME", .enabled = false, .server = "it's\\odd", .port = "9050", .mode = "auto"}));
 
   SystemProxySnapshot snapshot(proxy, m_dir.filePath("journal.json"), [](const QString&) {});
   snapshot.pointAt(1085);
   EXPECT_EQ(proxy.read("GNOME"),
-            (ProxyServiceState{.service = "GNOME", .enabled = true, .server = "localhost", .port = "1085", .mode = "manual"}));
+            (ProxyServiceState{
+                .service = "GNOME", .enabled = true, .server = "localhost", .port = "1085", .mode = "manual"}));
 
   snapshot.restore();
   EXPECT_EQ(proxy.read("GNOME"), before);

@@ -1,12 +1,12 @@
 // Parsers of the system tools' output, each a table of named rows.
 #include "Platform/SystemProxy.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
+#include "Platform/fake/FakeCommandRunner.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
-#include "Platform/fake/FakeCommandRunner.h"
 #include "Platform/macos/LsofPortListenerCheck.h"
-#include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/NettopTrafficCounters.h"
+#include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/ScutilProxySettingsReader.h"
 
 #include "support/QtPrinters.h"
@@ -30,13 +30,15 @@ TEST_P(ServiceListTest, ParsesEnabledServices) {
 INSTANTIATE_TEST_SUITE_P(
     NetworkSetup, ServiceListTest,
     testing::Values(
-        ServiceListCase{"disabled_service_skipped",
-                        "An asterisk (*) denotes that a network service is disabled.\nWi-Fi\n*Thunderbolt Bridge\nUSB LAN\n",
-                        {"Wi-Fi", "USB LAN"}},
+        ServiceListCase{
+            "disabled_service_skipped",
+            "An asterisk (*) denotes that a network service is disabled.\nWi-Fi\n*Thunderbolt Bridge\nUSB LAN\n",
+            {"Wi-Fi", "USB LAN"}},
         ServiceListCase{"header_only", "An asterisk (*) denotes that a network service is disabled.\n", {}},
         ServiceListCase{"first_line_ignored_whatever_it_says", "Wi-Fi\nEthernet", {"Ethernet"}},
         ServiceListCase{"spaces_and_tabs_trimmed", "header\n \tBob's Wi-Fi\t \n\n", {"Bob's Wi-Fi"}},
-        ServiceListCase{"legend_later_skipped", "header\nWi-Fi\nAN ASTERISK (*) DENOTES THAT A NETWORK SERVICE IS DISABLED",
+        ServiceListCase{"legend_later_skipped",
+                        "header\nWi-Fi\nAN ASTERISK (*) DENOTES THAT A NETWORK SERVICE IS DISABLED",
                         {"Wi-Fi"}},
         ServiceListCase{"tool_error_is_empty_list", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -53,8 +55,10 @@ class SocksProxyTest : public testing::TestWithParam<SocksProxyCase> {};
 
 TEST_P(SocksProxyTest, ParsesEnabledServerPort) {
   const auto state = NetworkSetupProxy::parseSocksProxy(QStringLiteral("Wi-Fi"), GetParam().output);
-  EXPECT_EQ(state, (ProxyServiceState{.service = "Wi-Fi", .enabled = GetParam().enabled,
-                                      .server = GetParam().server, .port = GetParam().port}));
+  EXPECT_EQ(
+      state,
+      (ProxyServiceState{
+          .service = "Wi-Fi", .enabled = GetParam().enabled, .server = GetParam().server, .port = GetParam().port}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Nettop, NettopTest,
     testing::Values(
         NettopCase{"amd64_name_with_pid", "time vesk-client-amd64.4321 1024 2048\n", TrafficSample{1024, 2048}},
-        NettopCase{"three_fields_skipped_then_full_line", "t vesk-client.1 5\nt vesk-client.1 7 9\n", TrafficSample{7, 9}},
+        NettopCase{"three_fields_skipped_then_full_line", "t vesk-client.1 5\nt vesk-client.1 7 9\n",
+                   TrafficSample{7, 9}},
         NettopCase{"unit_or_decimal_skipped", "t vesk-client.1 1.5 2\nt vesk-client.1 3KB 4\n", std::nullopt},
         NettopCase{"first_sample_wins", "t vesk-client.1 10 20\nt other.2 1 1\nt vesk-client.1 30 40\n",
                    TrafficSample{10, 20}},
@@ -130,17 +135,17 @@ TEST_P(GVariantStringTest, ParsesPrintedString) {
   EXPECT_EQ(GnomeSystemProxy::parseStringValue(GetParam().output), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gnome, GVariantStringTest,
-    testing::Values(GVariantCase{"single_quoted", "'manual'\n", QString("manual")},
-                    GVariantCase{"empty", "''\n", QString("")},
-                    GVariantCase{"double_quoted_with_apostrophe", "\"it's\"\n", QString("it's")},
-                    GVariantCase{"escaped_backslash_and_quote", "'a\\\\b\\'c'", QString("a\\b'c")},
-                    GVariantCase{"unicode_escape", "'\\u00e9'", QString::fromUtf8("é")},
-                    GVariantCase{"no_such_schema", "No such schema “org.gnome.system.proxy”", std::nullopt},
-                    GVariantCase{"number_is_no_string", "1080", std::nullopt},
-                    GVariantCase{"unescaped_inner_quote", "'a'b'", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gnome, GVariantStringTest,
+                         testing::Values(GVariantCase{"single_quoted", "'manual'\n", QString("manual")},
+                                         GVariantCase{"empty", "''\n", QString("")},
+                                         GVariantCase{"double_quoted_with_apostrophe", "\"it's\"\n", QString("it's")},
+                                         GVariantCase{"escaped_backslash_and_quote", "'a\\\\b\\'c'", QString("a\\b'c")},
+                                         GVariantCase{"unicode_escape", "'\\u00e9'", QString::fromUtf8("é")},
+                                         GVariantCase{"no_such_schema", "No such schema “org.gnome.system.proxy”",
+                                                      std::nullopt},
+                                         GVariantCase{"number_is_no_string", "1080", std::nullopt},
+                                         GVariantCase{"unescaped_inner_quote", "'a'b'", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GnomeStringLiteral, RoundTripsAwkwardText) {
   for (const QString& text : {QString("localhost"), QString("Bob's \\ box"), QString("")}) {
@@ -186,7 +191,8 @@ TEST(NettopQuery, RunsTwoSamplesAndIgnoresStandardError) {
   FakeCommandRunner runner;
   runner.answer("nettop -P -x -l 2 -J bytes_in,bytes_out,proc_name", "time vesk-client-amd64.77 10 20\n");
   NettopTrafficCounters counters(runner);
-  EXPECT_EQ(counters.query({.pid = 77, .processNamePrefix = "vesk-client", .listenPort = 1080}), (TrafficSample{10, 20}));
+  EXPECT_EQ(counters.query({.pid = 77, .processNamePrefix = "vesk-client", .listenPort = 1080}),
+            (TrafficSample{10, 20}));
   EXPECT_EQ(runner.outputs().value(0), CommandRunner::Output::standardOutputOnly);
 }
 

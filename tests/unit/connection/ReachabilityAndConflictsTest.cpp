@@ -73,7 +73,8 @@ class FixedSettings final : public SystemProxySettingsReader {
 
 class FixedInterfaces final : public NetworkInterfaceList {
  public:
-  FixedInterfaces(QStringList names, std::chrono::milliseconds delay = 0ms) : m_names(std::move(names)), m_delay(delay) {}
+  FixedInterfaces(QStringList names, std::chrono::milliseconds delay = 0ms)
+      : m_names(std::move(names)), m_delay(delay) {}
   QStringList availableInterfaceNames() override {
     std::this_thread::sleep_for(m_delay);
     return m_names;
@@ -104,8 +105,10 @@ TEST_P(ConflictTest, Detects) {
 INSTANTIATE_TEST_SUITE_P(
     Conflicts, ConflictTest,
     testing::Values(
-        ConflictCase{"http_and_pac_is_system_proxy", SystemProxySettings{.httpEnabled = true, .autoConfigEnabled = true},
-                     {"utun3"}, QString("system_proxy")},
+        ConflictCase{"http_and_pac_is_system_proxy",
+                     SystemProxySettings{.httpEnabled = true, .autoConfigEnabled = true},
+                     {"utun3"},
+                     QString("system_proxy")},
         ConflictCase{"socks_only", SystemProxySettings{.socksEnabled = true}, {}, QString("system_proxy")},
         ConflictCase{"pac_only", SystemProxySettings{.autoConfigEnabled = true}, {}, QString("pac_proxy")},
         ConflictCase{"one_tunnel", SystemProxySettings{}, {"lo0", "en0", "utun3"}, QString("utun3")},

@@ -19,7 +19,9 @@ struct SpeedCase {
   F expected;
 };
 class FormatSpeedTest : public testing::TestWithParam<SpeedCase> {};
-TEST_P(FormatSpeedTest, Formats) { EXPECT_EQ(ConnectionSessionStats::formatSpeed(GetParam().input), GetParam().expected); }
+TEST_P(FormatSpeedTest, Formats) {
+  EXPECT_EQ(ConnectionSessionStats::formatSpeed(GetParam().input), GetParam().expected);
+}
 INSTANTIATE_TEST_SUITE_P(
     Stats, FormatSpeedTest,
     testing::Values(SpeedCase{"zero", 0, {"0.0", "MB/s"}}, SpeedCase{"negative", -5, {"0.0", "MB/s"}},

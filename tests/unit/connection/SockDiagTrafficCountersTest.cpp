@@ -88,7 +88,8 @@ TEST_F(SockDiagTest, CountsAcceptedConnectionsUpAndDown) {
   const int fd = connectTo(core.port());
   LoopbackServer::sendAll(fd, std::string(50000, 'u'));
   LoopbackServer::readExactly(fd, 20000);
-  const auto sample = pollUntil(counters, target, [](const TrafficSample& s) { return s.up >= 50000 && s.down >= 20000; });
+  const auto sample =
+      pollUntil(counters, target, [](const TrafficSample& s) { return s.up >= 50000 && s.down >= 20000; });
   ASSERT_TRUE(sample);
   EXPECT_EQ(sample->up, 50000u) << "bytes the core received from the application";
   EXPECT_EQ(sample->down, 20000u) << "bytes the core delivered to it";

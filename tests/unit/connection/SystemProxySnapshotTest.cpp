@@ -113,10 +113,10 @@ TEST_F(SystemProxySnapshotTest, PointsEveryServiceAndRestoresExactly) {
   EXPECT_TRUE(tool.service("Wi-Fi").enabled);
   EXPECT_EQ(tool.service("Bob's Wi-Fi").server, "");
   EXPECT_FALSE(tool.service("Bob's Wi-Fi").enabled);
-  EXPECT_TRUE(tool.runner.calls().contains(
-      QStringList{"networksetup", "-setsocksfirewallproxy", "Bob's Wi-Fi", "", "0"}));
-  EXPECT_TRUE(tool.runner.calls().contains(
-      QStringList{"networksetup", "-setsocksfirewallproxystate", "Bob's Wi-Fi", "off"}));
+  EXPECT_TRUE(
+      tool.runner.calls().contains(QStringList{"networksetup", "-setsocksfirewallproxy", "Bob's Wi-Fi", "", "0"}));
+  EXPECT_TRUE(
+      tool.runner.calls().contains(QStringList{"networksetup", "-setsocksfirewallproxystate", "Bob's Wi-Fi", "off"}));
   EXPECT_EQ(logLines.last(), "✓ 已按快照还原 2 个网络服务的 SOCKS 代理");
   EXPECT_TRUE(snapshot.savedProxies().isEmpty());
   EXPECT_FALSE(QFile::exists(journalPath()));
@@ -155,7 +155,8 @@ TEST_F(SystemProxySnapshotTest, UnwritableJournalLeavesEveryServiceUntouched) {
     FAIL() << "expected proxySetupFailed";
   } catch (const VeskProcessError& e) {
     EXPECT_EQ(e.kind(), VeskProcessError::Kind::proxySetupFailed);
-    EXPECT_TRUE(e.localizedDescription().startsWith("系统代理设置失败: 代理快照写入失败")) << e.localizedDescription().toStdString();
+    EXPECT_TRUE(e.localizedDescription().startsWith("系统代理设置失败: 代理快照写入失败"))
+        << e.localizedDescription().toStdString();
   }
   for (const QStringList& call : tool.runner.calls()) {
     EXPECT_NE(call.value(1), "-setsocksfirewallproxy") << call.join(' ').toStdString();
@@ -225,9 +226,9 @@ class FileProxyTest : public SystemProxySnapshotTest {
  protected:
   QString proxyPath() const { return m_dir.filePath("proxy.json"); }
   QByteArray writeInitial() {
-    const QByteArray bytes = FileSystemProxy::render(
-        {{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "1081"},
-         {.service = "Ethernet", .enabled = false, .server = "", .port = ""}});
+    const QByteArray bytes =
+        FileSystemProxy::render({{.service = "Wi-Fi", .enabled = true, .server = "corp", .port = "1081"},
+                                 {.service = "Ethernet", .enabled = false, .server = "", .port = ""}});
     QFile file(proxyPath());
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -246,7 +247,8 @@ TEST_F(FileProxyTest, SetAndRestoreGiveTheFileBackByteForByte) {
   SystemProxySnapshot snapshot(proxy, journalPath(), logger());
 
   snapshot.pointAt(1090);
-  EXPECT_EQ(proxy.read("Ethernet"), (ProxyServiceState{.service = "Ethernet", .enabled = true, .server = "localhost", .port = "1090"}));
+  EXPECT_EQ(proxy.read("Ethernet"),
+            (ProxyServiceState{.service = "Ethernet", .enabled = true, .server = "localhost", .port = "1090"}));
   snapshot.restore();
 
   EXPECT_EQ(readFile(), before);
@@ -344,9 +346,11 @@ TEST(ProcessIdentityTest, StartTimeIsField22CountedFromTheLastParenthesis) {
 TEST(ProxyJournalFile, RoundTripsEveryField) {
   QTemporaryDir dir;
   ProxyJournal journal(dir.filePath("j.json"));
-  const ProxyJournal::Entry entry{.backend = "gnome", .port = 1101,
-                                  .services = {{.service = "GNOME", .enabled = true, .server = "h'x", .port = "8", .mode = "auto"}},
-                                  .writer = ProcessIdentity{4242, 1234567890123u}};
+  const ProxyJournal::Entry entry{
+      .backend = "gnome",
+      .port = 1101,
+      .services = {{.service = "GNOME", .enabled = true, .server = "h'x", .port = "8", .mode = "auto"}},
+      .writer = ProcessIdentity{4242, 1234567890123u}};
   ASSERT_TRUE(journal.save(entry));
   EXPECT_EQ(journal.load(), entry);
   // A journal of an older version has no writer.

@@ -26,12 +26,12 @@ Server node(const QString& ip = "10.0.0.1", std::int64_t port = 443) {
 
 class VPNManagerTest : public testing::Test, public VPNManagerRig {
  protected:
-  VPNManagerTest() { manager.networkTypeProvider = [] { return QStringLiteral("wifi"); }; }
+  VPNManagerTest() {
+    manager.networkTypeProvider = [] { return QStringLiteral("wifi"); };
+  }
 
   void connectAndVerify() { VPNManagerRig::connectAndVerify(node()); }
-  void failOnce() {
-    manager.connect(node("", 0));
-  }
+  void failOnce() { manager.connect(node("", 0)); }
 };
 
 TEST_F(VPNManagerTest, ConnectsAfterReadinessDelayAndVerification) {
@@ -145,7 +145,8 @@ TEST_F(VPNManagerTest, TogglingWhileConnectingCancelsAndLateResultsChangeNothing
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
   clock.advance(60s);
   EXPECT_EQ(manager.status(), VPNStatus::disconnected) << "the time-out was cancelled";
-  EXPECT_EQ(analytics.named("vpn_disconnect_click"), (QList<QVariantMap>{{{"connect_duration", qint64(3)}, {"source", "user"}}}));
+  EXPECT_EQ(analytics.named("vpn_disconnect_click"),
+            (QList<QVariantMap>{{{"connect_duration", qint64(3)}, {"source", "user"}}}));
 }
 
 // The keychain answers while the event loop runs: whatever settles or replaces the attempt
@@ -182,20 +183,20 @@ TEST_P(KeychainRaceTest, AnAttemptSettledWhileTheKeychainAnswersStartsNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Connect, KeychainRaceTest,
-    testing::Values(
-        KeychainRaceCase{"disconnect_click", [](VPNManager& m, FakeClock&) { m.toggleConnection(node()); },
-                         VPNStatus::disconnected, 0},
-        KeychainRaceCase{"time_out", [](VPNManager&, FakeClock& c) { c.advance(60s); }, VPNStatus::connectionFailed, 0},
-        // Cancelled and connected again: only the newer attempt starts a core.
-        KeychainRaceCase{"newer_attempt",
-                         [](VPNManager& m, FakeClock&) {
-                           m.toggleConnection(node());
-                           m.toggleConnection(node());
-                         },
-                         VPNStatus::connecting, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Connect, KeychainRaceTest,
+                         testing::Values(KeychainRaceCase{"disconnect_click",
+                                                          [](VPNManager& m, FakeClock&) { m.toggleConnection(node()); },
+                                                          VPNStatus::disconnected, 0},
+                                         KeychainRaceCase{"time_out", [](VPNManager&, FakeClock& c) { c.advance(60s); },
+                                                          VPNStatus::connectionFailed, 0},
+                                         // Cancelled and connected again: only the newer attempt starts a core.
+                                         KeychainRaceCase{"newer_attempt",
+                                                          [](VPNManager& m, FakeClock&) {
+                                                            m.toggleConnection(node());
+                                                            m.toggleConnection(node());
+                                                          },
+                                                          VPNStatus::connecting, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StaleCase {
   const char* name;
@@ -251,7 +252,8 @@ TEST_F(VPNManagerTest, CoreDyingWhileConnectedRestoresAndFailsAtOnce) {
   EXPECT_EQ(manager.lastError(), "vesk-client 进程已退出 (exit code: 1)");
   EXPECT_EQ(vesk.stops, stops + 1) << "the proxy goes back with the stop";
   EXPECT_EQ(sessions, 1);
-  EXPECT_EQ(analytics.named("error_tunnel_dropped_abnormal"), (QList<QVariantMap>{{{"session_duration_sec", qint64(8)}}}));
+  EXPECT_EQ(analytics.named("error_tunnel_dropped_abnormal"),
+            (QList<QVariantMap>{{{"session_duration_sec", qint64(8)}}}));
   clock.advance(3s);
   EXPECT_EQ(analytics.named("error_tunnel_dropped_abnormal").size(), 1);
 }

@@ -61,15 +61,18 @@ TEST_P(PortChoiceTest, PicksFirstFreePort) {
   manager.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Manager, PortChoiceTest,
-                         testing::Values(PortCase{"1080_free", {}, 1080, "→ 使用端口 1080"},
-                                         PortCase{"1080_and_1081_busy", {1080, 1081}, 1082, "→ 端口 1080 被占用, 改用: 1082"},
-                                         PortCase{"only_1179_free", [] {
-                                                    QSet<int> s;
-                                                    for (int p = 1080; p < 1179; ++p) s.insert(p);
-                                                    return s;
-                                                  }(), 1179, "→ 端口 1080 被占用, 改用: 1179"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Manager, PortChoiceTest,
+    testing::Values(PortCase{"1080_free", {}, 1080, "→ 使用端口 1080"},
+                    PortCase{"1080_and_1081_busy", {1080, 1081}, 1082, "→ 端口 1080 被占用, 改用: 1082"},
+                    PortCase{"only_1179_free",
+                             [] {
+                               QSet<int> s;
+                               for (int p = 1080; p < 1179; ++p) s.insert(p);
+                               return s;
+                             }(),
+                             1179, "→ 端口 1080 被占用, 改用: 1179"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Quitting (or disconnecting) during a verification must not wait for the probe's time limits:
 // stop() ends the probes' sockets and the verification returns at once.
@@ -107,7 +110,8 @@ TEST_F(VeskProcessManagerTest, LaunchesWithSixArgumentsAndTheKeyOnlyOnStandardIn
   EXPECT_EQ(record().value("key").toString(), key);
   for (const QString& line : logLines) EXPECT_FALSE(line.contains(key)) << "key in a log line";
   ASSERT_NE(manager->clientProcess(), nullptr);
-  EXPECT_TRUE(logLines.contains(QString("✓ vesk-client 已启动 (PID: %1, 端口 1080)").arg(manager->clientProcess()->processId())));
+  EXPECT_TRUE(logLines.contains(
+      QString("✓ vesk-client 已启动 (PID: %1, 端口 1080)").arg(manager->clientProcess()->processId())));
   EXPECT_FALSE(manager->exitStatus().has_value());
   EXPECT_EQ(FileSystemProxy(proxyPath()).read("Wi-Fi").server, "localhost");
   // The core's own output is drained into the log.
@@ -222,7 +226,7 @@ struct LookupCase {
   QString machine;
   QStringList files;  // relative to the app directory; "+x" suffix marks executables
   bool withResources;
-  QString expected;   // relative, empty for none
+  QString expected;  // relative, empty for none
 };
 
 class ExecutableLookupTest : public testing::TestWithParam<LookupCase> {};
@@ -258,11 +262,18 @@ TEST_P(ExecutableLookupTest, FindsFirstExecutableCandidate) {
 INSTANTIATE_TEST_SUITE_P(
     Manager, ExecutableLookupTest,
     testing::Values(
-        LookupCase{"x86_bundle_with_only_plain_name", "x86_64", {"Resources/vesk-client+x"}, true, "Resources/vesk-client"},
-        LookupCase{"arm64_prefers_plain_name", "arm64", {"Resources/vesk-client-amd64+x", "Resources/vesk-client+x"}, true,
+        LookupCase{
+            "x86_bundle_with_only_plain_name", "x86_64", {"Resources/vesk-client+x"}, true, "Resources/vesk-client"},
+        LookupCase{"arm64_prefers_plain_name",
+                   "arm64",
+                   {"Resources/vesk-client-amd64+x", "Resources/vesk-client+x"},
+                   true,
                    "Resources/vesk-client"},
         LookupCase{"next_to_program", "x86_64", {"MacOS/vesk-client-amd64+x"}, false, "MacOS/vesk-client-amd64"},
-        LookupCase{"resources_beside_program_dir", "x86_64", {"Resources/vesk-client-amd64+x"}, false,
+        LookupCase{"resources_beside_program_dir",
+                   "x86_64",
+                   {"Resources/vesk-client-amd64+x"},
+                   false,
                    "MacOS/../Resources/vesk-client-amd64"},
         LookupCase{"not_executable_is_skipped", "x86_64", {"MacOS/vesk-client-amd64"}, false, ""},
         LookupCase{"directory_is_skipped", "aarch64", {}, false, ""}),
@@ -276,7 +287,8 @@ TEST(ExecutableName, ByMachine) {
 
 TEST(VeskProcessErrorText, FixedTexts) {
   EXPECT_EQ(VeskProcessError::launchFailed("x").localizedDescription(), "启动 vesk-client 失败: x");
-  EXPECT_EQ(VeskProcessError::egressCheckFailed("line", "大陆出口=基线").localizedDescription(), "出口判据未通过: 大陆出口=基线");
+  EXPECT_EQ(VeskProcessError::egressCheckFailed("line", "大陆出口=基线").localizedDescription(),
+            "出口判据未通过: 大陆出口=基线");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/RowName.h"
 #include "CommandLine.h"
+#include "support/RowName.h"
 
 namespace vesk {
 namespace {
@@ -52,7 +52,11 @@ const FlagCase kFlagCases[] = {
     {"NoFlagsGiveDefaults", {}, -1},
     {"TwoDashesSeparateValues",
      {"--sid", "1234abcd", "--socks5", "127.0.0.1:1081", "--server", "[::1]:8443", "--all-tunnel"},
-     -1, "127.0.0.1:1081", "[::1]:8443", "1234abcd", true},
+     -1,
+     "127.0.0.1:1081",
+     "[::1]:8443",
+     "1234abcd",
+     true},
     {"OneDashSeparateValues", {"-sid", "ABCDEF01", "-server", "n:1"}, -1, ":1080", "n:1", "ABCDEF01"},
     {"ValueAfterEquals", {"--sid=00ff00ff", "-socks5=:2000"}, -1, ":2000", "127.0.0.1:8443", "00ff00ff"},
     {"EqualsKeepsLaterEquals", {"--server=a=b:1"}, -1, ":1080", "a=b:1"},

@@ -18,7 +18,8 @@ TEST(LogDeathTest, FatalWritesTheLineAndSkipsStaticTeardown) {
         std::atexit([] { std::fputs("static teardown ran\n", stderr); });
         coreLog().fatal("listen tcp 127.0.0.1:1080: bind: address already in use");
       },
-      ::testing::ExitedWithCode(1), "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} listen tcp 127.0.0.1:1080: bind: address already in use\n$");
+      ::testing::ExitedWithCode(1),
+      "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} listen tcp 127.0.0.1:1080: bind: address already in use\n$");
 }
 
 }  // namespace

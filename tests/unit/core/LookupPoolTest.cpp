@@ -62,8 +62,9 @@ class LookupPoolTest : public ::testing::Test {
   }
   // Starts a lookup on the test's loop; the result lands in `out`.
   void start(const std::string& host, Clock::duration timeout, std::optional<Result<AddressList>>& out) {
-    asio::co_spawn(io_, [this, host, timeout, &out]() -> awaitable<void> { out = co_await pool_->lookup(host, timeout); },
-                   asio::detached);
+    asio::co_spawn(
+        io_, [this, host, timeout, &out]() -> awaitable<void> { out = co_await pool_->lookup(host, timeout); },
+        asio::detached);
   }
   // Runs the loop for a while; a loop that ran out of work is started again first.
   void run(Clock::duration d) {
@@ -110,7 +111,9 @@ TEST_F(LookupPoolTest, QueuedLookupsWhoseCallerLeftNeverRun) {
   ASSERT_TRUE(runUntilBlocked(2));
   EXPECT_EQ(pool_->threads(), 2u) << "the pool stays within its bound";
   for (auto& q : queued) start("queued.test", 50ms, q);
-  auto allGaveUp = [&] { return std::all_of(queued.begin(), queued.end(), [](const auto& q) { return q.has_value(); }); };
+  auto allGaveUp = [&] {
+    return std::all_of(queued.begin(), queued.end(), [](const auto& q) { return q.has_value(); });
+  };
   for (auto until = Clock::now() + 3s; !allGaveUp() && Clock::now() < until;) run(10ms);
   for (const auto& q : queued) {
     ASSERT_TRUE(q);

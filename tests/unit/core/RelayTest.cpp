@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "RelayBuffer.h"
-#include "support/WaitUntil.h"
 #include "Socks5Server.h"
 #include "Stream.h"
+#include "support/WaitUntil.h"
 
 namespace vesk {
 namespace {
@@ -34,10 +34,13 @@ class RelayTest : public ::testing::Test {
     pair(appB, proxyB);
     relayDone = std::async(std::launch::async, [this] {
       std::error_code result = asio::error::in_progress;
-      asio::co_spawn(io, [this]() -> awaitable<std::error_code> {
-        TcpStream a(std::move(proxyA)), b(std::move(proxyB));
-        co_return co_await relay(a, b);
-      }, [&](std::exception_ptr, std::error_code ec) { result = ec; });
+      asio::co_spawn(
+          io,
+          [this]() -> awaitable<std::error_code> {
+            TcpStream a(std::move(proxyA)), b(std::move(proxyB));
+            co_return co_await relay(a, b);
+          },
+          [&](std::exception_ptr, std::error_code ec) { result = ec; });
       io.run_for(20s);
       return result;
     });
@@ -159,9 +162,8 @@ TEST(RelayChunks, ReadsAtMost32KiBAndWritesWhatArrivedTogether) {
   ArrivedStream a(up), b({'o', 'k'});
   asio::io_context io;
   std::error_code result = asio::error::in_progress;
-  asio::co_spawn(io, relay(a, b), [&](std::exception_ptr failure, std::error_code ec) {
-    result = failure ? asio::error::fault : ec;
-  });
+  asio::co_spawn(io, relay(a, b),
+                 [&](std::exception_ptr failure, std::error_code ec) { result = failure ? asio::error::fault : ec; });
   io.run();
   EXPECT_FALSE(result) << result.message();
   EXPECT_TRUE(b.written == up);

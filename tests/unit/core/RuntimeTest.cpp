@@ -44,7 +44,8 @@ TEST(RuntimeTest, TasksOfEveryLoopAreDroppedWhileAllLoopsStillExist) {
   const auto loops = runtime->executors();
   ASSERT_EQ(loops.size(), 2u);
 
-  auto object = std::make_shared<FirstLoopObject>(FirstLoopObject{&firstLoopGone, &releasedAfterFirstLoopGone, &released});
+  auto object =
+      std::make_shared<FirstLoopObject>(FirstLoopObject{&firstLoopGone, &releasedAfterFirstLoopGone, &released});
   std::promise<void> parked;
   asio::co_spawn(
       loops[1],
@@ -59,7 +60,8 @@ TEST(RuntimeTest, TasksOfEveryLoopAreDroppedWhileAllLoopsStillExist) {
   runtime.reset();
   EXPECT_TRUE(released);
   EXPECT_TRUE(firstLoopGone);
-  EXPECT_FALSE(releasedAfterFirstLoopGone) << "the second loop's task let go of a first-loop object after that loop was freed";
+  EXPECT_FALSE(releasedAfterFirstLoopGone)
+      << "the second loop's task let go of a first-loop object after that loop was freed";
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/RowName.h"
 #include "Socks5Server.h"
 #include "Socks5Wire.h"
+#include "support/RowName.h"
 
 namespace vesk::socks5 {
 namespace {
@@ -68,12 +68,11 @@ TEST_P(AddressWireTest, EveryShortPrefixFails) {
 
 const AddressCase kAddressCases[] = {
     {"IPv4", ipAddress("127.0.0.1", 8080), {1, 127, 0, 0, 1, 0x1F, 0x90}, "127.0.0.1:8080"},
-    {"IPv6",
-     ipAddress("::1", 443),
-     {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x01, 0xBB},
-     "[::1]:443"},
+    {"IPv6", ipAddress("::1", 443), {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x01, 0xBB}, "[::1]:443"},
     // Names travel exactly as the client wrote them: case and trailing dot kept.
-    {"NameKeepsCase", nameAddress("Example.COM.", 65535), {3, 12, 'E', 'x', 'a', 'm', 'p', 'l', 'e', '.', 'C', 'O', 'M', '.', 0xFF, 0xFF},
+    {"NameKeepsCase",
+     nameAddress("Example.COM.", 65535),
+     {3, 12, 'E', 'x', 'a', 'm', 'p', 'l', 'e', '.', 'C', 'O', 'M', '.', 0xFF, 0xFF},
      "Example.COM.:65535"},
     {"EmptyName", nameAddress("", 1), {3, 0, 0, 1}, ":1"},
 };
@@ -193,12 +192,14 @@ class ReplyForTest : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(ReplyForTest, Code) { EXPECT_EQ(replyFor(GetParam().error), GetParam().reply); }
 
 const ReplyCase kReplyCases[] = {
-    {"NodeRefused", Error("vesk: connection refused", std::make_error_code(std::errc::connection_refused)), kConnectionRefused},
+    {"NodeRefused", Error("vesk: connection refused", std::make_error_code(std::errc::connection_refused)),
+     kConnectionRefused},
     {"DialRefusedWrapped",
      Error("connect: connection refused", std::make_error_code(std::errc::connection_refused)).wrap("vesk dial"),
      kConnectionRefused},
     {"NetworkUnreachable", Error("x", std::make_error_code(std::errc::network_unreachable)), kNetworkUnreachable},
-    {"HostUnreachable", Error("vesk: host unreachable", std::make_error_code(std::errc::host_unreachable)), kHostUnreachable},
+    {"HostUnreachable", Error("vesk: host unreachable", std::make_error_code(std::errc::host_unreachable)),
+     kHostUnreachable},
     {"Timeout", Error("read status: i/o timeout", std::make_error_code(std::errc::timed_out)), kHostUnreachable},
     {"NoCode", Error("vesk: unknown status 0x01"), kHostUnreachable},
 };

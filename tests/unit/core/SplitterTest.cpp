@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/RowName.h"
 #include "Splitter.h"
 #include "protocol/DnsMessage.h"
+#include "support/RowName.h"
 
 namespace vesk {
 namespace {
@@ -235,7 +235,8 @@ TEST(IPDecisionTest, DestinationWithoutNameJudgedByAddress) {
 
 IPAddress nthAddress(std::uint32_t n) {
   std::uint32_t v = (10u << 24) + n;  // 10.0.0.0/8: never mainland
-  return IPAddress(std::array<std::uint8_t, 4>{std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+  return IPAddress(
+      std::array<std::uint8_t, 4>{std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
 }
 
 TEST(IPDecisionTest, FullCacheDropsHalfBeforeStoring) {
@@ -409,11 +410,14 @@ TEST_F(DnsDecideTest, ConcurrentJudgementsOfOneHostJoin) {
   asio::co_spawn(io, decide(other), asio::detached);
   // Runs after the four judgements have reached their first wait: one A query each for the
   // two hosts, nobody else asking.
-  asio::co_spawn(io, [&]() -> awaitable<void> {
-    EXPECT_EQ(queries(), 2u);
-    dns.gate->set();
-    co_return;
-  }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        EXPECT_EQ(queries(), 2u);
+        dns.gate->set();
+        co_return;
+      },
+      asio::detached);
   io.run();
   EXPECT_EQ(verdicts, (std::vector<bool>{true, true, true, true}));
   EXPECT_EQ(queries(), 4u);  // one A/AAAA pair per host
@@ -436,11 +440,15 @@ TEST_F(DnsDecideTest, JudgementThatThrowsFreesTheHostAndWakesItsJoiners) {
       },
       {});
   asio::co_spawn(io, throwing.dnsDecide(host), [&](std::exception_ptr e, bool) { ownerThrew = e != nullptr; });
-  asio::co_spawn(io, [&]() -> awaitable<void> { joined = co_await throwing.dnsDecide(host); }, asio::detached);
-  asio::co_spawn(io, [&]() -> awaitable<void> {
-    dns.gate->set();
-    co_return;
-  }, asio::detached);
+  asio::co_spawn(
+      io, [&]() -> awaitable<void> { joined = co_await throwing.dnsDecide(host); }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        dns.gate->set();
+        co_return;
+      },
+      asio::detached);
   // A joiner left waiting would keep the loop busy: bound the run instead of hanging.
   io.run_for(std::chrono::seconds(2));
   EXPECT_TRUE(ownerThrew);
@@ -454,7 +462,8 @@ TEST_F(DnsDecideTest, JudgementThatThrowsFreesTheHostAndWakesItsJoiners) {
   dns.install(throwing);
   std::optional<bool> later;
   io.restart();
-  asio::co_spawn(io, [&]() -> awaitable<void> { later = co_await throwing.dnsDecide(host); }, asio::detached);
+  asio::co_spawn(
+      io, [&]() -> awaitable<void> { later = co_await throwing.dnsDecide(host); }, asio::detached);
   io.run_for(std::chrono::seconds(2));
   ASSERT_TRUE(later);
   EXPECT_TRUE(*later);

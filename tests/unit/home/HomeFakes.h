@@ -20,10 +20,10 @@
 
 #include "support/AwaitTask.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ inline EndpointInfo endpoint(std::int64_t displayId, const char* icao, const cha
   return info;
 }
 
-inline Server addressed(const QString& name, const QString& ip, std::int64_t port, PingStatus status = PingStatus::idle()) {
+inline Server addressed(const QString& name, const QString& ip, std::int64_t port,
+                        PingStatus status = PingStatus::idle()) {
   Server s;
   s.id = QUuid::createUuid();
   s.name = name;
@@ -50,7 +51,6 @@ inline Server addressed(const QString& name, const QString& ip, std::int64_t por
   s.pingStatus = status;
   return s;
 }
-
 
 struct HomeFixture : VPNManagerRig {
   explicit HomeFixture(bool build = true) {
@@ -85,9 +85,7 @@ struct HomeFixture : VPNManagerRig {
     nodeService->reply.groups = {EndpointGroup{group, std::move(endpoints)}};
     await(vm->loadNodes(QStringLiteral("tok"), true));
   }
-  void reachConnecting(const Server& node) {
-    manager.connect(node);
-  }
+  void reachConnecting(const Server& node) { manager.connect(node); }
   void reachConnected(const Server& node) {
     connectAndVerify(node);
     drainMainQueue();

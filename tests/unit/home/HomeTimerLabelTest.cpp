@@ -22,7 +22,8 @@ QString colored(const HomeTimerLabel::Attributed& text) {
 }
 
 TEST(HomeTimerLabel, AMembersEndDateHasGreenDigitsAndSpacedGroups) {
-  const auto label = HomeTimerLabel::compose(true, QStringLiteral("会员有效期至"), QStringLiteral("2025/03/01"), kSuccess);
+  const auto label =
+      HomeTimerLabel::compose(true, QStringLiteral("会员有效期至"), QStringLiteral("2025/03/01"), kSuccess);
   ASSERT_EQ(label.size(), 16u);
   EXPECT_EQ(colored(label), "20250301");
   // The prefix's last character, then 5, the first /, 3 and the second / of the date.
@@ -38,7 +39,8 @@ TEST(HomeTimerLabel, AnEmptyEndDateLeavesThePrefixAloneWithoutSpacing) {
 }
 
 TEST(HomeTimerLabel, OtherStatesArePlain) {
-  const auto label = HomeTimerLabel::compose(false, QStringLiteral("会员已到期"), QStringLiteral("2025/03/01"), kSuccess);
+  const auto label =
+      HomeTimerLabel::compose(false, QStringLiteral("会员已到期"), QStringLiteral("2025/03/01"), kSuccess);
   EXPECT_EQ(label.size(), 5u);
   EXPECT_EQ(kerned(label) + colored(label), "");
 }

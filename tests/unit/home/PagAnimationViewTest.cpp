@@ -108,8 +108,8 @@ TEST(PagAnimationViewCache, OneLoadedFileServesEveryViewOfTheName) {
 TEST(PagAnimationViewCache, MissingFileIsNotCachedAndWritesALineOnEveryAttempt) {
   testing::internal::CaptureStdout();
   auto view = makeView(QStringLiteral("marlow_missing"), 0, true);  // make
-  view->setAutoPlay(false);                                          // update
-  view->setAutoPlay(true);                                           // update
+  view->setAutoPlay(false);                                         // update
+  view->setAutoPlay(true);                                          // update
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(countFailureLines(out, "marlow_missing"), 3);
   EXPECT_FALSE(view->hasComposition());
@@ -177,7 +177,8 @@ TEST(PagAnimationViewPlayer, DrawsTheCurrentFrameInAWindow) {
     Item {
       width: 200; height: 200
       PagAnimationView { objectName: "mascot"; anchors.fill: parent; pagFileName: "marlow_idle"; autoPlay: false }
-    })", QUrl());
+    })",
+                    QUrl());
   std::unique_ptr<QObject> root(component.create());
   ASSERT_NE(root, nullptr) << component.errorString().toStdString();
   QQuickWindow window;
@@ -220,7 +221,8 @@ TEST(PagAnimationViewPlayer, KeptLoopFramesLookLikeFramesDrawnAnew) {
       for (int x = 0; x < grab.width(); ++x) {
         const QRgb a = grab.pixel(x, y);
         const QRgb b = expected.pixel(x, y);
-        off += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 || std::abs(qBlue(a) - qBlue(b)) > 1;
+        off +=
+            std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 || std::abs(qBlue(a) - qBlue(b)) > 1;
       }
     EXPECT_EQ(off, 0);
   }

@@ -1,13 +1,13 @@
 // The connection view model's node list and latency rules: building groups from the service's
 // reply, the stored list and selection, smart recommendation, the automatic route, refresh timing
 // and which nodes a prefetch measures.
-#include "Nodes/AirportCatalog.h"
 #include "Common/HostPort.h"
+#include "Nodes/AirportCatalog.h"
 
 #include "HomeFakes.h"
 
-#include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const AirportCatalog& catalog() {
-  static const AirportCatalog c = AirportCatalog::fromJson(R"({"airports": {"RJTT": {"iata": "HND"}, "VHHH": {"iata": ""}}})");
+  static const AirportCatalog c =
+      AirportCatalog::fromJson(R"({"airports": {"RJTT": {"iata": "HND"}, "VHHH": {"iata": ""}}})");
   return c;
 }
 
@@ -61,13 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GroupRow{"knownAirportUsesIata", "JP", endpoint(3, "RJTT", "10.0.0.1", 443, 12), "Japan", "jp", "HND 3", 12},
         GroupRow{"icaoTrimmedAndUpperCased", "JP", endpoint(4, " rjtt ", "10.0.0.1", 443), "Japan", "jp", "HND 4", {}},
-        GroupRow{"airportWithoutIataKeepsIcao", "HK", endpoint(1, "VHHH", "10.0.0.1", 443), "Hong Kong SAR China", "hk",
-                 "VHHH 1", {}},
-        GroupRow{"unknownIcaoUpperCased", "JP", endpoint(7, "zzzz", "10.0.0.1", 443, 9998), "Japan", "jp", "ZZZZ 7", 9998},
+        GroupRow{"airportWithoutIataKeepsIcao",
+                 "HK",
+                 endpoint(1, "VHHH", "10.0.0.1", 443),
+                 "Hong Kong SAR China",
+                 "hk",
+                 "VHHH 1",
+                 {}},
+        GroupRow{"unknownIcaoUpperCased", "JP", endpoint(7, "zzzz", "10.0.0.1", 443, 9998), "Japan", "jp", "ZZZZ 7",
+                 9998},
         GroupRow{"emptyIcaoGivesTheDisplayIdAlone", "JP", endpoint(9, "", "10.0.0.1", 443), "Japan", "jp", "9", {}},
         GroupRow{"latency9999MeansNone", "JP", endpoint(2, "RJTT", "10.0.0.1", 443, 9999), "Japan", "jp", "HND 2", {}},
-        GroupRow{"oddGroupIdKeptAsNameAndLowerCasedAsFlag", " Asia-1 ", endpoint(1, "", "10.0.0.1", 443), " Asia-1 ",
-                 "asia-1", "1", {}},
+        GroupRow{"oddGroupIdKeptAsNameAndLowerCasedAsFlag",
+                 " Asia-1 ",
+                 endpoint(1, "", "10.0.0.1", 443),
+                 " Asia-1 ",
+                 "asia-1",
+                 "1",
+                 {}},
         GroupRow{"blankGroupIdLowerCasedAsIs", "  ", endpoint(1, "", "10.0.0.1", 443), "  ", "  ", "1", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,7 +108,8 @@ ServerGroup groupOf(std::vector<Server> servers) {
 
 Server measuredNode(const char* name, std::int64_t result, std::optional<std::int64_t> serverLatency,
                     std::optional<std::int64_t> displayId, std::optional<std::int64_t> minMs = std::nullopt) {
-  Server s = addressed(name, QStringLiteral("10.0.0.%1").arg(qHash(QString(name)) % 200 + 1), 443, PingStatus::result(result));
+  Server s =
+      addressed(name, QStringLiteral("10.0.0.%1").arg(qHash(QString(name)) % 200 + 1), 443, PingStatus::result(result));
   s.serverLatencyMs = serverLatency;
   s.displayId = displayId;
   s.latencyMinMs = minMs;
@@ -140,10 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecommendRow{"scoreIsAtLeastOne", {measuredNode("a", 10, 50, 5), measuredNode("b", 31, 30, 3)}, "b"},
         RecommendRow{"tieGoesToLowerDisplayId", {measuredNode("a", 50, 20, 9), measuredNode("b", 40, 10, 2)}, "b"},
         RecommendRow{"missingDisplayIdCountsHighest",
-                     {measuredNode("a", 50, 20, std::nullopt), measuredNode("b", 40, 10, 900)}, "b"},
+                     {measuredNode("a", 50, 20, std::nullopt), measuredNode("b", 40, 10, 900)},
+                     "b"},
         RecommendRow{"fullTieKeepsTheFirst", {measuredNode("a", 50, 20, 4), measuredNode("b", 50, 20, 4)}, "a"},
-        RecommendRow{"noServerLatencyNeverPicked", {measuredNode("a", 5, std::nullopt, 1), measuredNode("b", 90, 10, 2)}, "b"},
-        RecommendRow{"noCandidates", {unmeasured("a"), withoutAddress("b"), measuredNode("c", 5, std::nullopt, 1)}, nullptr}),
+        RecommendRow{
+            "noServerLatencyNeverPicked", {measuredNode("a", 5, std::nullopt, 1), measuredNode("b", 90, 10, 2)}, "b"},
+        RecommendRow{
+            "noCandidates", {unmeasured("a"), withoutAddress("b"), measuredNode("c", 5, std::nullopt, 1)}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class NodeListTest : public testing::Test, public HomeFixture {};
@@ -151,7 +167,8 @@ class NodeListTest : public testing::Test, public HomeFixture {};
 TEST_F(NodeListTest, AutoRouteUsesTheLowestSampleFirstAndKeepsTheEarlierOnATie) {
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443), endpoint(3, "", "10.0.0.3", 443)});
   const ReferenceDate at = ReferenceDate::fromDateTime(clock.now());
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(60, 50)}, {"10.0.0.2:443", LatencyOutcome::valued(70, 30)},
+  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(60, 50)},
+                           {"10.0.0.2:443", LatencyOutcome::valued(70, 30)},
                            {"10.0.0.3:443", LatencyOutcome::unavailable()}},
                           at);
   EXPECT_EQ(vm->autoRouteServer()->ip, "10.0.0.2") << "its shown result is higher but its lowest sample is lower";
@@ -252,8 +269,8 @@ TEST_F(NodeListTest, LogoutClearsSelectionCachesAndTokenButKeepsTheList) {
   vm->clearOnLogout();
   EXPECT_FALSE(vm->selectedServer().has_value());
   EXPECT_TRUE(vm->smartRecommendEnabled());
-  for (auto key : {AppSettings::Key::nodeSmartRecommend, AppSettings::Key::nodeSelected, AppSettings::Key::nodeListCache,
-                   AppSettings::Key::nodeLatencyCache})
+  for (auto key : {AppSettings::Key::nodeSmartRecommend, AppSettings::Key::nodeSelected,
+                   AppSettings::Key::nodeListCache, AppSettings::Key::nodeLatencyCache})
     EXPECT_FALSE(settings.contains(key)) << AppSettings::spec(key).name;
   EXPECT_FALSE(vm->lastNodeToken().has_value());
   EXPECT_FALSE(vm->lastNodesFetchAt().has_value());
@@ -277,9 +294,15 @@ TEST_F(NodeListTest, ALoadStillRunningAtLogoutAppliesItsReplyInFull) {
   nodeService = nullptr;
   // The fixture's service is a FakeNodeService; build one view model on the slow one instead.
   auto path = std::make_unique<FakeNetworkPathMonitor>();
-  VPNViewModel model(VPNViewModel::Dependencies{.manager = manager, .nodeService = slow, .pingService = nullptr,
-                                                .latencyMeasurer = measurer, .latencyStore = nullptr, .defaults = settings,
-                                                .clock = clock, .networkPath = std::move(path), .language = {}});
+  VPNViewModel model(VPNViewModel::Dependencies{.manager = manager,
+                                                .nodeService = slow,
+                                                .pingService = nullptr,
+                                                .latencyMeasurer = measurer,
+                                                .latencyStore = nullptr,
+                                                .defaults = settings,
+                                                .clock = clock,
+                                                .networkPath = std::move(path),
+                                                .language = {}});
   auto loading = model.loadNodes(QStringLiteral("tok"), true);
   model.clearOnLogout();
   slow->gate.setSingleShot(true);
@@ -291,13 +314,14 @@ TEST_F(NodeListTest, ALoadStillRunningAtLogoutAppliesItsReplyInFull) {
 
 TEST_F(NodeListTest, PrefetchMeasuresTheSelectionThenRecentNodesAtMostTenSkippingFreshOnes) {
   std::vector<EndpointInfo> endpoints;
-  for (int i = 1; i <= 12; ++i) endpoints.push_back(endpoint(i, "", qPrintable(QStringLiteral("10.0.0.%1").arg(i)), 443));
+  for (int i = 1; i <= 12; ++i)
+    endpoints.push_back(endpoint(i, "", qPrintable(QStringLiteral("10.0.0.%1").arg(i)), 443));
   load(endpoints);
   for (int i = 12; i >= 1; --i) vm->latencyStore().noteSelected(QStringLiteral("10.0.0.%1:443").arg(i));
   // Recent is now 10.0.0.1 .. 10.0.0.10 (most recent first); 10.0.0.2 was measured a moment ago.
   vm->latencyStore().record(LatencyOutcome::valued(5, 5), "10.0.0.2:443", ReferenceDate::fromDateTime(clock.now()));
   vm->setSmartRecommend(false);
-  measurer->hold();  // the prefetch of the selection below stays pending: nothing else gets fresh
+  measurer->hold();                     // the prefetch of the selection below stays pending: nothing else gets fresh
   vm->selectServer(vm->servers()[11]);  // 10.0.0.12, now at the front of recent too
 
   const auto keys = [](const std::vector<LatencyTarget>& targets) {
@@ -306,11 +330,11 @@ TEST_F(NodeListTest, PrefetchMeasuresTheSelectionThenRecentNodesAtMostTenSkippin
     return out;
   };
   EXPECT_EQ(keys(vm->latencyPrefetchTargets(false)),
-            (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.3:443", "10.0.0.4:443", "10.0.0.5:443", "10.0.0.6:443",
-                         "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
-  EXPECT_EQ(keys(vm->latencyPrefetchTargets(true)),
-            (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.2:443", "10.0.0.3:443", "10.0.0.4:443", "10.0.0.5:443",
+            (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.3:443", "10.0.0.4:443", "10.0.0.5:443",
                          "10.0.0.6:443", "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
+  EXPECT_EQ(keys(vm->latencyPrefetchTargets(true)),
+            (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.2:443", "10.0.0.3:443", "10.0.0.4:443",
+                         "10.0.0.5:443", "10.0.0.6:443", "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
 }
 
 TEST_F(NodeListTest, NoPrefetchWhileAConnectionIsBeingSetUpIsUpOrIsBeingTakenDown) {
@@ -373,7 +397,8 @@ TEST_F(PickerBoundary, ThePickersValuesReachTheListAndTheModelsFollowInPlace) {
   const QString uuid = vm->serverGroups()[0].id.toString(QUuid::WithoutBraces).toUpper();
   vm->toggleGroupExpansion(uuid);
   EXPECT_TRUE(vm->serverGroups()[0].isExpanded);
-  EXPECT_TRUE(vm->serverGroupsModel()->data(vm->serverGroupsModel()->index(0), ServerGroupListModel::isExpandedRole).toBool());
+  EXPECT_TRUE(
+      vm->serverGroupsModel()->data(vm->serverGroupsModel()->index(0), ServerGroupListModel::isExpandedRole).toBool());
 
   // A latency result changes the row in place: no reset.
   int resets = 0;

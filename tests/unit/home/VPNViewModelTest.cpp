@@ -1,8 +1,8 @@
 // The connection view model on a real VPNManager with fake parts and a fake clock: the status
 // mirror, the connect road, expiry arming, notices and the usage-report offer.
-#include "Home/ExpiryScheduler.h"
-#include "Connection/NetworkMonitor.h"
 #include "Common/HostPort.h"
+#include "Connection/NetworkMonitor.h"
+#include "Home/ExpiryScheduler.h"
 #include "Sharing/ShareReportComposer.h"
 
 #include "HomeFakes.h"
@@ -158,8 +158,9 @@ TEST_F(VPNViewModelTest, ConnectWithOnlyPlaceholdersAsksForANode) {
 
 TEST_F(VPNViewModelTest, ConnectWithEveryNodeRecentlyUnavailableShowsNodeUnavailableWithoutATest) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::unavailable()}, {"10.0.0.2:443", LatencyOutcome::unavailable()}},
-                          ReferenceDate::fromDateTime(clock.now()));
+  vm->applyLatencyResults(
+      {{"10.0.0.1:443", LatencyOutcome::unavailable()}, {"10.0.0.2:443", LatencyOutcome::unavailable()}},
+      ReferenceDate::fromDateTime(clock.now()));
   const int calls = measurer->callCount();
   clock.advance(200s);
   vm->toggleConnection();
@@ -172,7 +173,8 @@ TEST_F(VPNViewModelTest, FirstConnectWithoutMeasurementsRunsTheSpeedTestThenConn
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
   // Let the load's own prefetch (nothing recent, nothing selected) settle.
   drainMainQueue();
-  measurer->outcomes = {{"10.0.0.1:443", LatencyOutcome::valued(80, 70)}, {"10.0.0.2:443", LatencyOutcome::valued(40, 35)}};
+  measurer->outcomes = {{"10.0.0.1:443", LatencyOutcome::valued(80, 70)},
+                        {"10.0.0.2:443", LatencyOutcome::valued(40, 35)}};
   measurer->hold();
   ASSERT_TRUE(vm->needsSpeedTestForAutoRoute());
   vm->toggleConnection();
@@ -207,8 +209,9 @@ TEST_F(VPNViewModelTest, ConnectWithinTwoMinutesOfAFullTestGoesStraightToTheRout
 TEST_F(VPNViewModelTest, AHandPickedNodeNamesTheRouteButTheFastestIsTheTarget) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
   vm->setSmartRecommend(false);
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(90, 90)}, {"10.0.0.2:443", LatencyOutcome::valued(20, 20)}},
-                          ReferenceDate::fromDateTime(clock.now()));
+  vm->applyLatencyResults(
+      {{"10.0.0.1:443", LatencyOutcome::valued(90, 90)}, {"10.0.0.2:443", LatencyOutcome::valued(20, 20)}},
+      ReferenceDate::fromDateTime(clock.now()));
   vm->selectServer(vm->servers()[0]);
   EXPECT_EQ(vm->routeDisplayName(), vm->servers()[0].name);
   vm->toggleConnection();
@@ -327,7 +330,8 @@ const NetworkPath offline{false, false, false};
 INSTANTIATE_TEST_SUITE_P(Rows, NetworkNotices,
                          testing::Values(NoticeRow{"wifiToCellular", {cellular}, "network.usingCellular"},
                                          NoticeRow{"cellularToWifi", {cellular, wifi}, "network.usingWifi"},
-                                         NoticeRow{"cellularToWiredCountsAsWifi", {cellular, wired}, "network.usingWifi"},
+                                         NoticeRow{
+                                             "cellularToWiredCountsAsWifi", {cellular, wired}, "network.usingWifi"},
                                          NoticeRow{"wiredToWifiShowsNothing", {wired, wifi}, nullptr},
                                          NoticeRow{"lost", {offline}, "network.lost"},
                                          NoticeRow{"restored", {offline, wired}, "network.restored"}),

@@ -86,7 +86,9 @@ class VpnViewModelRig : public QObject {
   }
   Q_INVOKABLE void setMeasuredLatency(const QString& name, int ms) {
     for (const Server& server : m_fixture->vm->servers())
-      if (server.name == name) m_fixture->measurer->outcomes.insert_or_assign(hostPort(server.ip, server.port), LatencyOutcome::valued(ms, ms));
+      if (server.name == name)
+        m_fixture->measurer->outcomes.insert_or_assign(hostPort(server.ip, server.port),
+                                                       LatencyOutcome::valued(ms, ms));
   }
   Q_INVOKABLE void openMeasurements() {
     m_fixture->measurer->open();
@@ -107,11 +109,8 @@ class VpnViewModelRig : public QObject {
       case MembershipState::Kind::memberActive:
         m_membership->applyBenefit(BenefitResponse{.vip = true, .vipEndsAt = "2025-03-01", .expiresAt = std::nullopt});
         break;
-      case MembershipState::Kind::noMembership:
-        m_membership->applyBenefit(BenefitResponse{});
-        break;
-      default:
-        m_membership->resetOnLogout();
+      case MembershipState::Kind::noMembership: m_membership->applyBenefit(BenefitResponse{}); break;
+      default: m_membership->resetOnLogout();
     }
   }
 

@@ -1,5 +1,5 @@
-#include "LoopbackListener.h"
 #include "Common/AsyncSemaphore.h"
+#include "LoopbackListener.h"
 #include "Nodes/BackgroundLatencyMeasurement.h"
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
@@ -168,7 +168,9 @@ class Measuring {
   Measuring(NodeLatencyMeasuring& measurer, std::vector<LatencyTarget> targets,
             NodeLatencyMeasuring::ResultCallback onResult = {})
       : m_task(run(measurer, std::move(targets), std::move(onResult))) {}
-  bool finish() { return spinUntil([&] { return done; }); }
+  bool finish() {
+    return spinUntil([&] { return done; });
+  }
 
   std::map<QString, LatencyOutcome> results;
   bool done = false;
@@ -205,7 +207,9 @@ class GatedProbe final : public NodeLatencyProbing {
     return static_cast<std::size_t>(started.size());
   }
   // Probes are handed to the pool from the event loop, so it runs meanwhile.
-  bool waitForStarts(std::size_t count) { return spinUntil([&] { return startCount() >= count; }); }
+  bool waitForStarts(std::size_t count) {
+    return spinUntil([&] { return startCount() >= count; });
+  }
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -225,9 +229,9 @@ TEST(Measurer, DuplicatesAreProbedOnce) {
   auto ping = std::make_shared<ScriptedPingService>(std::deque<std::optional<std::int64_t>>{10, 10, 20, 20});
   NodeLatencyMeasurer measurer(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0));
   std::vector<QString> callbacks;
-  const auto results = await(measurer.measure(
-      {{"10.0.0.1", 443}, {"10.0.0.1", 443}, {"10.0.0.1", 8443}},
-      [&](const QString& key, const LatencyOutcome&) { callbacks.push_back(key); }));
+  const auto results =
+      await(measurer.measure({{"10.0.0.1", 443}, {"10.0.0.1", 443}, {"10.0.0.1", 8443}},
+                             [&](const QString& key, const LatencyOutcome&) { callbacks.push_back(key); }));
   EXPECT_EQ(ping->calls, 4) << "two probes of two samples";
   EXPECT_EQ(callbacks.size(), 2u);
   ASSERT_EQ(results.size(), 2u);

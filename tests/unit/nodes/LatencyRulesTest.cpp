@@ -51,7 +51,8 @@ TEST(LatencyMath, RoundsHalvesAwayFromZeroAndSaturates) {
   EXPECT_EQ(LatencyMath::roundHalfAway(-2.5), -3);
   EXPECT_EQ(LatencyMath::roundHalfAway(2.4999), 2);
   EXPECT_EQ(LatencyMath::roundHalfAway(1e300), kMax);
-  EXPECT_EQ(LatencyMath::saturatingSub(std::numeric_limits<std::int64_t>::min(), 1), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(LatencyMath::saturatingSub(std::numeric_limits<std::int64_t>::min(), 1),
+            std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(LatencyMath::localLatency(10, std::numeric_limits<std::int64_t>::min()), kMax);
   EXPECT_EQ(LatencyMath::localLatency(41, 40), 1);
   EXPECT_EQ(LatencyMath::localLatency(30, 40), 1);
@@ -76,19 +77,54 @@ TEST_P(RouteRowMakeTest, FillsTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RouteRowMakeTest,
-    ::testing::Values(
-        MakeRow{"result_with_server_good", PingStatus::result(250), 40, {Slot::value(250), Slot::value(40), false, Tone::good, Tone::good, Tone::good}},
-        MakeRow{"result_with_server_mid", PingStatus::result(400), 40, {Slot::value(400), Slot::value(40), false, Tone::mid, Tone::mid, Tone::good}},
-        MakeRow{"result_with_server_bad", PingStatus::result(700), 40, {Slot::value(700), Slot::value(40), false, Tone::bad, Tone::bad, Tone::good}},
-        MakeRow{"total_below_server_is_good", PingStatus::result(30), 40, {Slot::value(30), Slot::value(40), false, Tone::good, Tone::good, Tone::good}},
-        MakeRow{"result_without_server", PingStatus::result(90), std::nullopt, {Slot::value(90), Slot::pending(), false, Tone::none, Tone::none, Tone::none}},
-        MakeRow{"idle_with_server_299", PingStatus::idle(), 299, {Slot::pending(), Slot::value(299), false, Tone::none, Tone::none, Tone::good}},
-        MakeRow{"testing_with_server_300", PingStatus::testing(), 300, {Slot::pending(), Slot::value(300), false, Tone::none, Tone::none, Tone::mid}},
-        MakeRow{"testing_with_server_599", PingStatus::testing(), 599, {Slot::pending(), Slot::value(599), false, Tone::none, Tone::none, Tone::mid}},
-        MakeRow{"idle_with_server_600", PingStatus::idle(), 600, {Slot::pending(), Slot::value(600), false, Tone::none, Tone::none, Tone::bad}},
-        MakeRow{"idle_without_server", PingStatus::idle(), std::nullopt, {Slot::pending(), Slot::pending(), false, Tone::none, Tone::none, Tone::none}},
-        MakeRow{"unavailable_hides_server_value", PingStatus::unavailable(), 40, {Slot::blank(), Slot::blank(), true, Tone::none, Tone::none, Tone::none}},
-        MakeRow{"unavailable_without_server", PingStatus::unavailable(), std::nullopt, {Slot::blank(), Slot::blank(), true, Tone::none, Tone::none, Tone::none}}),
+    ::testing::Values(MakeRow{"result_with_server_good",
+                              PingStatus::result(250),
+                              40,
+                              {Slot::value(250), Slot::value(40), false, Tone::good, Tone::good, Tone::good}},
+                      MakeRow{"result_with_server_mid",
+                              PingStatus::result(400),
+                              40,
+                              {Slot::value(400), Slot::value(40), false, Tone::mid, Tone::mid, Tone::good}},
+                      MakeRow{"result_with_server_bad",
+                              PingStatus::result(700),
+                              40,
+                              {Slot::value(700), Slot::value(40), false, Tone::bad, Tone::bad, Tone::good}},
+                      MakeRow{"total_below_server_is_good",
+                              PingStatus::result(30),
+                              40,
+                              {Slot::value(30), Slot::value(40), false, Tone::good, Tone::good, Tone::good}},
+                      MakeRow{"result_without_server",
+                              PingStatus::result(90),
+                              std::nullopt,
+                              {Slot::value(90), Slot::pending(), false, Tone::none, Tone::none, Tone::none}},
+                      MakeRow{"idle_with_server_299",
+                              PingStatus::idle(),
+                              299,
+                              {Slot::pending(), Slot::value(299), false, Tone::none, Tone::none, Tone::good}},
+                      MakeRow{"testing_with_server_300",
+                              PingStatus::testing(),
+                              300,
+                              {Slot::pending(), Slot::value(300), false, Tone::none, Tone::none, Tone::mid}},
+                      MakeRow{"testing_with_server_599",
+                              PingStatus::testing(),
+                              599,
+                              {Slot::pending(), Slot::value(599), false, Tone::none, Tone::none, Tone::mid}},
+                      MakeRow{"idle_with_server_600",
+                              PingStatus::idle(),
+                              600,
+                              {Slot::pending(), Slot::value(600), false, Tone::none, Tone::none, Tone::bad}},
+                      MakeRow{"idle_without_server",
+                              PingStatus::idle(),
+                              std::nullopt,
+                              {Slot::pending(), Slot::pending(), false, Tone::none, Tone::none, Tone::none}},
+                      MakeRow{"unavailable_hides_server_value",
+                              PingStatus::unavailable(),
+                              40,
+                              {Slot::blank(), Slot::blank(), true, Tone::none, Tone::none, Tone::none}},
+                      MakeRow{"unavailable_without_server",
+                              PingStatus::unavailable(),
+                              std::nullopt,
+                              {Slot::blank(), Slot::blank(), true, Tone::none, Tone::none, Tone::none}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- localDisplaySlot ----
@@ -106,16 +142,17 @@ TEST_P(LocalDisplaySlotTest, DividesTheLocalLeg) {
   EXPECT_EQ(RouteRowDisplay::make(GetParam().status, GetParam().serverMs).localDisplaySlot(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LocalDisplaySlotTest,
-                         ::testing::Values(DisplaySlotRow{"t100_s40", PingStatus::result(100), 40, Slot::value(20)},
-                                           DisplaySlotRow{"t41_s40_floor_one", PingStatus::result(41), 40, Slot::value(1)},
-                                           DisplaySlotRow{"total_below_server", PingStatus::result(10), 400, Slot::value(1)},
-                                           DisplaySlotRow{"t90_server_pending", PingStatus::result(90), std::nullopt, Slot::value(30)},
-                                           DisplaySlotRow{"half_rounds_up_t47_s40", PingStatus::result(47), 40, Slot::value(2)},
-                                           DisplaySlotRow{"t1_no_server", PingStatus::result(1), std::nullopt, Slot::value(1)},
-                                           DisplaySlotRow{"pending_unchanged", PingStatus::testing(), 40, Slot::pending()},
-                                           DisplaySlotRow{"blank_unchanged", PingStatus::unavailable(), 40, Slot::blank()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LocalDisplaySlotTest,
+    ::testing::Values(DisplaySlotRow{"t100_s40", PingStatus::result(100), 40, Slot::value(20)},
+                      DisplaySlotRow{"t41_s40_floor_one", PingStatus::result(41), 40, Slot::value(1)},
+                      DisplaySlotRow{"total_below_server", PingStatus::result(10), 400, Slot::value(1)},
+                      DisplaySlotRow{"t90_server_pending", PingStatus::result(90), std::nullopt, Slot::value(30)},
+                      DisplaySlotRow{"half_rounds_up_t47_s40", PingStatus::result(47), 40, Slot::value(2)},
+                      DisplaySlotRow{"t1_no_server", PingStatus::result(1), std::nullopt, Slot::value(1)},
+                      DisplaySlotRow{"pending_unchanged", PingStatus::testing(), 40, Slot::pending()},
+                      DisplaySlotRow{"blank_unchanged", PingStatus::unavailable(), 40, Slot::blank()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- ordering ----
 
@@ -160,10 +197,10 @@ TEST(SortedServers, LocalLatencyFloorMakesTiesByText) {
 }
 
 TEST(BestSum, SmallestLocalLatencyOfQualifyingServers) {
-  EXPECT_EQ(EndpointListOrdering::bestSum(group("g", "JP",
-                                                {server("a", 1, PingStatus::result(100), 40),
-                                                 server("b", 2, PingStatus::result(90), 50),
-                                                 server("c", 3, PingStatus::result(5), std::nullopt)})),
+  EXPECT_EQ(EndpointListOrdering::bestSum(
+                group("g", "JP",
+                      {server("a", 1, PingStatus::result(100), 40), server("b", 2, PingStatus::result(90), 50),
+                       server("c", 3, PingStatus::result(5), std::nullopt)})),
             40);
   EXPECT_EQ(EndpointListOrdering::bestSum(group("g", "JP", {server("a", 1, PingStatus::result(100), std::nullopt)})),
             std::nullopt);
@@ -197,8 +234,9 @@ TEST(SortedGroups, NoLatencyAnywhereKeepsGroupKeyOrderAndNoRecommendation) {
 TEST(Recommendation, SmallestLocalLatencyWins) {
   const std::vector<ServerGroup> groups = {
       group("jp", QStringLiteral("JP"), {server("a", 12, PingStatus::result(68), 27)}),  // 41
-      group("hk", QStringLiteral("HK"), {server("b", 1, PingStatus::result(38), 12),     // 26
-                                         server("c", 2, PingStatus::result(42), 20)}),   // 22
+      group("hk", QStringLiteral("HK"),
+            {server("b", 1, PingStatus::result(38), 12),    // 26
+             server("c", 2, PingStatus::result(42), 20)}),  // 22
   };
   EXPECT_EQ(RecommendedEndpoint::recommendedGroupId(groups), groups[1].id);
   EXPECT_EQ(RecommendedEndpoint::recommendedServer(groups)->ip, QStringLiteral("c"));
@@ -242,7 +280,8 @@ TEST_P(DisplayBaseTest, DividesAndFloorsAtOne) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, DisplayBaseTest,
                          ::testing::Values(BaseRow{60, 3, 20}, BaseRow{5, 2, 3}, BaseRow{1, 3, 1}, BaseRow{0, 1, 1},
-                                           BaseRow{-7, 1, 1}, BaseRow{7, 0, 7}, BaseRow{7, -2, 7}, BaseRow{360, 3, 120}),
+                                           BaseRow{-7, 1, 1}, BaseRow{7, 0, 7}, BaseRow{7, -2, 7},
+                                           BaseRow{360, 3, 120}),
                          [](const auto& info) {
                            return "real" + std::to_string(info.param.realMs < 0 ? 0 : info.param.realMs) + "_div" +
                                   std::to_string(info.index);
@@ -261,8 +300,8 @@ TEST_P(WobbleTest, IsDeterministic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WobbleTest,
-                         ::testing::Values(WobbleRow{"base100_seed0", 100, 0, 102}, WobbleRow{"base100_seed1", 100, 1, 107},
-                                           WobbleRow{"base1_seed0", 1, 0, 1}),
+                         ::testing::Values(WobbleRow{"base100_seed0", 100, 0, 102},
+                                           WobbleRow{"base100_seed1", 100, 1, 107}, WobbleRow{"base1_seed0", 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Wobble, StaysWithinTheAmplitudeAndNeverBelowOne) {

@@ -23,9 +23,7 @@ TEST(AirportCatalog, LookupTrimsAndUpperCasesButFileKeysAreTakenAsTheyAre) {
 
 class MalformedAirportsTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
-TEST_P(MalformedAirportsTest, LeavesTheTableEmpty) {
-  EXPECT_EQ(AirportCatalog::fromJson(GetParam().second).size(), 0);
-}
+TEST_P(MalformedAirportsTest, LeavesTheTableEmpty) { EXPECT_EQ(AirportCatalog::fromJson(GetParam().second).size(), 0); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedAirportsTest,
                          ::testing::Values(std::pair{"not_json", "{"}, std::pair{"no_airports", R"({"x":{}})"},
@@ -34,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, MalformedAirportsTest,
                                            std::pair{"airports_is_array", R"({"airports":[]})"}),
                          [](const auto& info) { return std::string(info.param.first); });
 
-TEST(AirportCatalog, MissingFileIsEmpty) { EXPECT_EQ(AirportCatalog::fromFile("/nonexistent/airports.json").size(), 0); }
+TEST(AirportCatalog, MissingFileIsEmpty) {
+  EXPECT_EQ(AirportCatalog::fromFile("/nonexistent/airports.json").size(), 0);
+}
 
 TEST(AirportCatalog, SharedTableComesFromTheResources) {
   const auto& catalog = AirportCatalog::shared();
@@ -64,20 +64,25 @@ struct RegionRow {
 class RegionNameTest : public ::testing::TestWithParam<RegionRow> {};
 
 TEST_P(RegionNameTest, NamesTheRegionInTheLocale) {
-  EXPECT_EQ(EndpointRegionCatalog::regionName(QString::fromUtf8(GetParam().code), QString::fromLatin1(GetParam().locale))
-                .toStdString(),
-            GetParam().expected);
+  EXPECT_EQ(
+      EndpointRegionCatalog::regionName(QString::fromUtf8(GetParam().code), QString::fromLatin1(GetParam().locale))
+          .toStdString(),
+      GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RegionNameTest,
-    ::testing::Values(RegionRow{"jp_simplified", " jp\n", "zh-Hans", "日本"}, RegionRow{"jp_traditional", " jp ", "zh-Hant", "日本"},
-                      RegionRow{"jp_english", "jp", "en", "Japan"}, RegionRow{"us_simplified", "US", "zh-Hans", "美国"},
-                      RegionRow{"us_traditional", "US", "zh-Hant", "美國"}, RegionRow{"sg_english", "SG", "en", "Singapore"},
-                      RegionRow{"three_letters_unchanged", "JPN", "en", "JPN"}, RegionRow{"digit_unchanged", "J1", "en", "J1"},
-                      RegionRow{"suffix_unchanged", "HK-1", "en", "HK-1"}, RegionRow{"empty_unchanged", "", "en", ""},
-                      RegionRow{"unknown_code_unchanged_untrimmed", " xq ", "en", " xq "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, RegionNameTest,
+                         ::testing::Values(RegionRow{"jp_simplified", " jp\n", "zh-Hans", "日本"},
+                                           RegionRow{"jp_traditional", " jp ", "zh-Hant", "日本"},
+                                           RegionRow{"jp_english", "jp", "en", "Japan"},
+                                           RegionRow{"us_simplified", "US", "zh-Hans", "美国"},
+                                           RegionRow{"us_traditional", "US", "zh-Hant", "美國"},
+                                           RegionRow{"sg_english", "SG", "en", "Singapore"},
+                                           RegionRow{"three_letters_unchanged", "JPN", "en", "JPN"},
+                                           RegionRow{"digit_unchanged", "J1", "en", "J1"},
+                                           RegionRow{"suffix_unchanged", "HK-1", "en", "HK-1"},
+                                           RegionRow{"empty_unchanged", "", "en", ""},
+                                           RegionRow{"unknown_code_unchanged_untrimmed", " xq ", "en", " xq "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- flags ----
 

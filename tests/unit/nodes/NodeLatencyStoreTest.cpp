@@ -45,7 +45,8 @@ class FreshnessTest : public NodeLatencyStoreTest, public ::testing::WithParamIn
 
 TEST_P(FreshnessTest, FreshForFiveMinutes) {
   NodeLatencyStore store(*m_defaults);
-  store.record(LatencyOutcome::valued(80, 75), QStringLiteral("10.0.0.1:443"), kNow.addingSeconds(-GetParam().ageSeconds));
+  store.record(LatencyOutcome::valued(80, 75), QStringLiteral("10.0.0.1:443"),
+               kNow.addingSeconds(-GetParam().ageSeconds));
   EXPECT_EQ(store.isFresh(QStringLiteral("10.0.0.1:443"), kNow), GetParam().fresh);
   EXPECT_FALSE(store.isFresh(QStringLiteral("10.0.0.2:443"), kNow)) << "no entry is never fresh";
 }
@@ -107,9 +108,9 @@ TEST_P(UnreadableCacheTest, StartsEmptyAndLeavesTheBytesUntilTheNextSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnreadableCacheTest,
-                         ::testing::Values(UnreadableRow{"entry_without_measuredAt", R"({"k":{"displayMs":80,"minMs":75}})"},
-                                           UnreadableRow{"not_json", "garbage"},
-                                           UnreadableRow{"an_array", "[1,2]"},
+                         ::testing::Values(UnreadableRow{"entry_without_measuredAt",
+                                                         R"({"k":{"displayMs":80,"minMs":75}})"},
+                                           UnreadableRow{"not_json", "garbage"}, UnreadableRow{"an_array", "[1,2]"},
                                            UnreadableRow{"date_as_text", R"({"k":{"measuredAt":"today"}})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -106,11 +106,10 @@ TEST(ServerGroupListModelTest, NewLatenciesReorderByMovingRowsAndKeepEachServers
   ServerGroupListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   // Local latencies: JP 68-27 = 41, HK 42-20 = 22; SG not measured yet.
-  std::vector<ServerGroup> groups{
-      region("JP", {node("HND 12", "198.51.100.12", 12, PingStatus::result(68), 27),
-                    node("NRT 5", "198.51.100.5", 5, PingStatus::result(420), 31)}),
-      region("HK", {node("HKG 2", "198.51.100.2", 2, PingStatus::result(42), 20)}),
-      region("SG", {node("SIN 10", "198.51.100.10", 10, PingStatus::testing(), 47)})};
+  std::vector<ServerGroup> groups{region("JP", {node("HND 12", "198.51.100.12", 12, PingStatus::result(68), 27),
+                                                node("NRT 5", "198.51.100.5", 5, PingStatus::result(420), 31)}),
+                                  region("HK", {node("HKG 2", "198.51.100.2", 2, PingStatus::result(42), 20)}),
+                                  region("SG", {node("SIN 10", "198.51.100.10", 10, PingStatus::testing(), 47)})};
   model.setGroups(groups);
   EXPECT_EQ(names(model), (std::vector<QString>{"HK", "JP", "SG"}));
   const QString hk = groups[1].id.toString(QUuid::WithoutBraces).toUpper();

@@ -36,12 +36,16 @@ TEST_P(PingStatusReadTest, ReadsAndWritesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PingStatusReadTest,
-    ::testing::Values(PingReadRow{"result", R"({"type":"result","value":85})", PingStatus::result(85), R"({"type":"result","value":85})"},
+    ::testing::Values(PingReadRow{"result", R"({"type":"result","value":85})", PingStatus::result(85),
+                                  R"({"type":"result","value":85})"},
                       PingReadRow{"idle", R"({"type":"idle"})", PingStatus::idle(), R"({"type":"idle"})"},
                       PingReadRow{"testing", R"({"type":"testing"})", PingStatus::testing(), R"({"type":"testing"})"},
-                      PingReadRow{"unavailable", R"({"type":"unavailable"})", PingStatus::unavailable(), R"({"type":"unavailable"})"},
-                      PingReadRow{"timeout_reads_as_unavailable", R"({"type":"timeout"})", PingStatus::unavailable(), R"({"type":"unavailable"})"},
-                      PingReadRow{"value_ignored_for_idle", R"({"type":"idle","value":3})", PingStatus::idle(), R"({"type":"idle"})"}),
+                      PingReadRow{"unavailable", R"({"type":"unavailable"})", PingStatus::unavailable(),
+                                  R"({"type":"unavailable"})"},
+                      PingReadRow{"timeout_reads_as_unavailable", R"({"type":"timeout"})", PingStatus::unavailable(),
+                                  R"({"type":"unavailable"})"},
+                      PingReadRow{"value_ignored_for_idle", R"({"type":"idle","value":3})", PingStatus::idle(),
+                                  R"({"type":"idle"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PingStatusRejectTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
@@ -73,7 +77,8 @@ TEST(ServerJson, MinimalServerReadsWithDefaultsAndWritesOnlyPresentKeys) {
   EXPECT_EQ(server.id, QUuid::fromString(QString::fromLatin1(kId)));
   EXPECT_EQ(server.country, QStringLiteral("香港"));
   EXPECT_EQ(server.pingStatus, PingStatus::idle());
-  EXPECT_FALSE(server.displayId || server.icao || server.serverLatencyMs || server.latencyMinMs || server.latencyMeasuredAt);
+  EXPECT_FALSE(server.displayId || server.icao || server.serverLatencyMs || server.latencyMinMs ||
+               server.latencyMeasuredAt);
 
   json expected = minimalServer();
   expected["pingStatus"] = {{"type", "idle"}};
@@ -127,20 +132,17 @@ json with(const char* key, json value) {
   return object;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ServerRejectTest,
-                         ::testing::Values(std::pair{"missing_id", without("id")},
-                                           std::pair{"missing_name", without("name")},
-                                           std::pair{"missing_country", without("country")},
-                                           std::pair{"missing_flag", without("flag")},
-                                           std::pair{"missing_ip", without("ip")},
-                                           std::pair{"missing_port", without("port")},
-                                           std::pair{"port_as_text", with("port", "443")},
-                                           std::pair{"id_not_a_uuid", with("id", "node-1")},
-                                           std::pair{"id_in_braces", with("id", std::string("{") + kId + "}")},
-                                           std::pair{"unknown_ping_type", with("pingStatus", json{{"type", "slow"}})},
-                                           std::pair{"date_as_text", with("latencyMeasuredAt", "2024-01-01")},
-                                           std::pair{"icao_as_number", with("icao", 5)}),
-                         [](const auto& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ServerRejectTest,
+    ::testing::Values(std::pair{"missing_id", without("id")}, std::pair{"missing_name", without("name")},
+                      std::pair{"missing_country", without("country")}, std::pair{"missing_flag", without("flag")},
+                      std::pair{"missing_ip", without("ip")}, std::pair{"missing_port", without("port")},
+                      std::pair{"port_as_text", with("port", "443")}, std::pair{"id_not_a_uuid", with("id", "node-1")},
+                      std::pair{"id_in_braces", with("id", std::string("{") + kId + "}")},
+                      std::pair{"unknown_ping_type", with("pingStatus", json{{"type", "slow"}})},
+                      std::pair{"date_as_text", with("latencyMeasuredAt", "2024-01-01")},
+                      std::pair{"icao_as_number", with("icao", 5)}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 TEST(ServerIdentity, EqualByIdWhateverTheLatency) {
   Server a = Server::fromJson(minimalServer());
@@ -179,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PingTextRow{"unavailable", PingStatus::unavailable(), std::nullopt, "node.pingUnavailable"},
                       PingTextRow{"result_without_date", PingStatus::result(85), std::nullopt, "node.latencyFormat"},
                       PingTextRow{"result_299s_ago", PingStatus::result(85), 299.0, "node.latencyFormat"},
-                      PingTextRow{"result_300s_ago_is_stale", PingStatus::result(85), 300.0, "node.latencyStaleFormat"}),
+                      PingTextRow{"result_300s_ago_is_stale", PingStatus::result(85), 300.0,
+                                  "node.latencyStaleFormat"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- ServerGroup ----

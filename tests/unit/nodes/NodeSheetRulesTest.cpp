@@ -1,7 +1,7 @@
+#include "Nodes/LatencyWobble.h"
 #include "Nodes/NodeSheetRules.h"
 #include "Nodes/NodeVariant.h"
 #include "Nodes/RoundedCorner.h"
-#include "Nodes/LatencyWobble.h"
 #include "Nodes/RouteRowPresentation.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST(NodeSheetRules, WobbleTickAdvancesEvery1point6Seconds) {
 
 // ---- route row ----
 
-Server rowServer(PingStatus status, std::optional<std::int64_t> serverMs, std::optional<QString> icao = QStringLiteral("RJTT")) {
+Server rowServer(PingStatus status, std::optional<std::int64_t> serverMs,
+                 std::optional<QString> icao = QStringLiteral("RJTT")) {
   Server s;
   s.id = QUuid::createUuid();
   s.pingStatus = status;
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"t700_s40_one_bar_good_slot", PingStatus::result(700), 40, Slot::value(660), LatencyTone::good, 1},
         RowCase{"t1000_s40_mid_slot", PingStatus::result(1000), 40, Slot::value(960), LatencyTone::mid, 1},
         RowCase{"t100_s40_three_bars", PingStatus::result(100), 40, Slot::value(60), LatencyTone::good, 3},
-        RowCase{"no_server_latency_total_shown", PingStatus::result(90), std::nullopt, Slot::value(90), LatencyTone::good, 0},
+        RowCase{"no_server_latency_total_shown", PingStatus::result(90), std::nullopt, Slot::value(90),
+                LatencyTone::good, 0},
         RowCase{"testing_pending_no_bars", PingStatus::testing(), 40, Slot::pending(), LatencyTone::none, 0},
         RowCase{"unavailable_blank_no_bars", PingStatus::unavailable(), 40, Slot::blank(), LatencyTone::none, 0}),
     [](const auto& info) { return std::string(info.param.name); });

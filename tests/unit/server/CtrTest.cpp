@@ -30,7 +30,8 @@ std::string hex(ByteView b) {
 Bytes opensslCtr(const Bytes& key, const Bytes& iv, const Bytes& data) {
   const std::string in = ::testing::TempDir() + "ctr-in.bin";
   const std::string out = ::testing::TempDir() + "ctr-out.bin";
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  std::ofstream(in, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   const std::string cmd = "openssl enc -aes-256-ctr -K " + hex(key) + " -iv " + hex(iv) + " -in " + in + " -out " + out;
   if (std::system(cmd.c_str()) != 0) return {};
   std::ifstream f(out, std::ios::binary);
@@ -53,7 +54,8 @@ TEST(CtrTest, CounterWrapsAsOne128BitNumberLikeOpenssl) {
     Bytes iv;
   } cases[] = {
       {"all ones: wraps to zero", Bytes(16, 0xFF)},
-      {"carry from the low into the high 64 bits", {0, 0, 0, 0, 0, 0, 0, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"carry from the low into the high 64 bits",
+       {0, 0, 0, 0, 0, 0, 0, 7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
       {"ordinary", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6}},
   };
   Bytes data(5 * 16 + 7);

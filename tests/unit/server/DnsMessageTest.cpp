@@ -65,10 +65,8 @@ Bytes prefix(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() 
 TEST(BuildDNSQueryTest, WritesHeaderQuestionAndClass) {
   auto q = BuildDNSQuery("www.example.com", 0xBEEF, DNSTypeAAAA);
   ASSERT_TRUE(q.ok()) << q.error().message();
-  const Bytes expected = Msg()
-                             .raw({0xBE, 0xEF, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0})
-                             .name({"www", "example", "com"})
-                             .raw({0, 28, 0, 1});
+  const Bytes expected =
+      Msg().raw({0xBE, 0xEF, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0}).name({"www", "example", "com"}).raw({0, 28, 0, 1});
   EXPECT_EQ(*q, expected);
 }
 
@@ -147,40 +145,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"cname_then_a",
                    question(1, 2).record(5, {3, 'w', 'e', 'b', 0xC0, 0x10}).record(DNSTypeA, {93, 184, 216, 34}),
-                   {"93.184.216.34"}, ""},
+                   {"93.184.216.34"},
+                   ""},
         AnswerCase{"a_and_aaaa_in_record_order",
                    question(1, 3)
                        .record(DNSTypeAAAA, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01})
                        .record(DNSTypeA, {10, 0, 0, 1})
                        .record(DNSTypeA, {10, 0, 0, 2}),
-                   {"2001:db8::1", "10.0.0.1", "10.0.0.2"}, ""},
+                   {"2001:db8::1", "10.0.0.1", "10.0.0.2"},
+                   ""},
         AnswerCase{"a_with_rdlength_16_skipped",
                    question(1, 2)
                        .record(DNSTypeA, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
                        .record(DNSTypeA, {1, 1, 1, 1}),
-                   {"1.1.1.1"}, ""},
+                   {"1.1.1.1"},
+                   ""},
         AnswerCase{"aaaa_with_rdlength_4_skipped", question(1, 1).record(DNSTypeAAAA, {1, 2, 3, 4}), {}, ""},
         AnswerCase{"uncompressed_owner_name",
                    question(1, 1).name({"x"}).u16(DNSTypeA).u16(1).u16(0).u16(0).u16(4).raw({8, 8, 4, 4}),
-                   {"8.8.4.4"}, ""},
-        AnswerCase{"answer_without_question", Msg().header(1, 0x8180, 0, 1).record(DNSTypeA, {9, 9, 9, 9}),
-                   {"9.9.9.9"}, ""},
+                   {"8.8.4.4"},
+                   ""},
+        AnswerCase{
+            "answer_without_question", Msg().header(1, 0x8180, 0, 1).record(DNSTypeA, {9, 9, 9, 9}), {"9.9.9.9"}, ""},
         AnswerCase{"question_and_no_answers", question(1, 0), {}, ""},
         AnswerCase{"authority_section_not_read", question(1, 0).raw({0xFF, 0xFF, 0xFF}), {}, ""},
         AnswerCase{"no_records", Msg().header(1, 0x8180, 0, 0), {}, "dns: no records"},
         AnswerCase{"eleven_bytes", Msg().raw({0, 1, 0x81, 0x80, 0, 1, 0, 1, 0, 0, 0}), {}, "dns: response too short"},
-        AnswerCase{"record_fixed_part_cut", question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0}), {},
+        AnswerCase{"record_fixed_part_cut",
+                   question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0}),
+                   {},
                    "dns: answer truncated"},
-        AnswerCase{"rdata_past_end", question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 1, 2, 3}), {},
+        AnswerCase{"rdata_past_end",
+                   question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 1, 2, 3}),
+                   {},
                    "dns: answer truncated"},
-        AnswerCase{"rdlength_huge", question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0xFF, 0xFF, 1}), {},
+        AnswerCase{"rdlength_huge",
+                   question(1, 1).raw({0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0xFF, 0xFF, 1}),
+                   {},
                    "dns: answer truncated"},
-        AnswerCase{"ancount_larger_than_records", question(1, 2).record(DNSTypeA, {1, 2, 3, 4}), {},
-                   "dns: name out of range"},
+        AnswerCase{
+            "ancount_larger_than_records", question(1, 2).record(DNSTypeA, {1, 2, 3, 4}), {}, "dns: name out of range"},
         AnswerCase{"pointer_missing_second_byte", question(1, 1).raw({0xC0}), {}, "dns: pointer out of range"},
-        AnswerCase{"label_length_64", Msg().header(1, 0x8180, 1, 0).raw({0x40, 'a', 0, 0, 1, 0, 1}), {},
+        AnswerCase{"label_length_64",
+                   Msg().header(1, 0x8180, 1, 0).raw({0x40, 'a', 0, 0, 1, 0, 1}),
+                   {},
                    "dns: bad label length"},
-        AnswerCase{"label_length_191", Msg().header(1, 0x8180, 1, 0).raw({0xBF, 'a', 0, 0, 1, 0, 1}), {},
+        AnswerCase{"label_length_191",
+                   Msg().header(1, 0x8180, 1, 0).raw({0xBF, 'a', 0, 0, 1, 0, 1}),
+                   {},
                    "dns: bad label length"},
         AnswerCase{"qdcount_larger_than_questions", question(2, 0), {}, "dns: name out of range"}),
     [](const auto& info) { return info.param.name; });
@@ -201,8 +213,8 @@ TEST(ParseDNSAnswersCutTest, EveryPrefixOfAnAnswerFails) {
     auto r = ParseDNSAnswers(cut);
     ASSERT_FALSE(r.ok());
     const std::string& e = r.error().message();
-    EXPECT_TRUE(e == "dns: response too short" || e == "dns: name out of range" ||
-                e == "dns: pointer out of range" || e == "dns: answer truncated")
+    EXPECT_TRUE(e == "dns: response too short" || e == "dns: name out of range" || e == "dns: pointer out of range" ||
+                e == "dns: answer truncated")
         << e;
 
     // The question readers agree on where the question ends.
@@ -254,19 +266,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"plain_name", Msg().raw({9}).name({"www", "a"}).raw({9}), 1, "", "", 8, {"www", "a"}},
         NameCase{"root_name", Msg().raw({0}), 0, "", "", 1, {}},
-        NameCase{"labels_then_pointer", Msg().raw({1, 'a', 0xC0, 0x0C, 7}), 0, "", "dns: compressed name in question unsupported",
-                 4, {}},
-        NameCase{"pointer_at_end", Msg().raw({1, 'a', 0xC3}), 0, "dns: pointer out of range",
-                 "dns: compressed name in question unsupported", 0, {}},
+        NameCase{"labels_then_pointer",
+                 Msg().raw({1, 'a', 0xC0, 0x0C, 7}),
+                 0,
+                 "",
+                 "dns: compressed name in question unsupported",
+                 4,
+                 {}},
+        NameCase{"pointer_at_end",
+                 Msg().raw({1, 'a', 0xC3}),
+                 0,
+                 "dns: pointer out of range",
+                 "dns: compressed name in question unsupported",
+                 0,
+                 {}},
         NameCase{"length_64", Msg().raw({0x40, 'a', 0}), 0, "dns: bad label length", "dns: bad label", 0, {}},
         NameCase{"length_191", Msg().raw({0xBF, 'a', 0}), 0, "dns: bad label length", "dns: bad label", 0, {}},
         NameCase{"label_past_end", Msg().raw({5, 'a', 'b'}), 0, "dns: name out of range", "dns: bad label", 0, {}},
-        NameCase{"missing_terminator", Msg().raw({2, 'a', 'b'}), 0, "dns: name out of range", "dns: name out of range", 0,
+        NameCase{"missing_terminator",
+                 Msg().raw({2, 'a', 'b'}),
+                 0,
+                 "dns: name out of range",
+                 "dns: name out of range",
+                 0,
                  {}},
         NameCase{"offset_at_end", Msg().raw({0, 0}), 2, "dns: name out of range", "dns: name out of range", 0, {}},
-        NameCase{"offset_far_past_end", Msg().raw({0}), 1000, "dns: name out of range", "dns: name out of range", 0, {}},
-        NameCase{"label_bytes_kept_raw", Msg().raw({3, 'A', '.', 0}).raw({0}), 0, "", "", 5,
-                 {std::string("A.\0", 3)}}),
+        NameCase{
+            "offset_far_past_end", Msg().raw({0}), 1000, "dns: name out of range", "dns: name out of range", 0, {}},
+        NameCase{"label_bytes_kept_raw", Msg().raw({3, 'A', '.', 0}).raw({0}), 0, "", "", 5, {std::string("A.\0", 3)}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NameWalkerLimitTest, LongestLabelIsRead) {
@@ -325,11 +352,13 @@ Msg queryHeader(std::uint16_t flags = 0x0100, std::uint16_t qd = 1) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryRecognitionTest,
     ::testing::Values(
-        QueryCase{"a_query", queryHeader().name({"Foo", "cn"}).raw({0, 1, 0, 1}), true, "", "Foo.cn", 1, true, 12 + 8 + 4},
+        QueryCase{"a_query", queryHeader().name({"Foo", "cn"}).raw({0, 1, 0, 1}), true, "", "Foo.cn", 1, true,
+                  12 + 8 + 4},
         QueryCase{"root_17_bytes", queryHeader().raw({0, 0, 2, 0, 1}), true, "", "", 2, true, 17},
-        QueryCase{"cut_to_16_bytes", queryHeader().raw({0, 0, 2, 0}), false, "dns: question truncated", "", 0, false, 0},
-        QueryCase{"question_truncated", queryHeader().name({"a"}).raw({0, 1, 0}), false, "dns: question truncated", "", 0,
-                  false, 0},
+        QueryCase{"cut_to_16_bytes", queryHeader().raw({0, 0, 2, 0}), false, "dns: question truncated", "", 0, false,
+                  0},
+        QueryCase{"question_truncated", queryHeader().name({"a"}).raw({0, 1, 0}), false, "dns: question truncated", "",
+                  0, false, 0},
         QueryCase{"eleven_bytes", Msg().raw({0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0}), false, "dns: packet too short", "", 0,
                   false, 0},
         QueryCase{"response_bit_set", queryHeader(0x8100).name({"a"}).raw({0, 1, 0, 1}), false, "", "a", 1, true, 19},
@@ -339,11 +368,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "dns: compressed name in question unsupported", "", 0, false, 0},
         QueryCase{"bad_label_length", queryHeader().raw({0x41, 'a', 0, 0, 1, 0, 1}), false, "dns: bad label", "", 0,
                   false, 0},
-        QueryCase{"no_terminator", queryHeader().raw({3, 'a', 'b', 'c', 1, 'x'}), false, "dns: name out of range", "", 0,
-                  false, 0},
+        QueryCase{"no_terminator", queryHeader().raw({3, 'a', 'b', 'c', 1, 'x'}), false, "dns: name out of range", "",
+                  0, false, 0},
         QueryCase{"additional_record_after_question",
-                  queryHeader().name({"a", "b"}).raw({0, 28, 0, 1}).raw({0, 0, 41, 0x10, 0, 0, 0, 0, 0, 0, 0}), true, "",
-                  "a.b", 28, true, 12 + 5 + 4}),
+                  queryHeader().name({"a", "b"}).raw({0, 28, 0, 1}).raw({0, 0, 41, 0x10, 0, 0, 0, 0, 0, 0, 0}), true,
+                  "", "a.b", 28, true, 12 + 5 + 4}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- buildDNSReply
@@ -394,11 +423,8 @@ TEST(BuildDNSReplyTest, FlagsAndRcode) {
 
 TEST(BuildDNSReplyTest, NoAddressesGivesHeaderAndQuestionOnly) {
   // Trailing records of the query (an OPT record here) are not echoed.
-  const Bytes query = Msg()
-                          .header(9, 0x0100, 1, 0)
-                          .name({"x", "y"})
-                          .raw({0, 28, 0, 1})
-                          .raw({0, 0, 41, 0x10, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes query =
+      Msg().header(9, 0x0100, 1, 0).name({"x", "y"}).raw({0, 28, 0, 1}).raw({0, 0, 41, 0x10, 0, 0, 0, 0, 0, 0, 0});
   auto reply = buildDNSReply(query, DNSRcodeNoError, {});
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(*reply, Bytes(Msg().header(9, 0x8100, 1, 0).name({"x", "y"}).raw({0, 28, 0, 1})));

@@ -37,20 +37,18 @@ TEST_P(IPAddressTextTest, ParsesAndPrints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IPAddressTextTest,
-    ::testing::Values(
-        TextCase{"dotted_v4", "1.2.3.4", 4, "1.2.3.4", true, 0x01020304},
-        TextCase{"v4_high_octets", "255.128.0.1", 4, "255.128.0.1", true, 0xFF800001},
-        TextCase{"v6_compressed", "2001:db8::1", 16, "2001:db8::1", false, 0},
-        TextCase{"v6_long_form_canonicalised", "2001:0DB8:0:0:0:0:0:1", 16, "2001:db8::1", false, 0},
-        TextCase{"v6_loopback", "::1", 16, "::1", false, 0},
-        TextCase{"v4_mapped_is_v4", "::ffff:10.0.0.1", 16, "::ffff:10.0.0.1", true, 0x0A000001},
-        TextCase{"near_mapped_is_not_v4", "::fffe:10.0.0.1", 16, "::fffe:a00:1", false, 0},
-        TextCase{"empty", "", 0, "", false, 0},
-        TextCase{"three_octets", "1.2.3", 0, "", false, 0},
-        TextCase{"octet_overflow", "1.2.3.256", 0, "", false, 0},
-        TextCase{"hostname", "example.com", 0, "", false, 0},
-        TextCase{"zone_id", "fe80::1%eth0", 0, "", false, 0},
-        TextCase{"embedded_nul_hides_garbage", std::string("1.2.3.4\0junk", 12), 0, "", false, 0}),
+    ::testing::Values(TextCase{"dotted_v4", "1.2.3.4", 4, "1.2.3.4", true, 0x01020304},
+                      TextCase{"v4_high_octets", "255.128.0.1", 4, "255.128.0.1", true, 0xFF800001},
+                      TextCase{"v6_compressed", "2001:db8::1", 16, "2001:db8::1", false, 0},
+                      TextCase{"v6_long_form_canonicalised", "2001:0DB8:0:0:0:0:0:1", 16, "2001:db8::1", false, 0},
+                      TextCase{"v6_loopback", "::1", 16, "::1", false, 0},
+                      TextCase{"v4_mapped_is_v4", "::ffff:10.0.0.1", 16, "::ffff:10.0.0.1", true, 0x0A000001},
+                      TextCase{"near_mapped_is_not_v4", "::fffe:10.0.0.1", 16, "::fffe:a00:1", false, 0},
+                      TextCase{"empty", "", 0, "", false, 0}, TextCase{"three_octets", "1.2.3", 0, "", false, 0},
+                      TextCase{"octet_overflow", "1.2.3.256", 0, "", false, 0},
+                      TextCase{"hostname", "example.com", 0, "", false, 0},
+                      TextCase{"zone_id", "fe80::1%eth0", 0, "", false, 0},
+                      TextCase{"embedded_nul_hides_garbage", std::string("1.2.3.4\0junk", 12), 0, "", false, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IPAddressTest, FromBytesTakesOnlyAddressLengths) {

@@ -74,8 +74,7 @@ TEST(BuiltinRangesTest, TextFormIsCanonicalOrderedCIDRLines) {
     ASSERT_FALSE(!prev.isV4() && nets[i].isV4()) << "IPv4 after IPv6 at line " << i + 1;
     if (prev.isV4() == nets[i].isV4()) {
       // Ascending and disjoint: the previous network ends before this one starts.
-      ASSERT_TRUE(std::lexicographical_compare(prev.address().begin(), prev.address().end(),
-                                               nets[i].address().begin(),
+      ASSERT_TRUE(std::lexicographical_compare(prev.address().begin(), prev.address().end(), nets[i].address().begin(),
                                                nets[i].address().end()))
           << ls[i - 1] << " / " << ls[i];
       ASSERT_FALSE(prev.contains(nets[i].address())) << ls[i - 1] << " overlaps " << ls[i];
@@ -88,8 +87,8 @@ TEST(BuiltinRangesTest, TextFormIsCanonicalOrderedCIDRLines) {
 TEST(BuiltinRangesTest, KnowsWellKnownMainlandAddresses) {
   const auto nets = ParseCNIPs(defaultCNIPs());
   const IPRangeSet set(nets);
-  for (const char* inside : {"114.114.114.114", "223.5.5.5", "1.0.1.1", "::ffff:223.5.5.5",
-                             "240e::1", "2400:da00::6666"}) {
+  for (const char* inside :
+       {"114.114.114.114", "223.5.5.5", "1.0.1.1", "::ffff:223.5.5.5", "240e::1", "2400:da00::6666"}) {
     EXPECT_TRUE(set.contains(*protocol::IPAddress::parse(inside))) << inside;
   }
   for (const char* outside : {"8.8.8.8", "1.1.1.1", "127.0.0.1", "2001:4860:4860::8888", "::1"}) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,27 +61,26 @@ TEST_P(IPNetContainsTest, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IPNetContainsTest,
-    ::testing::Values(
-        ContainsCase{"V4Inside", "10.0.0.0/8", "10.255.1.2", true},
-        ContainsCase{"V4JustOutside", "10.0.0.0/8", "11.0.0.0", false},
-        ContainsCase{"V4PartialByte", "1.0.8.0/21", "1.0.15.255", true},
-        ContainsCase{"V4PartialByteOutside", "1.0.8.0/21", "1.0.16.0", false},
-        ContainsCase{"V4NetworkHoldsMappedForm", "10.0.0.0/8", "::ffff:10.9.8.7", true},
-        ContainsCase{"V4NetworkRejectsMappedOutsider", "10.0.0.0/8", "::ffff:11.0.0.1", false},
-        ContainsCase{"V4NetworkRejectsCompatForm", "10.0.0.0/8", "::10.9.8.7", false},
-        ContainsCase{"V4AllHoldsMapped", "0.0.0.0/0", "::ffff:255.255.255.255", true},
-        ContainsCase{"V4AllRejectsV6", "0.0.0.0/0", "2001:db8::1", false},
-        ContainsCase{"V6Inside", "240e::/20", "240e:fff::1", true},
-        ContainsCase{"V6Outside", "240e::/20", "240e:1000::", false},
-        ContainsCase{"V6AllRejectsV4", "::/0", "1.2.3.4", false},
-        ContainsCase{"V6AllRejectsMapped", "::/0", "::ffff:1.2.3.4", false},
-        ContainsCase{"WideV6RejectsMapped", "::/80", "::ffff:1.2.3.4", false},
-        ContainsCase{"MappedNetworkHoldsV4", "::ffff:1.2.3.0/120", "1.2.3.200", true},
-        ContainsCase{"HostRouteV6", "2001:db8::7/128", "2001:db8::7", true},
-        ContainsCase{"HostRouteV6Neighbour", "2001:db8::7/128", "2001:db8::6", false},
-        ContainsCase{"TopOfV4", "255.255.255.255/32", "255.255.255.255", true},
-        ContainsCase{"TopOfV6", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff/128",
-                     "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true}),
+    ::testing::Values(ContainsCase{"V4Inside", "10.0.0.0/8", "10.255.1.2", true},
+                      ContainsCase{"V4JustOutside", "10.0.0.0/8", "11.0.0.0", false},
+                      ContainsCase{"V4PartialByte", "1.0.8.0/21", "1.0.15.255", true},
+                      ContainsCase{"V4PartialByteOutside", "1.0.8.0/21", "1.0.16.0", false},
+                      ContainsCase{"V4NetworkHoldsMappedForm", "10.0.0.0/8", "::ffff:10.9.8.7", true},
+                      ContainsCase{"V4NetworkRejectsMappedOutsider", "10.0.0.0/8", "::ffff:11.0.0.1", false},
+                      ContainsCase{"V4NetworkRejectsCompatForm", "10.0.0.0/8", "::10.9.8.7", false},
+                      ContainsCase{"V4AllHoldsMapped", "0.0.0.0/0", "::ffff:255.255.255.255", true},
+                      ContainsCase{"V4AllRejectsV6", "0.0.0.0/0", "2001:db8::1", false},
+                      ContainsCase{"V6Inside", "240e::/20", "240e:fff::1", true},
+                      ContainsCase{"V6Outside", "240e::/20", "240e:1000::", false},
+                      ContainsCase{"V6AllRejectsV4", "::/0", "1.2.3.4", false},
+                      ContainsCase{"V6AllRejectsMapped", "::/0", "::ffff:1.2.3.4", false},
+                      ContainsCase{"WideV6RejectsMapped", "::/80", "::ffff:1.2.3.4", false},
+                      ContainsCase{"MappedNetworkHoldsV4", "::ffff:1.2.3.0/120", "1.2.3.200", true},
+                      ContainsCase{"HostRouteV6", "2001:db8::7/128", "2001:db8::7", true},
+                      ContainsCase{"HostRouteV6Neighbour", "2001:db8::7/128", "2001:db8::6", false},
+                      ContainsCase{"TopOfV4", "255.255.255.255/32", "255.255.255.255", true},
+                      ContainsCase{"TopOfV6", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff/128",
+                                   "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IPNetTest, NoAddressLiesInNoNetwork) {
@@ -102,11 +101,14 @@ TEST(IPNetTest, FromBytesRejectsBadLengthsAndPrefixes) {
 
 TEST(IPRangeSetTest, MergesOverlappingAndTouchingRanges) {
   const std::vector<IPNet> nets = {
-      net("10.0.0.128/25"), net("10.0.0.0/25"),  // touching, out of order
-      net("10.0.0.0/24"),                        // covered
-      net("10.0.2.0/24"),                        // gap at 10.0.1.0/24 keeps it apart
-      net("255.255.255.255/32"), net("255.255.255.254/32"),
-      net("2001:db8::/33"), net("2001:db8:8000::/33"),  // touching halves
+      net("10.0.0.128/25"),
+      net("10.0.0.0/25"),  // touching, out of order
+      net("10.0.0.0/24"),  // covered
+      net("10.0.2.0/24"),  // gap at 10.0.1.0/24 keeps it apart
+      net("255.255.255.255/32"),
+      net("255.255.255.254/32"),
+      net("2001:db8::/33"),
+      net("2001:db8:8000::/33"),  // touching halves
       net("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff/128"),
   };
   const IPRangeSet set(nets);
@@ -142,8 +144,7 @@ TEST(IPRangeSetTest, AgreesWithLinearScanOnRandomNetworks) {
       const auto b = kind == 2 ? mapped(randomBytes(16)) : randomBytes(kind == 0 ? 4 : 16);
       const int maxPrefix = kind == 0 ? 32 : 128;
       // Mostly long prefixes so that the networks are sparse and edges matter.
-      const int prefix = static_cast<int>(rng() % 4 == 0 ? rng() % (maxPrefix + 1)
-                                                         : maxPrefix - rng() % 12);
+      const int prefix = static_cast<int>(rng() % 4 == 0 ? rng() % (maxPrefix + 1) : maxPrefix - rng() % 12);
       nets.push_back(*IPNet::fromBytes(ByteView(b.data(), kind == 0 ? 4 : 16), prefix));
     }
     const IPRangeSet set(nets);

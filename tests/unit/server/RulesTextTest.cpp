@@ -24,26 +24,23 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseSuffixesTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ParseSuffixesTest, YieldsNormalisedSuffixes) {
-  EXPECT_EQ(ParseSuffixes(GetParam().text), GetParam().want);
-}
+TEST_P(ParseSuffixesTest, YieldsNormalisedSuffixes) { EXPECT_EQ(ParseSuffixes(GetParam().text), GetParam().want); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseSuffixesTest,
-    ::testing::Values(
-        TextCase{"CapitalsDotBlankCarriageReturn", "Example.COM. \r\n", {"example.com"}},
-        TextCase{"OnlyOneTrailingDotDropped", "a.b..\n", {"a.b."}},
-        TextCase{"DotDroppedAfterTrimNotBefore", " qq.com.\t\n", {"qq.com"}},
-        TextCase{"HashOnlyAndHashTextSkipped", "#\n#comment\nb.cn\n", {"b.cn"}},
-        TextCase{"IndentedCommentSkippedAfterTrim", "  #x\nc.cn\n", {"c.cn"}},
-        TextCase{"HashInsideLineKept", "a#b.cn\n", {"a#b.cn"}},
-        TextCase{"EmptyAndBlankLinesSkipped", "\n   \n\r\nd.cn", {"d.cn"}},
-        TextCase{"OrderAndDuplicatesKept", "b.cn\na.cn\nb.cn\n", {"b.cn", "a.cn", "b.cn"}},
-        TextCase{"NoFinalLineFeed", "x.cn\ny.cn", {"x.cn", "y.cn"}},
-        TextCase{"CarriageReturnsOnlyDoNotSplit", "a.cn\rb.cn\n", {"a.cn\rb.cn"}},
-        TextCase{"NoBreakSpaceTrimmed", "\xC2\xA0z.cn\xE3\x80\x80\n", {"z.cn"}},
-        TextCase{"NonAsciiBytesUntouched", "\xC3\x84.CN\n", {"\xC3\x84.cn"}},
-        TextCase{"EmptyText", "", {}}),
+    ::testing::Values(TextCase{"CapitalsDotBlankCarriageReturn", "Example.COM. \r\n", {"example.com"}},
+                      TextCase{"OnlyOneTrailingDotDropped", "a.b..\n", {"a.b."}},
+                      TextCase{"DotDroppedAfterTrimNotBefore", " qq.com.\t\n", {"qq.com"}},
+                      TextCase{"HashOnlyAndHashTextSkipped", "#\n#comment\nb.cn\n", {"b.cn"}},
+                      TextCase{"IndentedCommentSkippedAfterTrim", "  #x\nc.cn\n", {"c.cn"}},
+                      TextCase{"HashInsideLineKept", "a#b.cn\n", {"a#b.cn"}},
+                      TextCase{"EmptyAndBlankLinesSkipped", "\n   \n\r\nd.cn", {"d.cn"}},
+                      TextCase{"OrderAndDuplicatesKept", "b.cn\na.cn\nb.cn\n", {"b.cn", "a.cn", "b.cn"}},
+                      TextCase{"NoFinalLineFeed", "x.cn\ny.cn", {"x.cn", "y.cn"}},
+                      TextCase{"CarriageReturnsOnlyDoNotSplit", "a.cn\rb.cn\n", {"a.cn\rb.cn"}},
+                      TextCase{"NoBreakSpaceTrimmed", "\xC2\xA0z.cn\xE3\x80\x80\n", {"z.cn"}},
+                      TextCase{"NonAsciiBytesUntouched", "\xC3\x84.CN\n", {"\xC3\x84.cn"}},
+                      TextCase{"EmptyText", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NormalizeNameTest, MatchesSuffixLineForm) {
@@ -54,9 +51,7 @@ TEST(NormalizeNameTest, MatchesSuffixLineForm) {
 
 class ParseCNIPsTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ParseCNIPsTest, YieldsMaskedNetworks) {
-  EXPECT_EQ(netTexts(ParseCNIPs(GetParam().text)), GetParam().want);
-}
+TEST_P(ParseCNIPsTest, YieldsMaskedNetworks) { EXPECT_EQ(netTexts(ParseCNIPs(GetParam().text)), GetParam().want); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCNIPsTest,
@@ -69,14 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "x/8\n1.2.3/24\n1.2.3.4/-1\n1.2.3.4/\n1.2.3.4/8a\n01.2.3.4/8\n1.2.3.4 /8\n"
                  "fe80::1%eth0/64\n",
                  {}},
-        TextCase{"CommentsAndBlanksSkipped", "# ranges\n\n  #10.0.0.0/8\n 1.0.8.0/21 \n",
-                 {"1.0.8.0/21"}},
+        TextCase{"CommentsAndBlanksSkipped", "# ranges\n\n  #10.0.0.0/8\n 1.0.8.0/21 \n", {"1.0.8.0/21"}},
         TextCase{"ZeroPrefixes", "1.2.3.4/0\n2001:db8::/0\n", {"0.0.0.0/0", "::/0"}},
-        TextCase{"MappedNetworkBecomesIPv4", "::ffff:10.1.2.3/104\n::ffff:0:0/96\n",
-                 {"10.0.0.0/8", "0.0.0.0/0"}},
+        TextCase{"MappedNetworkBecomesIPv4", "::ffff:10.1.2.3/104\n::ffff:0:0/96\n", {"10.0.0.0/8", "0.0.0.0/0"}},
         TextCase{"WideIPv6NetworkStaysIPv6", "::ffff:10.1.2.3/80\n", {"::/80"}},
-        TextCase{"OrderAndDuplicatesKept", "2.0.0.0/8\n1.0.0.0/8\n2.0.0.0/8\n",
-                 {"2.0.0.0/8", "1.0.0.0/8", "2.0.0.0/8"}}),
+        TextCase{
+            "OrderAndDuplicatesKept", "2.0.0.0/8\n1.0.0.0/8\n2.0.0.0/8\n", {"2.0.0.0/8", "1.0.0.0/8", "2.0.0.0/8"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseCNIPsLineTest, EmbeddedNulDoesNotHideGarbage) {

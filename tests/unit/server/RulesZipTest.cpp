@@ -59,8 +59,7 @@ Bytes makeZip(const std::vector<Entry>& entries) {
 // entries in both the local and central headers, or corrupts stored data.
 int patch(Bytes& zip, const std::string& from, const std::string& to) {
   int count = 0;
-  for (auto it = zip.begin();
-       (it = std::search(it, zip.end(), from.begin(), from.end())) != zip.end(); ++count) {
+  for (auto it = zip.begin(); (it = std::search(it, zip.end(), from.begin(), from.end())) != zip.end(); ++count) {
     it = std::copy(to.begin(), to.end(), it);
   }
   return count;
@@ -176,8 +175,7 @@ Bytes unsupportedMethodEntry() {
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, ParseBundleZipErrorTest,
-    ::testing::Values(BadArchive{"NotAZip", textBytes("cn_suffixes.txt\nbaidu.com\n"),
-                                 "open ip-rules.zip: "},
+    ::testing::Values(BadArchive{"NotAZip", textBytes("cn_suffixes.txt\nbaidu.com\n"), "open ip-rules.zip: "},
                       BadArchive{"Empty", Bytes{}, "open ip-rules.zip: "},
                       BadArchive{"TruncatedArchive",
                                  [] {
@@ -186,10 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    return z;
                                  }(),
                                  "open ip-rules.zip: "},
-                      BadArchive{"UnsupportedMethod", unsupportedMethodEntry(),
-                                 "open zip entry blocklist.txt: "},
-                      BadArchive{"ChecksumMismatch", corruptedStoredEntry(),
-                                 "read zip entry cn_ip.txt: "}),
+                      BadArchive{"UnsupportedMethod", unsupportedMethodEntry(), "open zip entry blocklist.txt: "},
+                      BadArchive{"ChecksumMismatch", corruptedStoredEntry(), "read zip entry cn_ip.txt: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseBundleZipTest, ErrorInIgnoredEntryStillFails) {

@@ -76,9 +76,12 @@ TEST(WireTest, XorMaskRepeatsTheMask) {
 
 TEST(WireTest, StatusTexts) {
   const std::pair<std::uint8_t, const char*> cases[] = {
-      {StatusUnreachable, "host unreachable"}, {StatusRefused, "connection refused"},
-      {StatusTimeout, "connection timeout"},   {StatusInternalError, "internal error"},
-      {1, "unknown status 0x01"},              {0xAB, "unknown status 0xab"},
+      {StatusUnreachable, "host unreachable"},
+      {StatusRefused, "connection refused"},
+      {StatusTimeout, "connection timeout"},
+      {StatusInternalError, "internal error"},
+      {1, "unknown status 0x01"},
+      {0xAB, "unknown status 0xab"},
   };
   for (const auto& [status, text] : cases) EXPECT_EQ(StatusText(status), text) << int(status);
 }

@@ -1,11 +1,11 @@
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "API/NetworkError.h"
-#include "SharingFakes.h"
 #include "Sharing/InviteViewModel.h"
+#include "SharingFakes.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -99,7 +99,8 @@ TEST_F(InviteViewModelTest, FailedFetchShowsOneToastOnlyWhenAskedFor) {
       vm->fetchOrCreateMyCode(row.toastWishes[i], false, record(QString::number(i)));
     }
     if (row.failOverview) {
-      invites->overviewIssued.at(0).fail(std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, "timed out")));
+      invites->overviewIssued.at(0).fail(
+          std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, "timed out")));
       EXPECT_EQ(invites->calls.size(), 1) << "a failed overview does not create a code";
     } else {
       invites->overviewIssued.at(0).resolve(FakeInviteService::overview({}));
@@ -197,15 +198,30 @@ TEST_F(InviteViewModelTest, BindOutcomes) {
   const Row rows[] = {
       {"success", [](auto& p) { p.resolve(OKResponse{true}); }, true, true, {}, {}},
       {"ok false still counts", [](auto& p) { p.resolve(OKResponse{false}); }, true, true, {}, {}},
-      {"400", [&](auto& p) { p.fail(apiError(400, "invite_invalid")); }, false, true, "invite.invalid", "invite_invalid"},
-      {"422", [&](auto& p) { p.fail(apiError(422, "validation_error")); }, false, true, "invite.invalid", "validation_error"},
+      {"400", [&](auto& p) { p.fail(apiError(400, "invite_invalid")); }, false, true, "invite.invalid",
+       "invite_invalid"},
+      {"422", [&](auto& p) { p.fail(apiError(422, "validation_error")); }, false, true, "invite.invalid",
+       "validation_error"},
       {"409 purchase", [&](auto& p) { p.fail(apiError(409, "invite_purchase_exists")); }, false, true,
        "invite.purchaseExists", "purchase_exists"},
-      {"409 other counts as bound", [&](auto& p) { p.fail(apiError(409, "invite_already_bound")); }, true, true, {}, {}},
-      {"500 keeps the pending code", [&](auto& p) { p.fail(apiError(500, "internal_error")); }, false, false,
-       "invite.networkError", {}},
-      {"transport failure keeps it", [](auto& p) { p.fail(std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, "timed out"))); }, false,
-       false, "invite.networkError", {}},
+      {"409 other counts as bound",
+       [&](auto& p) { p.fail(apiError(409, "invite_already_bound")); },
+       true,
+       true,
+       {},
+       {}},
+      {"500 keeps the pending code",
+       [&](auto& p) { p.fail(apiError(500, "internal_error")); },
+       false,
+       false,
+       "invite.networkError",
+       {}},
+      {"transport failure keeps it",
+       [](auto& p) { p.fail(std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, "timed out"))); },
+       false,
+       false,
+       "invite.networkError",
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

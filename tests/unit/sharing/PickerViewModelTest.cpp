@@ -1,12 +1,12 @@
 #include "API/APIError.h"
 #include "Platform/fake/FakeClock.h"
-#include "SharingFakes.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePosterPickerViewModel.h"
+#include "SharingFakes.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,7 +77,8 @@ class PickerTest : public ::testing::Test {
   FakeClock clock;
   int invalidCalls = 0;
   SharePosterPickerViewModel vm{{service, memoryKeychain(backend), &analytics, clock,
-                                 [] { return AppLanguage(AppLanguage::traditionalChinese); }, [] { return QString("AB12"); }}};
+                                 [] { return AppLanguage(AppLanguage::traditionalChinese); },
+                                 [] { return QString("AB12"); }}};
 };
 
 TEST_F(PickerTest, PreviewsInTurnThenTheFrontFullImageThenThePreload) {

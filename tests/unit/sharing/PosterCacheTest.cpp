@@ -1,13 +1,13 @@
 #include "Platform/fake/FakeClock.h"
 #include "Sharing/PosterCache.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,22 +36,27 @@ TEST_F(PosterCacheTest, Keys) {
     std::optional<QString> key;
   };
   const auto hash = [](const QString& code) {
-    return QStringLiteral("h") + QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QStringLiteral("h") +
+           QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
   };
   const QString hashed = hash("../x");
   const QString longest(64, u'a');
   const Row rows[] = {
-      {"a code ending in a line break is hashed", "blue", "en", "AB12\n", true, "blue-en-" + hash("AB12\n") + "-preview"},
+      {"a code ending in a line break is hashed", "blue", "en", "AB12\n", true,
+       "blue-en-" + hash("AB12\n") + "-preview"},
       {"a line break inside a code is hashed", "blue", "en", "AB\n12", true, "blue-en-" + hash("AB\n12") + "-preview"},
       {"a variant ending in a line break is not cached", "blue\n", "en", "", true, std::nullopt},
       {"64 letters are used as they are", "blue", "en", longest, false, "blue-en-" + longest + "-full"},
-      {"400 letters are hashed", "blue", "en", QString(400, u'a'), false, "blue-en-" + hash(QString(400, u'a')) + "-full"},
-      {"5,000 letters are hashed", "blue", "en", QString(5000, u'b'), false, "blue-en-" + hash(QString(5000, u'b')) + "-full"},
+      {"400 letters are hashed", "blue", "en", QString(400, u'a'), false,
+       "blue-en-" + hash(QString(400, u'a')) + "-full"},
+      {"5,000 letters are hashed", "blue", "en", QString(5000, u'b'), false,
+       "blue-en-" + hash(QString(5000, u'b')) + "-full"},
       {"no code", "blue", "en", "", true, "blue-en-none-preview"},
       {"letters and digits unchanged", "marlow", "zh-CN", "Ab12", false, "marlow-zh-CN-Ab12-full"},
       {"a path in the code is hashed", "green", "zh-TW", "../x", true, "green-zh-TW-" + hashed + "-preview"},
       {"a slash never reaches the name", "green", "en", "a/b", false,
-       "green-en-h" + QString::fromLatin1(QCryptographicHash::hash("a/b", QCryptographicHash::Sha256).toHex()) + "-full"},
+       "green-en-h" + QString::fromLatin1(QCryptographicHash::hash("a/b", QCryptographicHash::Sha256).toHex()) +
+           "-full"},
       {"a variant with a path is not cached", "../blue", "en", "", true, std::nullopt},
       {"an empty language is not cached", "blue", "", "", true, std::nullopt},
   };

@@ -3,17 +3,17 @@
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Platform/fake/FakeSharePicker.h"
 #include "Platform/linux/PortalSharePicker.h"
-#include "SharingFakes.h"
 #include "Sharing/ImageSaver.h"
 #include "Sharing/SharePresenter.h"
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
+#include "SharingFakes.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "support/SamplePoster.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/PosterLayout.h"
 #include "Sharing/QRCodeGenerator.h"
 #include "Sharing/SharePosterPainter.h"
+#include "support/SamplePoster.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <zbar.h>
 
@@ -16,7 +16,8 @@ namespace {
 QStringList decodeQR(const QImage& image) {
   const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
   QByteArray packed;
-  for (int y = 0; y < gray.height(); ++y) packed.append(reinterpret_cast<const char*>(gray.constScanLine(y)), gray.width());
+  for (int y = 0; y < gray.height(); ++y)
+    packed.append(reinterpret_cast<const char*>(gray.constScanLine(y)), gray.width());
   zbar::ImageScanner scanner;
   scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
   scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
@@ -81,7 +82,8 @@ TEST(SharePoster, QRCodeOnThePosterCarriesTheInviteLink) {
     QImage onWhite(block.size(), QImage::Format_RGB32);
     onWhite.fill(Qt::white);
     QPainter(&onWhite).drawImage(0, 0, image.copy(block));
-    EXPECT_EQ(decodeQR(onWhite), QStringList{"https://tivolan.com/?invite=AB12CD"}) << language.rawValue().toStdString();
+    EXPECT_EQ(decodeQR(onWhite), QStringList{"https://tivolan.com/?invite=AB12CD"})
+        << language.rawValue().toStdString();
   }
 }
 

@@ -1,13 +1,13 @@
 #include "API/AppSettings.h"
 #include "Platform/fake/FakeClock.h"
-#include "SharingFakes.h"
 #include "Sharing/DisplayNameProvider.h"
 #include "Sharing/ShareReportComposer.h"
+#include "SharingFakes.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,8 +56,8 @@ class ShareReportComposerTest : public ::testing::Test {
     service->heldMe.emplace();  // the profile answers when the test says
     return service;
   }();
-  ShareReportComposer composer{invites, users, memoryKeychain(backend), settings, clock,
-                               [] { return AppLanguage(AppLanguage::english); }};
+  ShareReportComposer composer{invites,  users, memoryKeychain(backend),
+                               settings, clock, [] { return AppLanguage(AppLanguage::english); }};
 };
 
 TEST_F(ShareReportComposerTest, NicknameAndCodeAreLookedUpSideBySide) {
@@ -91,8 +91,14 @@ TEST_F(ShareReportComposerTest, BlankOrMissingNicknameFallsBackToAPoolName) {
     std::function<void(FakeUserService&)> answer;
   };
   const Row rows[] = {
-      {"spaces and line ends only", [](FakeUserService& u) { u.heldMe->resolve(UserResponse{"uid-7", " \n\t "}); }},
-      {"no nickname", [](FakeUserService& u) { u.heldMe->resolve(UserResponse{"uid-7", std::nullopt}); }},
+      {"spaces and line ends only",
+       [](FakeUserService& u) {
+         u.heldMe->resolve(UserResponse{"uid-7", " \n\t "});
+       }},
+      {"no nickname",
+       [](FakeUserService& u) {
+         u.heldMe->resolve(UserResponse{"uid-7", std::nullopt});
+       }},
       {"profile call fails",
        [](FakeUserService& u) { u.heldMe->fail(std::make_exception_ptr(APIError("unauthorized", {}, {}, 401))); }},
   };
@@ -135,38 +141,47 @@ TEST_F(ShareReportComposerTest, CodeLookupPaths) {
   };
   const auto apiError = [] { return std::make_exception_ptr(APIError("internal_error", {}, {}, 500)); };
   const Row rows[] = {
-      {"first code of the overview", [](FakeInviteService& s) { s.overviewIssued[0].resolve(FakeInviteService::overview({"FIRST", "SECOND"})); },
-       {"overview:tok-1"}, base + "/?invite=FIRST"},
+      {"first code of the overview",
+       [](FakeInviteService& s) {
+         s.overviewIssued[0].resolve(FakeInviteService::overview({"FIRST", "SECOND"}));
+       },
+       {"overview:tok-1"},
+       base + "/?invite=FIRST"},
       {"empty list creates one",
        [](FakeInviteService& s) {
          s.overviewIssued[0].resolve(FakeInviteService::overview({}));
          s.createIssued.at(0).resolve(FakeInviteService::created("NEW1"));
        },
-       {"overview:tok-1", "create:tok-1"}, base + "/?invite=NEW1"},
+       {"overview:tok-1", "create:tok-1"},
+       base + "/?invite=NEW1"},
       {"empty first code creates one",
        [](FakeInviteService& s) {
          s.overviewIssued[0].resolve(FakeInviteService::overview({""}));
          s.createIssued.at(0).resolve(FakeInviteService::created("NEW2"));
        },
-       {"overview:tok-1", "create:tok-1"}, base + "/?invite=NEW2"},
+       {"overview:tok-1", "create:tok-1"},
+       base + "/?invite=NEW2"},
       {"overview error still creates one",
        [apiError](FakeInviteService& s) {
          s.overviewIssued[0].fail(apiError());
          s.createIssued.at(0).resolve(FakeInviteService::created("NEW3"));
        },
-       {"overview:tok-1", "create:tok-1"}, base + "/?invite=NEW3"},
+       {"overview:tok-1", "create:tok-1"},
+       base + "/?invite=NEW3"},
       {"create error gives the bare site",
        [apiError](FakeInviteService& s) {
          s.overviewIssued[0].fail(apiError());
          s.createIssued.at(0).fail(apiError());
        },
-       {"overview:tok-1", "create:tok-1"}, base},
+       {"overview:tok-1", "create:tok-1"},
+       base},
       {"empty created code gives the bare site",
        [](FakeInviteService& s) {
          s.overviewIssued[0].resolve(FakeInviteService::overview({}));
          s.createIssued.at(0).resolve(FakeInviteService::created(""));
        },
-       {"overview:tok-1", "create:tok-1"}, base},
+       {"overview:tok-1", "create:tok-1"},
+       base},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -238,7 +253,8 @@ TEST_F(ShareReportComposerTest, WithoutSessionEverythingDegrades) {
   EXPECT_EQ(model.result().inviteURL, base);
   EXPECT_EQ(Started<QString>(composer.accountKey()).result(), "guest");
 
-  ShareReportComposer bare{nullptr, nullptr, nullptr, settings, clock, [] { return AppLanguage(AppLanguage::english); }};
+  ShareReportComposer bare{nullptr,  nullptr, nullptr,
+                           settings, clock,   [] { return AppLanguage(AppLanguage::english); }};
   Started<SharePosterModel> again(bare.makeModel(session(), "auto", std::nullopt, clock.now()));
   ASSERT_TRUE(again.done());
   EXPECT_EQ(again.result().latencyMs, std::nullopt);
@@ -274,7 +290,9 @@ TEST_F(ShareReportComposerTest, DurationFromStartToEndOrNow) {
   }
 }
 
-TEST_F(ShareReportComposerTest, AccountKeyIsTheUserID) { EXPECT_EQ(Started<QString>(composer.accountKey()).result(), "uid-7"); }
+TEST_F(ShareReportComposerTest, AccountKeyIsTheUserID) {
+  EXPECT_EQ(Started<QString>(composer.accountKey()).result(), "uid-7");
+}
 
 TEST(ShareReportLandingURL, CodeIsTrimmedAndKeptAsItIs) {
   const QString site = ShareReportComposer::websiteBaseURL();

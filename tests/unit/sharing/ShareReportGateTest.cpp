@@ -2,8 +2,8 @@
 #include "Platform/fake/FakeClock.h"
 #include "Sharing/ShareReportGate.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -12,12 +12,16 @@ namespace {
 
 const QTimeZone berlin("Europe/Berlin");
 
-QDateTime local(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min), berlin); }
+QDateTime local(int y, int m, int d, int h = 0, int min = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min), berlin);
+}
 double secs(const QDateTime& t) { return static_cast<double>(t.toSecsSinceEpoch()); }
 
 class ShareReportGateTest : public ::testing::Test {
  protected:
-  ShareReportGate gate(const QString& account = QStringLiteral("u1")) { return ShareReportGate(settings, account, clock, berlin); }
+  ShareReportGate gate(const QString& account = QStringLiteral("u1")) {
+    return ShareReportGate(settings, account, clock, berlin);
+  }
   double stored(const QString& account = QStringLiteral("u1")) {
     return settings.number(AppSettings::Key::shareReportLastWeekAnchor, account).value_or(0);
   }

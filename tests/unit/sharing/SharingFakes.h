@@ -1,12 +1,12 @@
 #pragma once
 
 #include "API/APIError.h"
-#include "support/RecordingAnalytics.h"
 #include "API/KeychainManager.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "Sharing/InviteServiceProtocol.h"
 #include "support/FakeUserService.h"
 #include "support/Pending.h"
-#include "Sharing/InviteServiceProtocol.h"
+#include "support/RecordingAnalytics.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -62,7 +62,7 @@ class FakeInviteService final : public InviteServiceProtocol {
 };
 
 // The real keychain store over memory.
-inline std::shared_ptr<KeychainManager> memoryKeychain(std::shared_ptr<InMemoryKeychainBackend> backend =
-                                                           std::make_shared<InMemoryKeychainBackend>()) {
+inline std::shared_ptr<KeychainManager> memoryKeychain(
+    std::shared_ptr<InMemoryKeychainBackend> backend = std::make_shared<InMemoryKeychainBackend>()) {
   return std::make_shared<KeychainManager>(KeychainManager::defaultService, std::move(backend));
 }

@@ -1,7 +1,7 @@
 #include "Sharing/PosterFont.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 // Translators, QSettings and text drawing need an application object; pictures draw offscreen.
 int main(int argc, char** argv) {

@@ -92,9 +92,9 @@ class OpenedURLsDuringAppleSignIn : public ::testing::TestWithParam<bool> {
   OpenedURLsDuringAppleSignIn() {
     runner = std::make_shared<WebAuthSessionRunner>(browser);
     coordinator = std::make_shared<ThirdPartySignInCoordinator>(
-        runner, GoogleOAuthClient(nullptr, QUrl()), [] { return testGoogleConfig(); },
-        [] { return testAppleConfig(); }, std::make_shared<UserDefaultsAppleUserCache>(settings), clock,
-        testEndpoints(), [this](const QString& line) { lines.append(line); });
+        runner, GoogleOAuthClient(nullptr, QUrl()), [] { return testGoogleConfig(); }, [] { return testAppleConfig(); },
+        std::make_shared<UserDefaultsAppleUserCache>(settings), clock, testEndpoints(),
+        [this](const QString& line) { lines.append(line); });
     // As the composition root wires it.
     delegate.setCallbackInterceptor([this](const QUrl& url) { return runner->handleCallbackURL(url); });
     delegate.setThirdPartyCallbackMatcher(&AppleCallbackParser::matches);

@@ -9,21 +9,21 @@
 #include "API/AuthServiceProtocol.h"
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
+#include "API/KeychainTextProvider.h"
 #include "API/TokenResponse.h"
 #include "API/UserServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
-#include "Home/ExpiryScheduler.h"
-#include "API/KeychainTextProvider.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
 #include "App/AppDelegate.h"
 #include "App/LaunchOptions.h"
-#include "App/ShellScreens.h"
 #include "App/Shell/PrivacyConsent.h"
+#include "App/ShellScreens.h"
 #include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
+#include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Sharing/InviteViewModel.h"
@@ -220,8 +220,10 @@ const WiringRow kRows[] = {
      [](AppRig& r) {
        r.app->authViewModel().setRegisterInvitationCode(QStringLiteral("  FRIEND7 \n"));
        r.users->gate = &r.gate;  // profile and membership stay in flight
-       r.spies.push_back(std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isSubmittingChanged));
-       r.spies.push_back(std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isFetchingMyCodeChanged));
+       r.spies.push_back(
+           std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isSubmittingChanged));
+       r.spies.push_back(
+           std::make_unique<QSignalSpy>(&r.app->inviteViewModel(), &InviteViewModel::isFetchingMyCodeChanged));
      },
      [](AppRig& r) { emit r.app->authViewModel().loginSuccess(reply("tok-2", false)); },
      [](AppRig& r) {
@@ -241,7 +243,8 @@ const WiringRow kRows[] = {
        const int measuredBefore = r.measurer->callCount();
        r.gate.release();
        ASSERT_TRUE(waitUntil([&] { return !auth.isEnteringHome(); }));
-       EXPECT_EQ(r.measurer->callCount(), measuredBefore + 1) << "the deferred full speed test runs once the cover goes";
+       EXPECT_EQ(r.measurer->callCount(), measuredBefore + 1)
+           << "the deferred full speed test runs once the cover goes";
        EXPECT_FALSE(r.app->vpnViewModel().pendingDeferredSpeedTest());
      }},
     {"logged_out_while_connected_takes_the_tunnel_down_before_the_node_choices_go",
@@ -372,7 +375,8 @@ const WiringRow kRows[] = {
        r.storeSession();
        r.loadNodes();
        r.networkPath->deliver(NetworkPath{.satisfied = true, .usesWifi = false, .usesCellular = true});
-       ASSERT_TRUE(waitUntil([&] { return r.app->vpnViewModel().networkMonitor()->state() == NetworkState::cellular; }));
+       ASSERT_TRUE(
+           waitUntil([&] { return r.app->vpnViewModel().networkMonitor()->state() == NetworkState::cellular; }));
        r.beginConnecting();
      },
      [](AppRig& r) { r.clock->advance(61s); },
@@ -415,7 +419,8 @@ const WiringRow kRows[] = {
      [](AppRig& r) { emit r.app->activity().becameActive(); },
      [](AppRig& r) {
        ASSERT_TRUE(r.app->vpnViewModel().entitlementDeadline().has_value());
-       EXPECT_EQ(r.app->vpnViewModel().entitlementDeadline()->expireAt, QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
+       EXPECT_EQ(r.app->vpnViewModel().entitlementDeadline()->expireAt,
+                 QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC));
      }},
     {"account_deletion_return_for_a_gone_account_signs_out",
      [](AppRig& r) {
@@ -428,12 +433,12 @@ const WiringRow kRows[] = {
        ASSERT_TRUE(waitUntil([&] { return !r.events(QStringLiteral("account_delete_return")).isEmpty(); }));
      },
      [](AppRig& r) {
-       EXPECT_EQ(r.events(QStringLiteral("account_delete_return")).front().value(QStringLiteral("result")), "logged_out");
+       EXPECT_EQ(r.events(QStringLiteral("account_delete_return")).front().value(QStringLiteral("result")),
+                 "logged_out");
        EXPECT_FALSE(r.app->profileViewModel().isLoggedIn());
        EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
      }},
-    {"payment_return_records_reloads_and_tells",
-     [](AppRig& r) { r.storeSession(); },
+    {"payment_return_records_reloads_and_tells", [](AppRig& r) { r.storeSession(); },
      [](AppRig& r) {
        r.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success&order_no=A1"))});
        ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));

@@ -1,10 +1,10 @@
-#include "API/KeychainManager.h"
 #include "API/EntitlementDeadline.h"
-#include "Home/ExpiryScheduler.h"
+#include "API/KeychainManager.h"
 #include "Account/MembershipViewModel.h"
 #include "App/LaunchOptions.h"
 #include "App/ShellScreens.h"
 #include "App/TivolanApp.h"
+#include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
@@ -62,9 +62,9 @@ TEST(CompositionRoot, AChangedMembershipDeadlineReachesTheConnection) {
 // A language given on the command line stands for the system's everywhere, also in what view
 // models draw or fetch in a language (the report poster, the invite posters).
 TEST(CompositionRoot, ViewModelsTakeTheLanguageGivenOnTheCommandLine) {
-  for (const auto& [option, expected] : {std::pair{"zh-Hant", AppLanguage::traditionalChinese},
-                                         std::pair{"zh-Hans", AppLanguage::simplifiedChinese},
-                                         std::pair{"en", AppLanguage::english}}) {
+  for (const auto& [option, expected] :
+       {std::pair{"zh-Hant", AppLanguage::traditionalChinese}, std::pair{"zh-Hans", AppLanguage::simplifiedChinese},
+        std::pair{"en", AppLanguage::english}}) {
     LaunchOptions options = pictureOptions();
     options.language = QString::fromLatin1(option);
     TivolanApp app(options);

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 struct PolicyRow {
   const char* url;
   WebLinkPolicy::Action action;

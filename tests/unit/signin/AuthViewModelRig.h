@@ -3,8 +3,8 @@
 // The real sign-in view model for QML tests, on the unit tests' fakes: the account service (which
 // can hold its replies), the keychain, analytics, a browser that never returns and a fake clock.
 // `reset` brings a fresh view model into a state the way a person would get there.
-#include "API/AppSettings.h"
 #include "API/APIError.h"
+#include "API/AppSettings.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeRedirectReceiver.h"
 #include "SignIn/AuthViewModel.h"
@@ -45,15 +45,17 @@ class AuthViewModelRig : public QObject {
     m_service = std::make_shared<FakeAuthService>();
     m_runner = std::make_shared<FakeRedirectReceiver>();
     m_coordinator = std::make_shared<ThirdPartySignInCoordinator>(
-        m_runner, GoogleOAuthClient(nullptr, QUrl()), [] { return testGoogleConfig(); }, [] { return testAppleConfig(); },
-        std::make_shared<UserDefaultsAppleUserCache>(*m_settings), *m_clock, testEndpoints());
+        m_runner, GoogleOAuthClient(nullptr, QUrl()), [] { return testGoogleConfig(); },
+        [] { return testAppleConfig(); }, std::make_shared<UserDefaultsAppleUserCache>(*m_settings), *m_clock,
+        testEndpoints());
     if (state.contains(QStringLiteral("savedCode")))
       m_settings->setText(AppSettings::Key::inviteSavedCode, state.value(QStringLiteral("savedCode")).toString());
     m_vm = std::make_unique<AuthViewModel>(m_service, std::make_shared<InMemoryKeychain>(), m_analytics, m_coordinator,
                                            *m_settings, *m_clock);
 
     for (auto it = state.begin(); it != state.end(); ++it) {
-      const QMetaProperty property = m_vm->metaObject()->property(m_vm->metaObject()->indexOfProperty(qPrintable(it.key())));
+      const QMetaProperty property =
+          m_vm->metaObject()->property(m_vm->metaObject()->indexOfProperty(qPrintable(it.key())));
       if (property.isValid() && property.isWritable()) property.write(m_vm.get(), it.value());
     }
     if (state.contains(QStringLiteral("step")))
@@ -71,7 +73,8 @@ class AuthViewModelRig : public QObject {
       m_service->hold = true;
       m_vm->sendVerificationCode(m_vm->registerEmail());
     }
-    if (state.value(QStringLiteral("isGoogleLoading")).toBool()) m_vm->startThirdPartySignIn(ThirdPartyProvider::google);
+    if (state.value(QStringLiteral("isGoogleLoading")).toBool())
+      m_vm->startThirdPartySignIn(ThirdPartyProvider::google);
     drainMainQueue();
     emit rebuilt();
   }

@@ -1,10 +1,10 @@
 #include "API/APIError.h"
 #include "API/NetworkError.h"
 #include "SignIn/AuthViewModel.h"
+#include "SignInTestSupport.h"
 #include "support/FakeAuthService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"
-#include "SignInTestSupport.h"
 
 #include "support/LogCapture.h"
 
@@ -24,15 +24,13 @@ class AuthViewModelTest : public ::testing::Test {
   void make() {
     vm.reset();
     coordinator = std::make_shared<ThirdPartySignInCoordinator>(
-        runner, GoogleOAuthClient(nullptr, QUrl()), [this] { return googleConfig(); },
-        [] { return testAppleConfig(); }, std::make_shared<UserDefaultsAppleUserCache>(settings), clock,
-        testEndpoints());
+        runner, GoogleOAuthClient(nullptr, QUrl()), [this] { return googleConfig(); }, [] { return testAppleConfig(); },
+        std::make_shared<UserDefaultsAppleUserCache>(settings), clock, testEndpoints());
     vm = std::make_unique<AuthViewModel>(service, keychain, analytics, coordinator, settings, clock);
     journal.clear();
     const auto note = [this](QString entry) { return [this, entry] { journal.append(entry); }; };
-    QObject::connect(vm.get(), &AuthViewModel::toastChanged, [this] {
-      journal.append(vm->toast() ? "toast:" + vm->toast()->text : "toast:none");
-    });
+    QObject::connect(vm.get(), &AuthViewModel::toastChanged,
+                     [this] { journal.append(vm->toast() ? "toast:" + vm->toast()->text : "toast:none"); });
     QObject::connect(vm.get(), &AuthViewModel::isLoggedInChanged, note("isLoggedIn"));
     QObject::connect(vm.get(), &AuthViewModel::loginCredentialsChanged, note("reset"));
     QObject::connect(vm.get(), &AuthViewModel::stepChanged, [this] { journal.append("step:" + vm->stepName()); });
@@ -113,81 +111,84 @@ TEST_P(AuthValidationTest, StopsAtTheFirstFailedCheckWithoutACall) {
 const auto login = [](AuthViewModel& vm) { vm.loginWithEmail(); };
 const auto registration = [](AuthViewModel& vm) { vm.registerAccount(); };
 const auto confirmReset = [](AuthViewModel& vm) { vm.confirmResetPassword(); };
-const auto validReset = [](AuthViewModel& vm) {
-  vm.setForgotCredentials({"a@b.cc", "123456", "secret1", "secret1"});
-};
+const auto validReset = [](AuthViewModel& vm) { vm.setForgotCredentials({"a@b.cc", "123456", "secret1", "secret1"}); };
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, AuthValidationTest,
-    ::testing::Values(
-        ValidationCase{"code request with empty e-mail", [](auto&) {},
-                       [](AuthViewModel& vm) { vm.sendLoginCode(" \t"); }, "authVM.invalidEmail"},
-        ValidationCase{"code request with malformed e-mail", [](auto&) {},
-                       [](AuthViewModel& vm) { vm.sendVerificationCode("a@b"); }, "authVM.invalidEmail"},
-        ValidationCase{"password login without password",
-                       [](AuthViewModel& vm) {
-                         vm.setLoginMode(AuthViewModel::LoginMode::password);
-                         vm.setLoginEmail("a@b.cc");
-                       },
-                       login, "authVM.fillBoth"},
-        ValidationCase{"code login without code",
-                       [](AuthViewModel& vm) {
-                         vm.setLoginMode(AuthViewModel::LoginMode::code);
-                         vm.setLoginEmail("a@b.cc");
-                         vm.setLoginPassword("typed but unused");
-                       },
-                       login, "authVM.fillBoth"},
-        ValidationCase{"login without e-mail before terms",
-                       [](AuthViewModel& vm) {
-                         vm.setLoginCode("1234");
-                         vm.setAgreedToTerms(false);
-                       },
-                       login, "authVM.fillBoth"},
-        ValidationCase{"login without terms before format",
-                       [](AuthViewModel& vm) {
-                         vm.setLoginEmail("not-an-email");
-                         vm.setLoginCode("1234");
-                         vm.setAgreedToTerms(false);
-                       },
-                       login, "authVM.agreeFirst"},
-        ValidationCase{"login with malformed e-mail",
-                       [](AuthViewModel& vm) {
-                         vm.setLoginEmail("a@b.c");
-                         vm.setLoginCode("1234");
-                       },
-                       login, "authVM.invalidEmailFormat"},
-        ValidationCase{"registration without code", [](AuthViewModel& vm) { vm.setRegisterEmail("a@b.cc"); },
-                       registration, "authVM.checkInfo"},
-        ValidationCase{"registration without terms",
-                       [](AuthViewModel& vm) {
-                         vm.setRegisterEmail("x");
-                         vm.setRegisterCode("1");
-                         vm.setAgreedToTerms(false);
-                       },
-                       registration, "authVM.agreeTermsFirst"},
-        ValidationCase{"registration with malformed e-mail",
-                       [](AuthViewModel& vm) {
-                         vm.setRegisterEmail("x@y");
-                         vm.setRegisterCode("1");
-                       },
-                       registration, "authVM.invalidEmailFormat"},
-        ValidationCase{"reset code without e-mail", [](AuthViewModel& vm) { vm.setForgotEmail("\t "); },
-                       [](AuthViewModel& vm) { vm.forgotPassword(); }, "authVM.enterEmail"},
-        ValidationCase{"reset with short password",
-                       [](AuthViewModel& vm) { vm.setForgotCredentials({"a@b.cc", "1", "12345", "12345"}); },
-                       confirmReset, "authVM.checkInfo"},
-        ValidationCase{"reset with different confirmation",
-                       [](AuthViewModel& vm) { vm.setForgotCredentials({"a@b.cc", "1", "123456", "123457"}); },
-                       confirmReset, "authVM.checkInfo"},
-        ValidationCase{"reset with malformed e-mail",
-                       [](AuthViewModel& vm) {
-                         validReset(vm);
-                         vm.setForgotEmail("a@@b.cc");
-                       },
-                       confirmReset, "authVM.invalidEmailFormat"}),
+    ::testing::Values(ValidationCase{"code request with empty e-mail", [](auto&) {},
+                                     [](AuthViewModel& vm) { vm.sendLoginCode(" \t"); }, "authVM.invalidEmail"},
+                      ValidationCase{"code request with malformed e-mail", [](auto&) {},
+                                     [](AuthViewModel& vm) { vm.sendVerificationCode("a@b"); }, "authVM.invalidEmail"},
+                      ValidationCase{"password login without password",
+                                     [](AuthViewModel& vm) {
+                                       vm.setLoginMode(AuthViewModel::LoginMode::password);
+                                       vm.setLoginEmail("a@b.cc");
+                                     },
+                                     login, "authVM.fillBoth"},
+                      ValidationCase{"code login without code",
+                                     [](AuthViewModel& vm) {
+                                       vm.setLoginMode(AuthViewModel::LoginMode::code);
+                                       vm.setLoginEmail("a@b.cc");
+                                       vm.setLoginPassword("typed but unused");
+                                     },
+                                     login, "authVM.fillBoth"},
+                      ValidationCase{"login without e-mail before terms",
+                                     [](AuthViewModel& vm) {
+                                       vm.setLoginCode("1234");
+                                       vm.setAgreedToTerms(false);
+                                     },
+                                     login, "authVM.fillBoth"},
+                      ValidationCase{"login without terms before format",
+                                     [](AuthViewModel& vm) {
+                                       vm.setLoginEmail("not-an-email");
+                                       vm.setLoginCode("1234");
+                                       vm.setAgreedToTerms(false);
+                                     },
+                                     login, "authVM.agreeFirst"},
+                      ValidationCase{"login with malformed e-mail",
+                                     [](AuthViewModel& vm) {
+                                       vm.setLoginEmail("a@b.c");
+                                       vm.setLoginCode("1234");
+                                     },
+                                     login, "authVM.invalidEmailFormat"},
+                      ValidationCase{"registration without code",
+                                     [](AuthViewModel& vm) { vm.setRegisterEmail("a@b.cc"); }, registration,
+                                     "authVM.checkInfo"},
+                      ValidationCase{"registration without terms",
+                                     [](AuthViewModel& vm) {
+                                       vm.setRegisterEmail("x");
+                                       vm.setRegisterCode("1");
+                                       vm.setAgreedToTerms(false);
+                                     },
+                                     registration, "authVM.agreeTermsFirst"},
+                      ValidationCase{"registration with malformed e-mail",
+                                     [](AuthViewModel& vm) {
+                                       vm.setRegisterEmail("x@y");
+                                       vm.setRegisterCode("1");
+                                     },
+                                     registration, "authVM.invalidEmailFormat"},
+                      ValidationCase{"reset code without e-mail", [](AuthViewModel& vm) { vm.setForgotEmail("\t "); },
+                                     [](AuthViewModel& vm) { vm.forgotPassword(); }, "authVM.enterEmail"},
+                      ValidationCase{"reset with short password",
+                                     [](AuthViewModel& vm) {
+                                       vm.setForgotCredentials({"a@b.cc", "1", "12345", "12345"});
+                                     },
+                                     confirmReset, "authVM.checkInfo"},
+                      ValidationCase{"reset with different confirmation",
+                                     [](AuthViewModel& vm) {
+                                       vm.setForgotCredentials({"a@b.cc", "1", "123456", "123457"});
+                                     },
+                                     confirmReset, "authVM.checkInfo"},
+                      ValidationCase{"reset with malformed e-mail",
+                                     [](AuthViewModel& vm) {
+                                       validReset(vm);
+                                       vm.setForgotEmail("a@@b.cc");
+                                     },
+                                     confirmReset, "authVM.invalidEmailFormat"}),
     [](const auto& info) {
       std::string name = info.param.name;
-      for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
 
@@ -285,16 +286,18 @@ TEST_P(LoginFailureTest, ShowsTheFailureRuleAndReportsTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoginFailureTest,
     ::testing::Values(
-        FailureCase{"detail", [] { return std::make_exception_ptr(APIError("weird_code", std::nullopt, "Try later", 429)); },
+        FailureCase{"detail",
+                    [] { return std::make_exception_ptr(APIError("weird_code", std::nullopt, "Try later", 429)); },
                     "Try later", "429"},
         FailureCase{"unknown_code_without_detail",
                     [] { return std::make_exception_ptr(APIError("weird_code", std::nullopt, std::nullopt, 400)); },
                     "authVM.loginFailed", "400"},
         FailureCase{"no_status", [] { return std::make_exception_ptr(APIError("weird_code")); }, "authVM.loginFailed",
                     "unknown"},
-        FailureCase{"transport",
-                    [] { return std::make_exception_ptr(NetworkError(QNetworkReply::ConnectionRefusedError, "refused")); },
-                    "authVM.networkError", "network"}),
+        FailureCase{
+            "transport",
+            [] { return std::make_exception_ptr(NetworkError(QNetworkReply::ConnectionRefusedError, "refused")); },
+            "authVM.networkError", "network"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AuthViewModelTest, AFailedCodeRequestFallsBackToTheRawErrorCode) {
@@ -437,15 +440,22 @@ TEST_F(AuthViewModelTest, StoredLoginMethodAndLanguageCode) {
       {"google", AuthViewModel::LoginMethod::google},    {"apple", AuthViewModel::LoginMethod::apple},
       {"Apple", AuthViewModel::LoginMethod::email},      {"wechat", AuthViewModel::LoginMethod::email}};
   for (const auto& [stored, expected] : methods) {
-    if (stored) settings.setText(AppSettings::Key::authLoginMethod, *stored);
-    else settings.remove(AppSettings::Key::authLoginMethod);
+    if (stored)
+      settings.setText(AppSettings::Key::authLoginMethod, *stored);
+    else
+      settings.remove(AppSettings::Key::authLoginMethod);
     EXPECT_EQ(AuthViewModel::currentLoginMethod(settings), expected) << stored.value_or("absent").toStdString();
   }
-  const QList<QPair<std::optional<QString>, QString>> languages = {
-      {std::nullopt, "zh-CN"}, {"English", "en-US"}, {"繁体中文", "zh-CN"}, {"简体中文", "zh-CN"}, {"english", "zh-CN"}};
+  const QList<QPair<std::optional<QString>, QString>> languages = {{std::nullopt, "zh-CN"},
+                                                                   {"English", "en-US"},
+                                                                   {"繁体中文", "zh-CN"},
+                                                                   {"简体中文", "zh-CN"},
+                                                                   {"english", "zh-CN"}};
   for (const auto& [stored, expected] : languages) {
-    if (stored) settings.setText(AppSettings::Key::appLanguage, *stored);
-    else settings.remove(AppSettings::Key::appLanguage);
+    if (stored)
+      settings.setText(AppSettings::Key::appLanguage, *stored);
+    else
+      settings.remove(AppSettings::Key::appLanguage);
     EXPECT_EQ(vm->apiLangCode(), expected) << stored.value_or("absent").toStdString();
   }
 }
@@ -459,7 +469,7 @@ TEST_F(AuthViewModelTest, TheSavedInvitationCodeFillsOnlyAnEmptyField) {
   settings.setText(AppSettings::Key::inviteSavedCode, " SAVED1");
   vm->prefillInvitationCode();
   EXPECT_EQ(vm->registerCredentials().invitationCode, " SAVED1");  // unchanged, not trimmed
-  vm->setRegisterInvitationCode(" ");  // whitespace counts as typed
+  vm->setRegisterInvitationCode(" ");                              // whitespace counts as typed
   vm->prefillInvitationCode();
   EXPECT_EQ(vm->registerCredentials().invitationCode, " ");
 }
@@ -525,8 +535,9 @@ TEST_F(AuthViewModelTest, CoordinatorFailuresBecomeToastsWithoutAnalytics) {
   EXPECT_EQ(toastText(), "thirdParty.configMissing");
   EXPECT_FALSE(vm->isGoogleLoading());
   EXPECT_TRUE(runner->starts.isEmpty());
-  EXPECT_EQ(capture.linesContaining(
-                         "=== 三方登录失败: thirdParty.configMissing \u2014 config missing: Info.plist 缺少 GoogleOAuthClientID ===")
+  EXPECT_EQ(capture
+                .linesContaining("=== 三方登录失败: thirdParty.configMissing \u2014 config missing: Info.plist 缺少 "
+                                 "GoogleOAuthClientID ===")
                 .size(),
             1);
 
@@ -591,8 +602,8 @@ TEST_F(AuthViewModelTest, NoEmailFlowLogsItsSecrets) {
   vm->confirmResetPassword();
   ASSERT_EQ(service->calls.size(), 3);
   for (const QString& line : capture.lines()) {
-    for (const char* secret :
-         {"pw-secret-1", "code-secret-2", "code-secret-3", "pw-secret-4", "session-token-secret", "session-key-secret"}) {
+    for (const char* secret : {"pw-secret-1", "code-secret-2", "code-secret-3", "pw-secret-4", "session-token-secret",
+                               "session-key-secret"}) {
       EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
     }
   }

@@ -7,8 +7,8 @@
 #include "SignIn/OAuthCallbackParser.h"
 #include "SignInTestSupport.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <QJsonArray>
 
 namespace {
 
@@ -30,8 +30,10 @@ class CoordinatorTest : public ::testing::Test {
 
   ThirdPartySignInCoordinator::Completion record(const QString& name) {
     return [this, name](const ThirdPartyResult& result) {
-      if (const auto* error = std::get_if<ThirdPartyAuthError>(&result)) results.append(name + ":" + error->detail());
-      else results.append(name + ":credential");
+      if (const auto* error = std::get_if<ThirdPartyAuthError>(&result))
+        results.append(name + ":" + error->detail());
+      else
+        results.append(name + ":credential");
     };
   }
 
@@ -88,7 +90,8 @@ TEST_F(CoordinatorTest, TheGoogleRequestCarriesPKCEStateAndNonceAndLogsOnlyTheir
   EXPECT_EQ(queryValue(url, "state").size(), 43);
   EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(queryValue(url, "nonce")).hasMatch());
   EXPECT_EQ(runner->starts[0].callbackScheme, "com.googleusercontent.apps.123-abc");
-  EXPECT_EQ(lines[0], "STEP Google 授权 URL client=123-abc.apps… redirect=com.googleusercontent.apps.123-abc:/oauth2redirect");
+  EXPECT_EQ(lines[0],
+            "STEP Google 授权 URL client=123-abc.apps… redirect=com.googleusercontent.apps.123-abc:/oauth2redirect");
   EXPECT_EQ(lines[1], "INFO PKCE verifier=…(len 86) challenge=" + queryValue(url, "code_challenge").left(8) +
                           "…(len 43) method=S256");
   for (const QString& line : lines) {
@@ -106,10 +109,11 @@ struct AppleRouteCase {
 
 TEST_F(CoordinatorTest, TheFallbackChannelTakesOnlyTheActiveProvidersReturn) {
   coordinator->signIn(ThirdPartyProvider::apple, record("apple"));
-  for (const auto& [url, taken] : {AppleRouteCase{"ZELVO://OAUTH/apple/?x=1", true},
-                                   AppleRouteCase{"zelvo://oauth/apple", true}, AppleRouteCase{"zelvo://oauth/Apple", false},
-                                   AppleRouteCase{"zelvo://oauth/apple/x", false}, AppleRouteCase{"zelvo://pay/result", false},
-                                   AppleRouteCase{"com.googleusercontent.apps.123-abc:/oauth2redirect", false}}) {
+  for (const auto& [url, taken] :
+       {AppleRouteCase{"ZELVO://OAUTH/apple/?x=1", true}, AppleRouteCase{"zelvo://oauth/apple", true},
+        AppleRouteCase{"zelvo://oauth/Apple", false}, AppleRouteCase{"zelvo://oauth/apple/x", false},
+        AppleRouteCase{"zelvo://pay/result", false},
+        AppleRouteCase{"com.googleusercontent.apps.123-abc:/oauth2redirect", false}}) {
     EXPECT_EQ(coordinator->handleCallbackURL(QUrl(url)), taken) << url;
   }
   coordinator->cancel();
@@ -150,9 +154,11 @@ TEST_F(CoordinatorTest, RunnerFailuresEndTheSignIn) {
   coordinator->signIn(ThirdPartyProvider::google, record("broken"));
   runner->deliver(WebAuthFailure{false, -1, "系统授权会话未能启动 (start() 返回 false)"});
   drainMainQueue();
-  EXPECT_EQ(results, (QStringList{"closed:user cancelled", "broken:network error: -1 系统授权会话未能启动 (start() 返回 false)"}));
+  EXPECT_EQ(results, (QStringList{"closed:user cancelled",
+                                  "broken:network error: -1 系统授权会话未能启动 (start() 返回 false)"}));
   EXPECT_TRUE(lines.contains("WARN 用户取消授权 (或系统会话被中断)"));
-  EXPECT_TRUE(lines.contains("ERROR 授权会话失败: authVM.networkError \u2014 network error: -1 系统授权会话未能启动 (start() 返回 false)"));
+  EXPECT_TRUE(lines.contains(
+      "ERROR 授权会话失败: authVM.networkError \u2014 network error: -1 系统授权会话未能启动 (start() 返回 false)"));
 }
 
 TEST_F(CoordinatorTest, TheAppleNameGoesOnlyWithTheAccountItCameWith) {
@@ -195,7 +201,8 @@ TEST_F(CoordinatorTest, AFailedAppleSignInLeavesTheNameCacheAlone) {
   ASSERT_EQ(results.size(), 1);
   EXPECT_TRUE(results[0].startsWith("apple:id token invalid: Apple id_token 已过期 (exp="));
   EXPECT_FALSE(settings.contains(AppSettings::Key::thirdPartyAppleUser));
-  EXPECT_TRUE(lines.last().startsWith("ERROR Apple 登录失败: thirdParty.idTokenInvalid \u2014 id token invalid: Apple id_token 已过期"));
+  EXPECT_TRUE(lines.last().startsWith(
+      "ERROR Apple 登录失败: thirdParty.idTokenInvalid \u2014 id token invalid: Apple id_token 已过期"));
 }
 
 // The parsers and claim checks.
@@ -261,8 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"error", "zelvo://oauth/apple?error=invalid_request&error_description=bad", QString("S"),
                   "apple authorization denied: invalid_request \u2014 bad"},
         ParseCase{"empty_error_ignored", "zelvo://oauth/apple?error=&state=S&identity_token=T", QString("S"), "T|-|-"},
-        ParseCase{"tampered_state", "zelvo://oauth/apple?state=X&identity_token=T", QString("S"), "apple state mismatch"},
-        ParseCase{"any_state_without_expectation", "zelvo://oauth/apple?state=X&identity_token=T", std::nullopt, "T|-|-"},
+        ParseCase{"tampered_state", "zelvo://oauth/apple?state=X&identity_token=T", QString("S"),
+                  "apple state mismatch"},
+        ParseCase{"any_state_without_expectation", "zelvo://oauth/apple?state=X&identity_token=T", std::nullopt,
+                  "T|-|-"},
         ParseCase{"empty_state", "zelvo://oauth/apple?state=&identity_token=T", std::nullopt,
                   "apple callback malformed: 缺少 state"},
         ParseCase{"wrong_scheme", "https://oauth/apple", std::nullopt,
@@ -309,7 +318,7 @@ TEST(IDTokenClaimsTest, DecodesAndChecksIssuerAudienceExpiryAndNonce) {
 TEST(AppleIDTokenClaimsTest, TakesTheFirstAudienceAndReadsLooseTruthValues) {
   const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
   QJsonObject claims{{"iss", "https://apple.test"}, {"aud", QJsonArray{"svc", "other"}}, {"sub", "s"},
-                     {"exp", 1'700'000'100}, {"is_private_email", "true"}, {"email_verified", 0}};
+                     {"exp", 1'700'000'100},        {"is_private_email", "true"},        {"email_verified", 0}};
   const AppleIDTokenClaims decoded = AppleIDTokenClaims::decode(makeTestJWT(claims));
   EXPECT_EQ(decoded.aud, "svc");
   EXPECT_EQ(decoded.isPrivateEmail, true);
@@ -336,14 +345,18 @@ TEST(AppleIDTokenClaimsTest, TakesTheFirstAudienceAndReadsLooseTruthValues) {
 
 class RunnerTest : public ::testing::Test {
  protected:
-  RunnerTest() { runner.setLogger([this](const QString& line) { lines.append(line); }); }
+  RunnerTest() {
+    runner.setLogger([this](const QString& line) { lines.append(line); });
+  }
   RedirectReceiver::Handler record(const QString& name) {
     return [this, name](const WebAuthOutcome& outcome) {
-      if (const auto* url = std::get_if<QUrl>(&outcome)) results.append(name + ":" + url->toString());
-      else results.append(name + QStringLiteral(":failure %1 %2 %3")
-                                     .arg(std::get<WebAuthFailure>(outcome).userCancelled)
-                                     .arg(std::get<WebAuthFailure>(outcome).code)
-                                     .arg(std::get<WebAuthFailure>(outcome).message));
+      if (const auto* url = std::get_if<QUrl>(&outcome))
+        results.append(name + ":" + url->toString());
+      else
+        results.append(name + QStringLiteral(":failure %1 %2 %3")
+                                  .arg(std::get<WebAuthFailure>(outcome).userCancelled)
+                                  .arg(std::get<WebAuthFailure>(outcome).code)
+                                  .arg(std::get<WebAuthFailure>(outcome).message));
     };
   }
 
@@ -376,8 +389,9 @@ TEST_F(RunnerTest, ANewStartDropsTheOpenSessionUnreported) {
   runner.closeByUser();
   EXPECT_EQ(results, QStringList{"second:failure 1 1 canceled login"});
   EXPECT_TRUE(lines.contains("ASWebAuthenticationSession: cancel()"));
-  EXPECT_TRUE(lines.contains(
-      "ASWebAuthenticationSession: finished with error domain=com.apple.AuthenticationServices.WebAuthenticationSession code=1"));
+  EXPECT_TRUE(
+      lines.contains("ASWebAuthenticationSession: finished with error "
+                     "domain=com.apple.AuthenticationServices.WebAuthenticationSession code=1"));
 }
 
 TEST_F(RunnerTest, ABrowserThatCannotOpenFailsAtOnceAndCancelWhileIdleIsSilent) {

@@ -25,9 +25,10 @@ QString configOutcome(Make make) {
 }
 
 TEST(GoogleOAuthConfigTest, ChecksKeysSchemeAndRedirectInOrder) {
-  const QVariantMap good = withSchemes({{"GoogleOAuthClientID", "123-abc.apps.googleusercontent.com"},
-                                        {"GoogleOAuthRedirectURI", "  com.googleusercontent.apps.123-abc:/oauth2redirect\n"}},
-                                       {"zelvo", "com.googleusercontent.apps.123-abc"});
+  const QVariantMap good =
+      withSchemes({{"GoogleOAuthClientID", "123-abc.apps.googleusercontent.com"},
+                   {"GoogleOAuthRedirectURI", "  com.googleusercontent.apps.123-abc:/oauth2redirect\n"}},
+                  {"zelvo", "com.googleusercontent.apps.123-abc"});
   const GoogleOAuthConfig config = GoogleOAuthConfig::make(good);
   EXPECT_EQ(config, testGoogleConfig());
   const auto outcome = [](const QVariantMap& info) { return configOutcome([&] { GoogleOAuthConfig::make(info); }); };
@@ -38,11 +39,13 @@ TEST(GoogleOAuthConfigTest, ChecksKeysSchemeAndRedirectInOrder) {
   info["GoogleOAuthRedirectURI"] = 42;
   EXPECT_EQ(outcome(info), "Info.plist 缺少 GoogleOAuthRedirectURI");
   info = withSchemes(good, {"zelvo", "COM.googleusercontent.apps.123-abc"});
-  EXPECT_EQ(outcome(info),
-            "CFBundleURLTypes 里没有 com.googleusercontent.apps.123-abc (当前: zelvo,COM.googleusercontent.apps.123-abc)");
+  EXPECT_EQ(
+      outcome(info),
+      "CFBundleURLTypes 里没有 com.googleusercontent.apps.123-abc (当前: zelvo,COM.googleusercontent.apps.123-abc)");
   info = good;
   info["GoogleOAuthRedirectURI"] = "https://example.test/cb";
-  EXPECT_EQ(outcome(info), "GoogleOAuthRedirectURI 必须以回调 scheme 开头 (com.googleusercontent.apps.123-abc:/oauth2redirect)");
+  EXPECT_EQ(outcome(info),
+            "GoogleOAuthRedirectURI 必须以回调 scheme 开头 (com.googleusercontent.apps.123-abc:/oauth2redirect)");
   EXPECT_EQ(GoogleOAuthConfig::expectedCallbackScheme("plain-id"), "com.googleusercontent.apps.plain-id");
 }
 
@@ -71,17 +74,19 @@ TEST(AppleOAuthConfigTest, ChecksServicesIDRelayAuthorizeURLAndScheme) {
   EXPECT_EQ(outcome(withSchemes(good, {"Zelvo"})), "CFBundleURLTypes 里没有 zelvo (当前: Zelvo)");
   const QStringList names = [&] {
     QStringList out;
-    for (const auto& item : AppleAuthorizeURLBuilder::queryItems(testAppleConfig(), "S", "N")) out.append(item.first + "=" + item.second);
+    for (const auto& item : AppleAuthorizeURLBuilder::queryItems(testAppleConfig(), "S", "N"))
+      out.append(item.first + "=" + item.second);
     return out;
   }();
   EXPECT_EQ(names, (QStringList{"client_id=com.tivolan.signin", "redirect_uri=https://relay.test/apple",
-                                "response_type=code id_token", "response_mode=form_post", "scope=name email",
-                                "state=S", "nonce=N"}));
+                                "response_type=code id_token", "response_mode=form_post", "scope=name email", "state=S",
+                                "nonce=N"}));
 }
 
 TEST(PKCETest, S256ChallengeAndLengths) {
   // Known answer from Python: urlsafe_b64encode(sha256(verifier)) without padding.
-  EXPECT_EQ(PKCE::challenge("dBjftJeZ4CVP-mJ92K9F3dh1aqHi7d3KDP0mr6qXEBc"), "LA3raTW7n3fUw4VqJJWf_90uCFtC1LW85lQe9jQLiyY");
+  EXPECT_EQ(PKCE::challenge("dBjftJeZ4CVP-mJ92K9F3dh1aqHi7d3KDP0mr6qXEBc"),
+            "LA3raTW7n3fUw4VqJJWf_90uCFtC1LW85lQe9jQLiyY");
   EXPECT_EQ(PKCE::makeVerifier(64).size(), 86);
   EXPECT_EQ(PKCE::makeVerifier(32).size(), 43);
   EXPECT_NE(PKCE::makeVerifier(32), PKCE::makeVerifier(32));

@@ -12,10 +12,10 @@
 #include "support/DrainMainQueue.h"
 
 #include <QCoreApplication>
-#include <ostream>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <ostream>
 
 // Readable failures for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -23,22 +23,28 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
   *out << "[" << list.join(" | ").toStdString() << "]";
 }
 
-
 inline OAuthEndpoints testEndpoints() {
-  return {QUrl(QStringLiteral("http://127.0.0.1:9/o/oauth2/v2/auth")), QUrl(QStringLiteral("http://127.0.0.1:9/token")),
-          {QStringLiteral("issuer.test"), QStringLiteral("https://issuer.test")}, QStringLiteral("127.0.0.1"),
-          QStringLiteral("https://apple.test"), QStringLiteral("https://127.0.0.1/auth/authorize")};
+  return {QUrl(QStringLiteral("http://127.0.0.1:9/o/oauth2/v2/auth")),
+          QUrl(QStringLiteral("http://127.0.0.1:9/token")),
+          {QStringLiteral("issuer.test"), QStringLiteral("https://issuer.test")},
+          QStringLiteral("127.0.0.1"),
+          QStringLiteral("https://apple.test"),
+          QStringLiteral("https://127.0.0.1/auth/authorize")};
 }
 
 inline GoogleOAuthConfig testGoogleConfig() {
-  return {QStringLiteral("123-abc.apps.googleusercontent.com"), QStringLiteral("com.googleusercontent.apps.123-abc"),
+  return {QStringLiteral("123-abc.apps.googleusercontent.com"),
+          QStringLiteral("com.googleusercontent.apps.123-abc"),
           QStringLiteral("com.googleusercontent.apps.123-abc:/oauth2redirect"),
           {QStringLiteral("openid"), QStringLiteral("email"), QStringLiteral("profile")}};
 }
 
 inline AppleOAuthConfig testAppleConfig() {
-  return {QStringLiteral("com.tivolan.signin"), QStringLiteral("https://relay.test/apple"), QStringLiteral("zelvo"),
-          QUrl(QStringLiteral("https://127.0.0.1/auth/authorize")), {QStringLiteral("name"), QStringLiteral("email")}};
+  return {QStringLiteral("com.tivolan.signin"),
+          QStringLiteral("https://relay.test/apple"),
+          QStringLiteral("zelvo"),
+          QUrl(QStringLiteral("https://127.0.0.1/auth/authorize")),
+          {QStringLiteral("name"), QStringLiteral("email")}};
 }
 
 inline QString queryValue(const QUrl& url, const QString& name) { return QUrlQuery(url).queryItemValue(name); }
@@ -46,9 +52,12 @@ inline QString queryValue(const QUrl& url, const QString& name) { return QUrlQue
 // The relay's return for the Apple session opened with `start`, with a token for it.
 inline QUrl appleReturn(const QUrl& start, const QDateTime& now, const QString& sub = "apple-sub-1",
                         const QString& user = {}) {
-  QJsonObject claims{{"iss", "https://apple.test"}, {"aud", "com.tivolan.signin"}, {"sub", sub},
+  QJsonObject claims{{"iss", "https://apple.test"},
+                     {"aud", "com.tivolan.signin"},
+                     {"sub", sub},
                      {"exp", static_cast<double>(now.toSecsSinceEpoch() + 600)},
-                     {"nonce", queryValue(start, "nonce")}, {"email", "person@privaterelay.test"}};
+                     {"nonce", queryValue(start, "nonce")},
+                     {"email", "person@privaterelay.test"}};
   QUrlQuery query;
   query.addQueryItem("state", queryValue(start, "state"));
   query.addQueryItem("code", "apple-auth-code-secret");

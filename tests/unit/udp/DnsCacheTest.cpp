@@ -34,7 +34,8 @@ Bytes questionOf(const Bytes& message) {
   auto q = protocol::QuestionSection(message);
   EXPECT_TRUE(q);
   if (!q) return {};
-  return Bytes(message.begin() + static_cast<std::ptrdiff_t>(q->start), message.begin() + static_cast<std::ptrdiff_t>(q->end));
+  return Bytes(message.begin() + static_cast<std::ptrdiff_t>(q->start),
+               message.begin() + static_cast<std::ptrdiff_t>(q->end));
 }
 
 // Header with QDCOUNT 1 whose question name is a compression pointer to offset 12.
@@ -45,7 +46,9 @@ TEST(DnsCacheIDTest, KeyIsLoweredWireNameAndType) {
   auto lower = dnsCacheIDOf(query("www.example.test", 2));
   ASSERT_TRUE(mixed && lower);
   EXPECT_EQ(*mixed, *lower);
-  EXPECT_EQ(mixed->name, std::string("\x03www\x07" "example\x04test") + std::string(1, '\0'));
+  EXPECT_EQ(mixed->name, std::string("\x03www\x07"
+                                     "example\x04test") +
+                             std::string(1, '\0'));
   EXPECT_EQ(mixed->qtype, protocol::DNSTypeA);
 
   auto aaaa = dnsCacheIDOf(query("www.example.test", 2, protocol::DNSTypeAAAA));
@@ -64,10 +67,8 @@ TEST(DnsCacheIDTest, QueriesWithoutUsableKey) {
     const char* name;
     Bytes message;
   } cases[] = {
-      {"class other than IN", chaos},
-      {"compressed question name", compressedQuestionQuery()},
-      {"two questions", twoQuestions},
-      {"header only", Bytes(12, 0)},
+      {"class other than IN", chaos},   {"compressed question name", compressedQuestionQuery()},
+      {"two questions", twoQuestions},  {"header only", Bytes(12, 0)},
       {"question cut short", cutShort},
   };
   for (const auto& c : cases) {
@@ -96,7 +97,8 @@ TEST(DnsResponseForTest, CasesThatCannotBeAdapted) {
     Bytes stored;
   } cases[] = {
       {"query of one byte", Bytes{0x12}, stored},
-      {"stored answer shorter than a header", query("shop.example.test", 1), Bytes(stored.begin(), stored.begin() + 11)},
+      {"stored answer shorter than a header", query("shop.example.test", 1),
+       Bytes(stored.begin(), stored.begin() + 11)},
       {"question of another length", query("shop.example.tests", 1), stored},
       {"query with a compressed question", compressedQuestionQuery(), stored},
       {"stored answer without a question", query("shop.example.test", 1), Bytes(12, 0)},
@@ -239,14 +241,19 @@ TEST(DnsCacheFetchTest, ConcurrentFetchesOfOneKeyRunTheExchangeOnce) {
     };
     auto id = *dnsCacheIDOf(first);
     // On one thread the first asker is inside its exchange before the second one asks.
-    asio::co_spawn(io, [&, id, fetch]() -> awaitable<void> { a = co_await cache.dnsCacheFetch(id, first, fetch); },
-                   asio::detached);
-    asio::co_spawn(io, [&, id, fetch]() -> awaitable<void> { b = co_await cache.dnsCacheFetch(id, second, fetch); },
-                   asio::detached);
-    asio::co_spawn(io, [gate]() -> awaitable<void> {
-      gate->set();
-      co_return;
-    }, asio::detached);
+    asio::co_spawn(
+        io, [&, id, fetch]() -> awaitable<void> { a = co_await cache.dnsCacheFetch(id, first, fetch); },
+        asio::detached);
+    asio::co_spawn(
+        io, [&, id, fetch]() -> awaitable<void> { b = co_await cache.dnsCacheFetch(id, second, fetch); },
+        asio::detached);
+    asio::co_spawn(
+        io,
+        [gate]() -> awaitable<void> {
+          gate->set();
+          co_return;
+        },
+        asio::detached);
   });
 
   EXPECT_EQ(fetches, 1);
@@ -280,14 +287,17 @@ TEST(DnsCacheFetchTest, JoinedAskersShareFailuresAndUnusableAnswers) {
         co_return c.upstream;
       };
       auto id = *dnsCacheIDOf(q);
-      asio::co_spawn(io, [&, id, fetch]() -> awaitable<void> { a = co_await cache.dnsCacheFetch(id, q, fetch); },
-                     asio::detached);
-      asio::co_spawn(io, [&, id, fetch]() -> awaitable<void> { b = co_await cache.dnsCacheFetch(id, q, fetch); },
-                     asio::detached);
-      asio::co_spawn(io, [gate]() -> awaitable<void> {
-        gate->set();
-        co_return;
-      }, asio::detached);
+      asio::co_spawn(
+          io, [&, id, fetch]() -> awaitable<void> { a = co_await cache.dnsCacheFetch(id, q, fetch); }, asio::detached);
+      asio::co_spawn(
+          io, [&, id, fetch]() -> awaitable<void> { b = co_await cache.dnsCacheFetch(id, q, fetch); }, asio::detached);
+      asio::co_spawn(
+          io,
+          [gate]() -> awaitable<void> {
+            gate->set();
+            co_return;
+          },
+          asio::detached);
     });
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->answer.ok(), c.upstream.ok());
@@ -316,19 +326,25 @@ TEST(DnsCacheFetchTest, ExchangeThatThrowsFreesTheKeyAndWakesItsJoiners) {
     ++fetches;
     co_return answer(q, 0, {v4(4)});
   };
-  asio::co_spawn(io, [&]() -> awaitable<void> {
-    try {
-      co_await cache.dnsCacheFetch(id, q, throwing);
-    } catch (const std::runtime_error&) {
-      ownerThrew = true;
-    }
-  }, asio::detached);
-  asio::co_spawn(io, [&]() -> awaitable<void> { joiner = co_await cache.dnsCacheFetch(id, q, throwing); },
-                 asio::detached);
-  asio::co_spawn(io, [&]() -> awaitable<void> {
-    gate->set();
-    co_return;
-  }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        try {
+          co_await cache.dnsCacheFetch(id, q, throwing);
+        } catch (const std::runtime_error&) {
+          ownerThrew = true;
+        }
+      },
+      asio::detached);
+  asio::co_spawn(
+      io, [&]() -> awaitable<void> { joiner = co_await cache.dnsCacheFetch(id, q, throwing); }, asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        gate->set();
+        co_return;
+      },
+      asio::detached);
   // A joiner left waiting would keep the loop busy: bound the run instead of hanging.
   io.run_for(std::chrono::seconds(2));
   EXPECT_TRUE(ownerThrew);
@@ -338,8 +354,8 @@ TEST(DnsCacheFetchTest, ExchangeThatThrowsFreesTheKeyAndWakesItsJoiners) {
 
   // The key is free again: the next asker runs an exchange of its own.
   io.restart();
-  asio::co_spawn(io, [&]() -> awaitable<void> { later = co_await cache.dnsCacheFetch(id, q, answering); },
-                 asio::detached);
+  asio::co_spawn(
+      io, [&]() -> awaitable<void> { later = co_await cache.dnsCacheFetch(id, q, answering); }, asio::detached);
   io.run_for(std::chrono::seconds(2));
   ASSERT_TRUE(later);
   EXPECT_TRUE(later->answer);
@@ -357,9 +373,13 @@ TEST(DnsCacheFetchTest, FinishedExchangeIsNotJoinedAgain) {
       ++fetches;
       co_return answer(q, 0, {v4(3)});
     };
-    asio::co_spawn(io, [&, fetch]() -> awaitable<void> {
-      for (int i = 0; i < 2; ++i) shared.push_back((co_await cache.dnsCacheFetch(*dnsCacheIDOf(q), q, fetch)).shared);
-    }, asio::detached);
+    asio::co_spawn(
+        io,
+        [&, fetch]() -> awaitable<void> {
+          for (int i = 0; i < 2; ++i)
+            shared.push_back((co_await cache.dnsCacheFetch(*dnsCacheIDOf(q), q, fetch)).shared);
+        },
+        asio::detached);
   });
   EXPECT_EQ(fetches, 2);
   EXPECT_EQ(shared, (std::vector<bool>{false, false}));

@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "support/CoreLogCapture.h"
 #include "UdpRouter.h"
+#include "support/CoreLogCapture.h"
 
 namespace vesk {
 namespace {

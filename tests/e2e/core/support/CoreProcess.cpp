@@ -18,14 +18,16 @@ std::string testSidHex() { return testnode::encodeHex(kTestSid); }
 
 std::string testKeyHex() { return testnode::encodeHex(testKey()); }
 
-Result<std::unique_ptr<CoreProcess>> CoreProcess::start(const std::string& server, const std::vector<std::string>& extraArgs) {
+Result<std::unique_ptr<CoreProcess>> CoreProcess::start(const std::string& server,
+                                                        const std::vector<std::string>& extraArgs) {
   std::string lastError;
   // Another process may take the port between the pick and the core's bind: try a few.
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::unique_ptr<CoreProcess> core(new CoreProcess());
     core->port_ = freeLoopbackPort();
     ChildProcess::Options options;
-    options.argv = {corePath(), "--sid", testSidHex(), "--socks5", "127.0.0.1:" + std::to_string(core->port_), "--server", server};
+    options.argv = {corePath(), "--sid", testSidHex(), "--socks5", "127.0.0.1:" + std::to_string(core->port_),
+                    "--server", server};
     options.argv.insert(options.argv.end(), extraArgs.begin(), extraArgs.end());
     // The app keeps the pipe open after the key line; the core must not wait for its end.
     options.stdinText = testKeyHex() + "\n";

@@ -25,7 +25,8 @@ std::string testKeyHex();
 class CoreProcess {
  public:
   // --sid, --socks5 127.0.0.1:<free port> and --server come first; extraArgs after them.
-  static Result<std::unique_ptr<CoreProcess>> start(const std::string& server, const std::vector<std::string>& extraArgs = {});
+  static Result<std::unique_ptr<CoreProcess>> start(const std::string& server,
+                                                    const std::vector<std::string>& extraArgs = {});
 
   std::uint16_t port() const { return port_; }
   ChildProcess& process() { return *process_; }

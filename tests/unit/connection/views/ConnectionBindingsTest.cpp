@@ -33,13 +33,13 @@ QtObject {
 class ConnectionBindingsTest : public testing::Test, public VPNManagerRig {};
 
 TEST_F(ConnectionBindingsTest, QmlFollowsStatusNodeAndSessionFigures) {
-
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlComponent component(&engine);
   component.setData(kProbe, QUrl("qrc:/test/Probe.qml"));
   ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-  std::unique_ptr<QObject> probe(component.createWithInitialProperties({{"manager", QVariant::fromValue<QObject*>(&manager)}}));
+  std::unique_ptr<QObject> probe(
+      component.createWithInitialProperties({{"manager", QVariant::fromValue<QObject*>(&manager)}}));
   ASSERT_TRUE(probe);
   const auto read = [&](const char* name) { return probe->property(name); };
 

@@ -1,5 +1,6 @@
 // The no-network dialog rendered headless: the backdrop swallows taps, the button lowers the view
 // model's flag, and the picture is written under the build tree for review.
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -8,7 +9,6 @@
 #include <QQuickView>
 #include <QTest>
 #include <QTranslator>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
