@@ -108,6 +108,15 @@ class AccountRenders : public ::testing::Test {
                             [] { return AppLanguage(AppLanguage::english); }};
   AccountScreens screens{
       profile, settings, clock, analytics, keychain, nullptr, [] { return AppLanguage(AppLanguage::english); }};
+  // The same screens over a phone service that refuses every bind.
+  std::shared_ptr<FakeRefusingPhoneService> refusingService = std::make_shared<FakeRefusingPhoneService>();
+  AccountScreens refusing{profile,
+                          settings,
+                          clock,
+                          analytics,
+                          keychain,
+                          [this] { return refusingService; },
+                          [] { return AppLanguage(AppLanguage::english); }};
 };
 
 TEST_F(AccountRenders, ProfilePage) {
@@ -167,14 +176,6 @@ TEST_F(AccountRenders, PhoneBindScreen) {
          "phone-bind-bound");
 
   // A refused bind shows its field error under the form.
-  auto service = std::make_shared<FakeRefusingPhoneService>();
-  AccountScreens refusing{profile,
-                          settings,
-                          clock,
-                          analytics,
-                          keychain,
-                          [service] { return service; },
-                          [] { return AppLanguage(AppLanguage::english); }};
   std::unique_ptr<PhoneBindViewModel> failed(refusing.makePhoneBindModel(nullptr));
   failed->setPhoneDigits(QStringLiteral("13812345678"));
   failed->setCode(QStringLiteral("123456"));
@@ -214,14 +215,6 @@ TEST_F(AccountRenders, ReturnSubmitsTheForm) {
   signIn(true);
   settings.setBool(AppSettings::Key::authHasPassword, true);
   std::unique_ptr<PasswordSettingModel> password(screens.makePasswordModel(nullptr));
-  auto service = std::make_shared<FakeRefusingPhoneService>();
-  AccountScreens refusing{profile,
-                          settings,
-                          clock,
-                          analytics,
-                          keychain,
-                          [service] { return service; },
-                          [] { return AppLanguage(AppLanguage::english); }};
   std::unique_ptr<PhoneBindViewModel> phone(refusing.makePhoneBindModel(nullptr));
 
   struct Row {
