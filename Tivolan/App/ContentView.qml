@@ -35,9 +35,11 @@ Item {
 
     // Tabs: connect 0, profile 1.
     property int selectedTab: initialTab
-    property bool showNodeSheet: false
-    property bool showAuthSheet: false
-    property bool pendingNodeSelection: false
+    // The sheets the home screen asks for, kept in the flags object it is handed.
+    property alias showNodeSheet: sheetFlags.showNodeSheet
+    property alias showAuthSheet: sheetFlags.showAuthSheet
+    property alias pendingNodeSelection: sheetFlags.pendingNodeSelection
+    SheetFlags { id: sheetFlags }
 
     readonly property int language: settings.currentLanguage
     readonly property string localeIdentifier: settings.currentLanguageTag
@@ -130,7 +132,7 @@ Item {
             timerLabelText: root.membership.timerLabelText
             memberExpiryText: root.membership.memberExpiryText
             loggedIn: root.auth.isLoggedIn
-            sheets: root
+            sheets: sheetFlags
             language: root.language
             coverRects: root.homeCoverRects
         }

@@ -20,9 +20,8 @@ Item {
     required property string memberExpiryText
     // Whether a session exists: the connect button and the route row ask for a sign-in without one.
     required property bool loggedIn
-    // The root view's sheet flags (showAuthSheet, showNodeSheet, pendingNodeSelection); a plain object
-    // in tests, so typed by duck.
-    required property var sheets
+    // The root view's sheet flags.
+    required property SheetFlags sheets
     // An AppLanguage: it picks the text logo.
     property int language: AppLanguage.SimplifiedChinese
     // Opaque areas laid over this screen (cards, sheet panels), in window coordinates.

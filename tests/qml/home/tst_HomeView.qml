@@ -18,11 +18,7 @@ TestCase {
 
     Component {
         id: sheetsComponent
-        QtObject {
-            property bool showAuthSheet: false
-            property bool showNodeSheet: false
-            property bool pendingNodeSelection: false
-        }
+        SheetFlags {}
     }
     Component { id: homeComponent; HomeView {} }
 
