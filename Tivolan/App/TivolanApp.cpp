@@ -54,7 +54,6 @@
 #include "Platform/NetworkInterfaceList.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/RedirectReceiver.h"
-#include "Platform/SceneGraphChoice.h"
 #include "Platform/SharePicking.h"
 #include "Platform/SystemProxySettingsReader.h"
 #include "Platform/SystemTray.h"
@@ -357,7 +356,6 @@ int TivolanApp::run() {
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  SceneGraphChoice::applyForThisDisplay();
   m_engine->setInitialProperties(windowProperties());
   m_engine->load(QUrl(QString::fromLatin1(mainView)));
   StartupTiming::mark("window loaded");

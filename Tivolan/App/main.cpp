@@ -5,6 +5,7 @@
 #include "App/TivolanApp.h"
 #include "App/WebEngineSandbox.h"
 #include "Connection/ProxyRecovery.h"
+#include "Platform/SceneGraphChoice.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -44,11 +45,13 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
+  auto sceneGraph = SceneGraphChoice::EarlyChoice::beforeApplication(QStringList(argv, argv + argc));
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // A QApplication, not only a GUI one: the tray icon's menu is made of widgets.
   QApplication app(argc, argv);
+  sceneGraph.applicationCreated();
   StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window.
   QQuickStyle::setStyle(QStringLiteral("Basic"));
