@@ -1,5 +1,6 @@
 #include "App/WebEngineSandbox.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <iostream>
@@ -20,4 +21,13 @@ bool WebEngineSandbox::disableForRoot(unsigned effectiveUserId, const std::funct
 bool WebEngineSandbox::disableForRoot() {
   return disableForRoot(static_cast<unsigned>(::geteuid()),
                         [](const QString& line) { std::cerr << line.toStdString() << '\n'; });
+}
+
+bool WebEngineSandbox::skipZygoteWithoutSandbox() {
+  const QByteArray disabled = qgetenv(disableVariable);
+  const QStringList flags = QString::fromLocal8Bit(qgetenv(chromiumFlagsVariable)).split(u' ', Qt::SkipEmptyParts);
+  const bool unsandboxed = (!disabled.isEmpty() && disabled != "0") || flags.contains(QStringLiteral("--no-sandbox"));
+  if (!unsandboxed || flags.contains(QStringLiteral("--no-zygote"))) return false;
+  qputenv(chromiumFlagsVariable, (flags + QStringList{QStringLiteral("--no-zygote")}).join(u' ').toLocal8Bit());
+  return true;
 }

@@ -15,4 +15,12 @@ class WebEngineSandbox {
   static bool disableForRoot(unsigned effectiveUserId, const std::function<void(const QString&)>& warn);
   // The same for the running process, warning on standard error.
   static bool disableForRoot();
+
+  static constexpr auto chromiumFlagsVariable = "QTWEBENGINE_CHROMIUM_FLAGS";
+  // Chromium keeps its zygote processes, which exist to start sandboxed pages, for the app's whole
+  // life, each mapping WebEngine's code; they also pin those pages in the app, where they could
+  // otherwise go back to the system once the last page is closed. Without the sandbox they guard
+  // nothing, so pages are then started without them. True when it added that to Chromium's flags.
+  // Must run after the sandbox choice and before the first web page is made.
+  static bool skipZygoteWithoutSandbox();
 };

@@ -76,6 +76,7 @@ int main(int argc, char* argv[]) {
   StartupTiming::mark("single instance claimed");
   // Only the instance that runs says it: a launch that hands over ends above, silently.
   WebEngineSandbox::disableForRoot();
+  WebEngineSandbox::skipZygoteWithoutSandbox();
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);
   return tivolan.run();
