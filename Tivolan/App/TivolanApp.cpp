@@ -32,6 +32,7 @@
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
 #include "App/Shell/TintedImageProvider.h"
+#include "App/Shell/WebPageLifetime.h"
 #include "App/ShellScreens.h"
 #include "App/SingleInstanceChannel.h"
 #include "App/SlicedIncubationController.h"
@@ -118,6 +119,8 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   // Links the user follows go through here, so one that nothing opens is reported.
   m_desktopLinks = std::make_unique<DesktopLinks>(*m_desktopUrls, *m_clock);
   DesktopLinks::install(m_desktopLinks.get());
+  m_webPages = std::make_unique<WebPageLifetime>(PlatformFactory::makeMemoryRelease(), *m_clock);
+  WebPageLifetime::install(m_webPages.get());
 
   buildServices();
   StartupTiming::mark("services built");

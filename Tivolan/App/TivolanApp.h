@@ -46,6 +46,7 @@ class CommandRunner;
 class CrashReporter;
 class DeferredNetworkPathMonitor;
 class DesktopLinks;
+class WebPageLifetime;
 class DesktopUrlOpening;
 class DeviceIdentity;
 class InviteService;
@@ -175,6 +176,7 @@ class TivolanApp : public QObject {
   std::unique_ptr<CommandRunner> m_runner;
   std::shared_ptr<DesktopUrlOpening> m_desktopUrls;
   std::unique_ptr<DesktopLinks> m_desktopLinks;
+  std::unique_ptr<WebPageLifetime> m_webPages;
 
   // Services on one API client.
   std::shared_ptr<APIClient> m_apiClient;

@@ -1,5 +1,7 @@
 #include "Platform/PlatformFactory.h"
 
+#include "Platform/MemoryRelease.h"
+
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/QtNetworkInterfaceList.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
@@ -17,6 +19,7 @@
 #include "Platform/macos/ScutilProxySettingsReader.h"
 
 #ifdef Q_OS_LINUX
+#include "Platform/linux/LinuxMemoryRelease.h"
 #include "Platform/linux/SockDiagTrafficCounters.h"
 #endif
 
@@ -75,5 +78,13 @@ std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& op
 }
 
 std::unique_ptr<SystemTray> makeSystemTray() { return std::make_unique<QtSystemTray>(); }
+
+std::shared_ptr<MemoryRelease> makeMemoryRelease() {
+#ifdef Q_OS_LINUX
+  return std::make_shared<LinuxMemoryRelease>();
+#else
+  return std::make_shared<NoMemoryRelease>();
+#endif
+}
 
 }  // namespace PlatformFactory

@@ -6,6 +6,7 @@
 
 class CommandRunner;
 class DesktopUrlOpening;
+class MemoryRelease;
 class NetworkInterfaceList;
 class NetworkPathMonitor;
 class PortListenerCheck;
@@ -36,5 +37,7 @@ std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener);
 std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener);
 // The desktop tray and notifications. Needs a QApplication (tray menus are widgets).
 std::unique_ptr<SystemTray> makeSystemTray();
+// Handing unused memory back to the OS; shared, as the release runs on a pool thread.
+std::shared_ptr<MemoryRelease> makeMemoryRelease();
 
 }  // namespace PlatformFactory

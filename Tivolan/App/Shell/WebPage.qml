@@ -20,6 +20,9 @@ WebEngineView {
         view.url = address
     }
 
+    // Counted while it lives: once the last page is gone, WebEngine's memory goes back to the system.
+    Component.onCompleted: WebPageLifetime.track(view)
+
     backgroundColor: "transparent"
     settings.errorPageEnabled: false
     onLoadingChanged: (loadRequest) => {

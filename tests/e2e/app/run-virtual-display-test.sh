@@ -66,6 +66,8 @@ if grep -E "libLLVM|swrast_dri|libGLX_mesa" "/proc/$app_pid/maps" >/dev/null; th
   fail "OpenGL's software driver was loaded: $(grep -oE '[^ /]*(LLVM|swrast|mesa)[^ ]*' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')"
 fi
 
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+rss_before=$(rss_kb "$app_pid")
 send web open "http://127.0.0.1:$port/" >/dev/null
 deadline=$((SECONDS + 40))
 # The viewer spans the window below its bar; the window sits at the screen's corner (no window manager).
@@ -75,9 +77,25 @@ until read -r r g b <<<"$(pixel 200 500)" && ((r > 180 && g < 40 && b < 40)); do
 done
 [[ -n $(pgrep -P "$app_pid" || true) ]] || fail "no web helper process was started"
 
+rss_open=$(rss_kb "$app_pid")
+
 send web close >/dev/null
 [[ $(send state) == *webViewer=0* ]] || fail "the viewer did not close"
-sleep 1
+# Once the last page is gone its helper processes end and WebEngine's memory goes back to the
+# system. Only root may page out the system's library files (and runs without the sandbox's zygote
+# helpers, which stay for the app's life); another user sees the page close and nothing more here.
+if [[ $(id -u) == 0 ]]; then
+  margin_kb=$((30 * 1024))
+  deadline=$((SECONDS + 60))
+  until [[ -z $(pgrep -P "$app_pid" || true) ]] && (($(rss_kb "$app_pid") <= rss_before + margin_kb)); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app ended after the viewer closed"
+    [[ $SECONDS -lt $deadline ]] || fail "memory after the page closed: $(rss_kb "$app_pid") kB against $rss_before kB before it opened ($rss_open kB open); helpers left: $(pgrep -P "$app_pid" | tr '\n' ' ')"
+    sleep 0.5
+  done
+  echo "resident kB: before $rss_before, open $rss_open, closed $(rss_kb "$app_pid")"
+else
+  sleep 1
+fi
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended after the viewer closed"
 if grep -q "Cannot create platform OpenGL context" "$scratch/app.log"; then fail "the app warned about OpenGL it left out"; fi
 echo "PASS: software drawing without OpenGL, and the web page shown"

@@ -4,6 +4,7 @@
 #include "Platform/fake/FakeCommandRunner.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
+#include "Platform/linux/ReleasableMappings.h"
 #include "Platform/macos/LsofPortListenerCheck.h"
 #include "Platform/macos/NettopTrafficCounters.h"
 #include "Platform/macos/NetworkSetupProxy.h"
@@ -171,6 +172,20 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTextTest,
                                          PortTextCase{"spaced", "10 80", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ProcMaps, FilesOfTheMappingsOnly) {
+  const QByteArray maps =
+      "55d000000000-55d000100000 rw-p 00000000 00:00 0      [heap]\n"
+      "7f0ebaa00000-7f0ebb522000 r--p 00000000 08:01 1234   /usr/lib/libQt6WebEngineCore.so.6\n"
+      "7f0ebb522000-7f0ec2dbd000 r-xp 00b22000 08:01 1234   /usr/lib/libQt6WebEngineCore.so.6\n"
+      "7f3000000000-7f3000100000 r--p 00000000 00:00 0 \n"
+      "7f4000000000-7f4000100000 r-xp 00000000 08:01 5 /tmp/gone.so (deleted)\n"
+      "7f5000000000-7f5000100000 r-xp 00000000 08:01 5 /opt/My Apps/lib/libfoo.so\n"
+      "not a mapping /usr/lib/libbar.so\n"
+      "Rss: 4 kB\n";
+  EXPECT_EQ(ReleasableMappings::filesIn(maps), QSet<QString>({QStringLiteral("/usr/lib/libQt6WebEngineCore.so.6"),
+                                                              QStringLiteral("/opt/My Apps/lib/libfoo.so")}));
+}
+
 }  // namespace
 
 namespace {
@@ -210,3 +225,96 @@ TEST(DesktopUrlOpener, AsksXdgMimeForCustomSchemesOnly) {
   EXPECT_EQ(runner.callKeys(), (QStringList{QStringLiteral("xdg-mime query default x-scheme-handler/weixin"),
                                             QStringLiteral("xdg-mime query default x-scheme-handler/tg")}));
 }
+
+namespace {
+
+// Two mappings of one library as the kernel lists them, with the lines that matter here.
+QByteArray smapsEntry(const char* header, const char* anonymousKb = "0") {
+  return QByteArray(header) +
+         "\nSize:               1024 kB\nRss:                 512 kB\nAnonymous:" + QByteArray(" ").repeated(10) +
+         anonymousKb +
+         " kB\nLazyFree:              0 kB\nAnonHugePages:         0 kB\n"
+         "VmFlags: rd ex mr mw me sd \n";
+}
+
+bool webEngine(const QString& path) {
+  return path.contains(QStringLiteral("/libQt6WebEngine")) || path.contains(QStringLiteral("/qtwebengine_"));
+}
+
+struct ReleasableCase {
+  const char* name;
+  QByteArray smaps;
+  std::vector<ReleasableMappings::Range> expected;
+};
+
+class ReleasableMappingsTest : public testing::TestWithParam<ReleasableCase> {};
+
+TEST_P(ReleasableMappingsTest, OnlyUnwrittenReadOnlyMappingsOfTheNamedFiles) {
+  const auto ranges = ReleasableMappings::fromSmaps(GetParam().smaps, webEngine);
+  ASSERT_EQ(ranges.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_EQ(ranges[i].start, GetParam().expected[i].start) << i;
+    EXPECT_EQ(ranges[i].end, GetParam().expected[i].end) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProcSmaps, ReleasableMappingsTest,
+    testing::Values(
+        ReleasableCase{"code_and_read_only_data",
+                       smapsEntry("7f0ebaa00000-7f0ebb522000 r--p 00000000 08:01 1234   "
+                                  "/usr/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6.4.2") +
+                           smapsEntry("7f0ebb522000-7f0ec2dbd000 r-xp 00b22000 08:01 1234   "
+                                      "/usr/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6.4.2"),
+                       {{0x7f0ebaa00000, 0x7f0ebb522000}, {0x7f0ebb522000, 0x7f0ec2dbd000}}},
+        ReleasableCase{"resource_pack",
+                       smapsEntry("7f1000000000-7f1000400000 r--p 00000000 08:01 77 "
+                                  "/usr/share/qt6/resources/qtwebengine_resources.pak"),
+                       {{0x7f1000000000, 0x7f1000400000}}},
+        ReleasableCase{"writable_data_kept",
+                       smapsEntry("7f0ec3d0f000-7f0ec3d6f000 rw-p 0530f000 08:01 1234 "
+                                  "/usr/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6.4.2"),
+                       {}},
+        ReleasableCase{"relocated_read_only_data_kept",
+                       smapsEntry("7f0ec3829000-7f0ec3d0f000 r--p 04e29000 08:01 1234 "
+                                  "/usr/lib/x86_64-linux-gnu/libQt6WebEngineCore.so.6.4.2",
+                                  "4796"),
+                       {}},
+        ReleasableCase{"other_library_kept",
+                       smapsEntry("7f2000000000-7f2000100000 r-xp 00000000 08:01 99 /usr/lib/libQt6Quick.so.6"),
+                       {}},
+        ReleasableCase{"anonymous_and_heap_kept",
+                       smapsEntry("7f3000000000-7f3000100000 r--p 00000000 00:00 0 ") +
+                           smapsEntry("55d000000000-55d000100000 rw-p 00000000 00:00 0      [heap]"),
+                       {}},
+        ReleasableCase{"deleted_file_kept",
+                       smapsEntry("7f4000000000-7f4000100000 r-xp 00000000 08:01 5 "
+                                  "/usr/lib/libQt6WebEngineCore.so.6 (deleted)"),
+                       {}},
+        ReleasableCase{"path_with_spaces",
+                       smapsEntry("7f5000000000-7f5000100000 r-xp 00000000 08:01 5 "
+                                  "/opt/My Apps/lib/libQt6WebEngineCore.so.6"),
+                       {{0x7f5000000000, 0x7f5000100000}}},
+        ReleasableCase{"no_anonymous_line_kept",
+                       "7f6000000000-7f6000100000 r-xp 00000000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6\n"
+                       "Rss:  4 kB\n",
+                       {}},
+        ReleasableCase{
+            "unreadable_anonymous_count_kept",
+            smapsEntry("7f6000000000-7f6000100000 r-xp 00000000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6", "lots"),
+            {}},
+        ReleasableCase{
+            "odd_line_ends_a_mapping_unreleased",
+            "7f7000000000-7f7000100000 r-xp 00000000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6\n"
+            "garbage here\nAnonymous: 0 kB\n" +
+                smapsEntry("7f7000100000-7f7000200000 r--p 00100000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6"),
+            {{0x7f7000100000, 0x7f7000200000}}},
+        ReleasableCase{
+            "bad_bounds_skipped",
+            smapsEntry("7f80000000-zz r-xp 00000000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6") +
+                smapsEntry("7f9000000000-7f8000000000 r-xp 00000000 08:01 5 /usr/lib/libQt6WebEngineCore.so.6"),
+            {}},
+        ReleasableCase{"empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

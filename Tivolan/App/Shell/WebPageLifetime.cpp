@@ -1,0 +1,81 @@
+#include "App/Shell/WebPageLifetime.h"
+
+#include "Platform/Clock.h"
+#include "Platform/MemoryRelease.h"
+
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWebPages, "tivolan.app.webpages")
+
+WebPageLifetime*& installed() {
+  static WebPageLifetime* lifetime = nullptr;
+  return lifetime;
+}
+
+}  // namespace
+
+bool WebPageLifetime::isWebEngineFile(const QString& path) {
+  return path.contains(QStringLiteral("/libQt6WebEngine")) || path.contains(QStringLiteral("/qtwebengine_"));
+}
+
+WebPageLifetime::WebPageLifetime(std::shared_ptr<MemoryRelease> release, Clock& clock)
+    : m_release(std::move(release)), m_clock(clock) {
+  // Off the main thread: start-up does not wait for it, and no page opens within its milliseconds.
+  m_filesBeforePages = QtConcurrent::run([release = m_release] { return release->mappedFiles(); });
+}
+
+WebPageLifetime::~WebPageLifetime() {
+  if (installed() == this) installed() = nullptr;
+}
+
+void WebPageLifetime::install(WebPageLifetime* lifetime) { installed() = lifetime; }
+
+WebPageLifetime& WebPageLifetime::instance() {
+  if (!installed()) {
+    static SystemClock clock;
+    static WebPageLifetime fallback(std::make_shared<NoMemoryRelease>(), clock);
+    installed() = &fallback;
+  }
+  return *installed();
+}
+
+WebPageLifetime* WebPageLifetime::create(QQmlEngine*, QJSEngine*) {
+  WebPageLifetime* lifetime = &instance();
+  QJSEngine::setObjectOwnership(lifetime, QJSEngine::CppOwnership);
+  return lifetime;
+}
+
+void WebPageLifetime::track(QObject* page) {
+  if (!page) return;
+  m_pendingRelease.reset();
+  m_lateRelease.reset();
+  ++m_openPages;
+  connect(page, &QObject::destroyed, this, &WebPageLifetime::pageGone);
+  emit openPagesChanged();
+}
+
+void WebPageLifetime::pageGone() {
+  --m_openPages;
+  emit openPagesChanged();
+  if (m_openPages > 0) return;
+  m_pendingRelease = m_clock.schedule(settleTime, false, [this] { release(); });
+  m_lateRelease = m_clock.schedule(lateSettleTime, false, [this] { release(); });
+}
+
+void WebPageLifetime::release() {
+  // Reading the memory map and advising the kernel take some milliseconds: not on the main thread.
+  // The release holds no state, so a run that outlives this object is harmless.
+  (void)QtConcurrent::run([release = m_release, before = m_filesBeforePages] {
+    const QSet<QString> appFiles = before.result();
+    // Without a list of the app's own files, only WebEngine's are known to be unneeded now.
+    const qint64 bytes = release->releaseFilePages([&appFiles](const QString& path) {
+      return isWebEngineFile(path) || (!appFiles.isEmpty() && !appFiles.contains(path));
+    });
+    release->trimFreedHeap();
+    qCDebug(lcWebPages) << "handed back" << bytes / 1024 << "kB of mappings WebEngine brought in";
+  });
+}
