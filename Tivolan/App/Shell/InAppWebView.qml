@@ -68,7 +68,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: root.visible && String(root.pageUrl) !== ""
-            source: "qrc:/qt/qml/Tivolan/Shell/WebPage.qml"
+            source: active ? WebPageLifetime.pageSource() : ""
             // The page is loaded at run time and not compiled with the module: the linter cannot see its calls.
             onLoaded: item.load(root.pageUrl) // qmllint disable type
             Connections {

@@ -23,10 +23,7 @@ bool WebPageLifetime::isWebEngineFile(const QString& path) {
 }
 
 WebPageLifetime::WebPageLifetime(std::shared_ptr<MemoryRelease> release, Clock& clock)
-    : m_release(std::move(release)), m_clock(clock) {
-  // Off the main thread: start-up does not wait for it, and no page opens within its milliseconds.
-  m_filesBeforePages = QtConcurrent::run([release = m_release] { return release->mappedFiles(); });
-}
+    : m_release(std::move(release)), m_clock(clock) {}
 
 WebPageLifetime::~WebPageLifetime() {
   if (installed() == this) installed() = nullptr;
@@ -49,6 +46,15 @@ WebPageLifetime* WebPageLifetime::create(QQmlEngine*, QJSEngine*) {
   return lifetime;
 }
 
+QUrl WebPageLifetime::pageSource() {
+  // Under a millisecond, once, when the first page is asked for; it must be read before WebEngine loads.
+  if (!m_appFilesNoted) {
+    m_appFiles = m_release->mappedFiles();
+    m_appFilesNoted = true;
+  }
+  return QUrl(QStringLiteral("qrc:/qt/qml/Tivolan/Shell/WebPage.qml"));
+}
+
 void WebPageLifetime::track(QObject* page) {
   if (!page) return;
   m_pendingRelease.reset();
@@ -69,13 +75,12 @@ void WebPageLifetime::pageGone() {
 void WebPageLifetime::release() {
   // Reading the memory map and advising the kernel take some milliseconds: not on the main thread.
   // The release holds no state, so a run that outlives this object is harmless.
-  (void)QtConcurrent::run([release = m_release, before = m_filesBeforePages] {
-    const QSet<QString> appFiles = before.result();
+  (void)QtConcurrent::run([release = m_release, appFiles = m_appFiles] {
     // Without a list of the app's own files, only WebEngine's are known to be unneeded now.
     const qint64 bytes = release->releaseFilePages([&appFiles](const QString& path) {
       return isWebEngineFile(path) || (!appFiles.isEmpty() && !appFiles.contains(path));
     });
     release->trimFreedHeap();
-    qCDebug(lcWebPages) << "handed back" << bytes / 1024 << "kB of mappings WebEngine brought in";
+    qCDebug(lcWebPages) << "offered" << bytes / 1024 << "kB of mappings WebEngine brought in back to the system";
   });
 }

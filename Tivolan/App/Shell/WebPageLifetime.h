@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -35,7 +35,6 @@ class WebPageLifetime : public QObject {
   // WebEngine's own libraries and resource packs, by path.
   static bool isWebEngineFile(const QString& path);
 
-  // Notes the files the app maps before any page, to tell WebEngine's companions from them later.
   WebPageLifetime(std::shared_ptr<MemoryRelease> release, Clock& clock);
   ~WebPageLifetime() override;
   Q_DISABLE_COPY_MOVE(WebPageLifetime)
@@ -45,6 +44,9 @@ class WebPageLifetime : public QObject {
   static WebPageLifetime& instance();
   static WebPageLifetime* create(QQmlEngine*, QJSEngine*);
 
+  // The address of the page component, which brings WebEngine in. The first call notes the files
+  // the app maps before that, to tell the libraries only WebEngine loads from the app's own later.
+  Q_INVOKABLE QUrl pageSource();
   // A page that just came into being; it counts until it is destroyed.
   Q_INVOKABLE void track(QObject* page);
   int openPages() const { return m_openPages; }
@@ -58,7 +60,8 @@ class WebPageLifetime : public QObject {
 
   std::shared_ptr<MemoryRelease> m_release;
   Clock& m_clock;
-  QFuture<QSet<QString>> m_filesBeforePages;
+  bool m_appFilesNoted = false;
+  QSet<QString> m_appFiles;
   int m_openPages = 0;
   std::unique_ptr<ClockTimer> m_pendingRelease;
   std::unique_ptr<ClockTimer> m_lateRelease;

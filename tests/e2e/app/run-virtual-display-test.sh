@@ -66,7 +66,14 @@ if grep -E "libLLVM|swrast_dri|libGLX_mesa" "/proc/$app_pid/maps" >/dev/null; th
   fail "OpenGL's software driver was loaded: $(grep -oE '[^ /]*(LLVM|swrast|mesa)[^ ]*' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')"
 fi
 
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# The app's resident memory, less the pages of WebEngine's files that another process maps too (a
+# test beside this one with a page open): only the last process that maps a page can give it back.
+rss_kb() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {web = ($6 ~ /WebEngine|qtwebengine_/)}
+       /^Rss:/ {kb += $2}
+       web && /^Shared_(Clean|Dirty):/ {kb -= $2}
+       END {print kb}' "/proc/$1/smaps"
+}
 rss_before=$(rss_kb "$app_pid")
 send web open "http://127.0.0.1:$port/" >/dev/null
 deadline=$((SECONDS + 40))
@@ -92,7 +99,7 @@ if [[ $(id -u) == 0 ]]; then
     [[ $SECONDS -lt $deadline ]] || fail "memory after the page closed: $(rss_kb "$app_pid") kB against $rss_before kB before it opened ($rss_open kB open); helpers left: $(pgrep -P "$app_pid" | tr '\n' ' ')"
     sleep 0.5
   done
-  echo "resident kB: before $rss_before, open $rss_open, closed $(rss_kb "$app_pid")"
+  echo "resident kB (less WebEngine's shared pages): before $rss_before, open $rss_open, closed $(rss_kb "$app_pid")"
 else
   sleep 1
 fi

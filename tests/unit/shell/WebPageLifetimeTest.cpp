@@ -1,7 +1,6 @@
 #include "App/Shell/WebPageLifetime.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeMemoryRelease.h"
-#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,15 @@ class WebPageLifetimeTest : public testing::Test {
     return release->releases().size();
   }
 
-  // The app maps Qt Quick before any page; WebEngine brings its own libraries and NSS.
+  // The app maps Qt Quick (and here WebEngine, as another part of the app might) before any page;
+  // the first page brings a resource pack and NSS.
+  void SetUp() override {
+    EXPECT_EQ(pages.pageSource(), QUrl(QStringLiteral("qrc:/qt/qml/Tivolan/Shell/WebPage.qml")));
+    release->map(QStringLiteral("/usr/share/qt6/resources/qtwebengine_resources.pak"));
+    release->map(QStringLiteral("/usr/lib/libnss3.so"));
+    pages.pageSource();  // a later page: the app's files are those from before the first
+  }
+
   std::shared_ptr<FakeMemoryRelease> release = std::make_shared<FakeMemoryRelease>(
       QSet<QString>{QStringLiteral("/usr/lib/libQt6Quick.so.6"), QStringLiteral("/usr/lib/libQt6WebEngineCore.so.6")},
       QStringList{QStringLiteral("/usr/lib/libQt6Quick.so.6"), QStringLiteral("/usr/lib/libQt6WebEngineCore.so.6"),
@@ -81,10 +88,12 @@ TEST_F(WebPageLifetimeTest, APageOpenedWhileSettlingCancelsTheRelease) {
   EXPECT_EQ(releasesAfterPool(), 1U);
 }
 
+// A page made without asking for the page source: no list of the app's own files to compare with.
 TEST(WebPageLifetimeWithoutFileList, OnlyWebEngineFilesAreReleased) {
   auto release = std::make_shared<FakeMemoryRelease>(
-      QSet<QString>{}, QStringList{QStringLiteral("/usr/lib/libQt6Quick.so.6"),
-                                   QStringLiteral("/usr/lib/x86_64-linux-gnu/libQt6WebEngineQuick.so.6.4.2")});
+      QSet<QString>{QStringLiteral("/usr/lib/libQt6Quick.so.6")},
+      QStringList{QStringLiteral("/usr/lib/libQt6Quick.so.6"), QStringLiteral("/usr/lib/libnss3.so"),
+                  QStringLiteral("/usr/lib/x86_64-linux-gnu/libQt6WebEngineQuick.so.6.4.2")});
   FakeClock clock;
   WebPageLifetime pages{release, clock};
   auto page = std::make_unique<QObject>();
