@@ -153,6 +153,7 @@ class FakeNetworkManager final : public QDBusVirtualObject {
     return m_bus.registerVirtualObject(NetworkManagerPathMonitor::objectPath, this) &&
            m_bus.registerService(NetworkManagerPathMonitor::serviceName);
   }
+  bool withdraw() { return m_bus.unregisterService(NetworkManagerPathMonitor::serviceName); }
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties") ||
@@ -163,11 +164,14 @@ class FakeNetworkManager final : public QDBusVirtualObject {
     return true;
   }
   void propertiesChanged(const QString& interface, const QVariantMap& changed) {
+    propertiesChanged(m_bus, interface, changed);
+  }
+  static void propertiesChanged(QDBusConnection bus, const QString& interface, const QVariantMap& changed) {
     auto signal = QDBusMessage::createSignal(NetworkManagerPathMonitor::objectPath,
                                              QStringLiteral("org.freedesktop.DBus.Properties"),
                                              QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList{};
-    m_bus.send(signal);
+    bus.send(signal);
   }
   void stateChanged(quint32 state) {
     auto signal = QDBusMessage::createSignal(NetworkManagerPathMonitor::objectPath,
@@ -183,7 +187,10 @@ class FakeNetworkManager final : public QDBusVirtualObject {
 
 QVariantMap state(quint32 value) { return {{QStringLiteral("State"), QVariant::fromValue(value)}}; }
 
-TEST(NetworkManagerPath, FollowsStateAndConnectionTypeUntilCancelled) {
+const QVariantMap disconnected{{QStringLiteral("State"), QVariant::fromValue(quint32{20})},
+                               {QStringLiteral("PrimaryConnectionType"), QString()}};
+
+TEST(NetworkManagerPath, FollowsStateTypeAndRestartsOfItsOwnerUntilCancelled) {
   PrivateBus bus;
   if (!bus.running()) GTEST_SKIP() << "dbus-daemon is not installed";
   FakeNetworkManager networkManager(bus.connect(QStringLiteral("service")),
@@ -203,9 +210,7 @@ TEST(NetworkManagerPath, FollowsStateAndConnectionTypeUntilCancelled) {
   const NetworkPath wifi{.satisfied = true, .usesWifi = true};
   ASSERT_TRUE(readings.waitFor(wifi));
 
-  networkManager.propertiesChanged(NetworkManagerPathMonitor::serviceName,
-                                   {{QStringLiteral("State"), QVariant::fromValue(quint32{20})},
-                                    {QStringLiteral("PrimaryConnectionType"), QString()}});
+  networkManager.propertiesChanged(NetworkManagerPathMonitor::serviceName, disconnected);
   ASSERT_TRUE(readings.waitFor(offline));
   // Another interface's properties of the same names say nothing about the path.
   networkManager.propertiesChanged(QStringLiteral("org.freedesktop.NetworkManager.Device"), state(70));
@@ -215,14 +220,25 @@ TEST(NetworkManagerPath, FollowsStateAndConnectionTypeUntilCancelled) {
   const NetworkPath cellular{.satisfied = true, .usesCellular = true};
   ASSERT_TRUE(readings.waitFor(cellular));
   networkManager.stateChanged(50);
-  ASSERT_TRUE(readings.waitFor(NetworkPath{.satisfied = false, .usesCellular = true}));
-  EXPECT_EQ(readings.seen,
-            (std::vector{wifi, offline, cellular, NetworkPath{.satisfied = false, .usesCellular = true}}));
+  const NetworkPath localCellular{.satisfied = false, .usesCellular = true};
+  ASSERT_TRUE(readings.waitFor(localCellular));
+
+  // Another client of the bus sends NetworkManager's signal: it is not NetworkManager.
+  FakeNetworkManager::propertiesChanged(bus.connect(QStringLiteral("impostor")), NetworkManagerPathMonitor::serviceName,
+                                        disconnected);
+  // NetworkManager restarts under a new unique name, now on Ethernet: read afresh.
+  ASSERT_TRUE(networkManager.withdraw());
+  FakeNetworkManager restarted(bus.connect(QStringLiteral("restarted")),
+                               {{QStringLiteral("State"), QVariant::fromValue(quint32{70})},
+                                {QStringLiteral("PrimaryConnectionType"), QStringLiteral("802-3-ethernet")}});
+  ASSERT_TRUE(restarted.publish());
+  ASSERT_TRUE(readings.waitFor(online));
+  EXPECT_EQ(readings.seen, (std::vector{wifi, offline, cellular, localCellular, online}));
 
   monitor.cancel();
-  networkManager.propertiesChanged(NetworkManagerPathMonitor::serviceName, state(70));
-  ASSERT_TRUE(witnessReadings.waitFor(cellular));
-  EXPECT_EQ(readings.seen.size(), 4U);
+  restarted.propertiesChanged(NetworkManagerPathMonitor::serviceName, disconnected);
+  ASSERT_TRUE(witnessReadings.waitFor(offline));
+  EXPECT_EQ(readings.seen.size(), 5U);
 }
 
 }  // namespace
