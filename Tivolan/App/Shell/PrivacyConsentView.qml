@@ -102,6 +102,7 @@ Item {
                     }
                     Text {
                         anchors.fill: parent
+                        textFormat: Text.PlainText
                         text: qsTrId("privacy.agree")
                         color: AppColors.labelPrimary
                         font.pixelSize: 15
@@ -122,6 +123,7 @@ Item {
                         id: declineLabel
                         x: 10
                         y: 4
+                        textFormat: Text.PlainText
                         text: qsTrId("privacy.decline")
                         color: AppColors.labelPrimary
                         font.pixelSize: 15
