@@ -1,9 +1,9 @@
 #include "Sharing/PosterFont.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QResource>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPosterFont, "tivolan.sharing.font")
@@ -30,12 +30,19 @@ void registerFonts() {
   bool any = false;
   for (const auto& file : kFiles) {
     const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file.name));
-    if (!QFile::exists(path)) {
+    const QResource resource(path);
+    if (!resource.isValid()) {
       qCWarning(lcPosterFont).noquote()
           << QStringLiteral("[PosterFont] 字体文件缺失: %1.ttf").arg(QLatin1String(file.name));
       continue;
     }
-    const int id = QFontDatabase::addApplicationFont(path);
+    // The font database keeps what it is given for the life of the app: handed the file by name it
+    // would read a copy of the whole face into the heap; an uncompressed resource is already in
+    // the binary's read-only data, so it is lent instead.
+    const int id = QFontDatabase::addApplicationFontFromData(
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+            : resource.uncompressedData());
     if (id < 0) {
       qCWarning(lcPosterFont).noquote()
           << QStringLiteral("[PosterFont] 注册失败 %1: the font file could not be read").arg(QLatin1String(file.name));
