@@ -4,6 +4,7 @@
 
 #include "Platform/ProcessCommandRunner.h"
 #include "Platform/QtNetworkInterfaceList.h"
+#include "Platform/QtNetworkPathMonitor.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
 #include "Platform/desktop/QtSystemTray.h"
 #include "Platform/desktop/WebAuthSessionRunner.h"
@@ -12,7 +13,6 @@
 #include "Platform/linux/GnomeSystemProxy.h"
 #include "Platform/linux/PortalSharePicker.h"
 #include "Platform/linux/ProcNetPortListenerCheck.h"
-#include "Platform/linux/QtNetworkPathMonitor.h"
 #include "Platform/macos/LsofPortListenerCheck.h"
 #include "Platform/macos/NettopTrafficCounters.h"
 #include "Platform/macos/NetworkSetupProxy.h"
@@ -20,6 +20,7 @@
 
 #ifdef Q_OS_LINUX
 #include "Platform/linux/LinuxMemoryRelease.h"
+#include "Platform/linux/LinuxNetworkPathMonitor.h"
 #include "Platform/linux/SockDiagTrafficCounters.h"
 #endif
 
@@ -53,7 +54,13 @@ std::unique_ptr<TrafficCounters> makeTrafficCounters([[maybe_unused]] CommandRun
 #endif
 }
 
-std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor() { return std::make_unique<QtNetworkPathMonitor>(); }
+std::unique_ptr<NetworkPathMonitor> makeNetworkPathMonitor() {
+#ifdef Q_OS_LINUX
+  return std::make_unique<LinuxNetworkPathMonitor>();
+#else
+  return std::make_unique<QtNetworkPathMonitor>();
+#endif
+}
 
 std::unique_ptr<NetworkInterfaceList> makeNetworkInterfaceList() { return std::make_unique<QtNetworkInterfaceList>(); }
 

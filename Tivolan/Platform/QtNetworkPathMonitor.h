@@ -4,9 +4,9 @@
 
 #include <QMetaObject>
 
-// Qt's network information plug-in for the platform (NetworkManager, or the glib one that only
-// knows whether a default route exists). Without any back end it reports nothing, so the reader
-// keeps its initial state.
+// Qt's network information plug-in for the platform; used where the OS has no reading of its own
+// here (on Linux its GLib back end would bring GIO into the process). Without any back end it
+// reports nothing, so the reader keeps its initial state.
 class QtNetworkPathMonitor final : public NetworkPathMonitor {
  public:
   ~QtNetworkPathMonitor() override;

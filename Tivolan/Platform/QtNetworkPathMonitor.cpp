@@ -1,4 +1,4 @@
-#include "Platform/linux/QtNetworkPathMonitor.h"
+#include "Platform/QtNetworkPathMonitor.h"
 
 #include <QNetworkInformation>
 
