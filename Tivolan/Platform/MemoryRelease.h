@@ -7,8 +7,9 @@
 #include <functional>
 
 // Hands memory the process no longer needs back to the OS without losing anything: resident pages
-// of mapped files that are unmodified copies of the file (freed, as the system would free them under
-// memory pressure; the next use reads them back from the file), and the allocator's freed memory.
+// of mapped files that are unmodified copies of the file (dropped from the process, as the system
+// would drop them under memory pressure; the next use maps them again from the file), and the
+// allocator's freed memory.
 // May run on any thread.
 class MemoryRelease {
  public:

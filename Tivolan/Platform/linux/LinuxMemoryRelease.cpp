@@ -16,11 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMemory, "tivolan.platform.memory")
 
-// Linux 5.4's value, for headers older than the kernel the app runs on.
-#ifndef MADV_PAGEOUT
-constexpr int MADV_PAGEOUT = 21;
-#endif
-
 // A proc file has no size: read to the end, not by size.
 QByteArray readProcFile(const QString& path) {
   QFile file(path);
@@ -40,12 +35,12 @@ qint64 LinuxMemoryRelease::releaseFilePages(const std::function<bool(const QStri
   const QByteArray smaps = readProcFile(m_procSelf + QStringLiteral("/smaps"));
   qint64 released = 0;
   for (const ReleasableMappings::Range& range : ReleasableMappings::fromSmaps(smaps, chosen)) {
-    // Only a hint: a mapping that went away since the read is refused (ENOMEM) and is skipped.
-    if (::madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_PAGEOUT) == 0) {
+    // A mapping that went away since the read is refused (ENOMEM) and skipped. Only ranges that
+    // cannot be written and held no copied page are here, so the pages dropped are the file's own.
+    if (::madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED) == 0) {
       released += static_cast<qint64>(range.end - range.start);
-    } else if (errno == EINVAL) {
-      qCDebug(lcMemory) << "this kernel does not page out on request";
-      return 0;
+    } else if (errno != ENOMEM) {
+      qCDebug(lcMemory) << "madvise refused a mapping:" << errno;
     }
   }
   return released;

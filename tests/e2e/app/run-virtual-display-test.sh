@@ -88,21 +88,18 @@ rss_open=$(rss_kb "$app_pid")
 
 send web close >/dev/null
 [[ $(send state) == *webViewer=0* ]] || fail "the viewer did not close"
-# Once the last page is gone its helper processes end and WebEngine's memory goes back to the
-# system. Only root may page out the system's library files (and runs without the sandbox's zygote
-# helpers, which stay for the app's life); another user sees the page close and nothing more here.
-if [[ $(id -u) == 0 ]]; then
-  margin_kb=$((30 * 1024))
-  deadline=$((SECONDS + 60))
-  until [[ -z $(pgrep -P "$app_pid" || true) ]] && (($(rss_kb "$app_pid") <= rss_before + margin_kb)); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the app ended after the viewer closed"
-    [[ $SECONDS -lt $deadline ]] || fail "memory after the page closed: $(rss_kb "$app_pid") kB against $rss_before kB before it opened ($rss_open kB open); helpers left: $(pgrep -P "$app_pid" | tr '\n' ' ')"
-    sleep 0.5
-  done
-  echo "resident kB (less WebEngine's shared pages): before $rss_before, open $rss_open, closed $(rss_kb "$app_pid")"
-else
-  sleep 1
-fi
+# Once the last page is gone WebEngine's memory goes back to the system. Without the sandbox (root)
+# its helper processes end with the page too; with it, Chromium's zygote helpers stay for the app's
+# life and are not counted here.
+margin_kb=$((30 * 1024))
+deadline=$((SECONDS + 60))
+helpers_left() { [[ $(id -u) == 0 ]] && pgrep -P "$app_pid"; return 0; }
+until [[ -z $(helpers_left) ]] && (($(rss_kb "$app_pid") <= rss_before + margin_kb)); do
+  kill -0 "$app_pid" 2>/dev/null || fail "the app ended after the viewer closed"
+  [[ $SECONDS -lt $deadline ]] || fail "memory after the page closed: $(rss_kb "$app_pid") kB against $rss_before kB before it opened ($rss_open kB open); helpers left: $(helpers_left | tr '\n' ' ')"
+  sleep 0.5
+done
+echo "resident kB (less WebEngine's shared pages): before $rss_before, open $rss_open, closed $(rss_kb "$app_pid")"
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended after the viewer closed"
 if grep -q "Cannot create platform OpenGL context" "$scratch/app.log"; then fail "the app warned about OpenGL it left out"; fi
 echo "PASS: software drawing without OpenGL, and the web page shown"
