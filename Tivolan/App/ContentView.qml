@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tivolan.Design
 import Tivolan.Controls
 import Tivolan.Shell
@@ -68,7 +67,7 @@ Item {
     function buildProfileTab() {
         if (profileNav.depth === 0)
             profileNav.push(Qt.resolvedUrl("ProfileTab.qml"), { "rootView": root, "navStack": profileNav },
-                            StackView.Immediate)
+                            NavigationStack.Immediate)
     }
 
     // Closing drops the picker (and this handler's own delegate): the once-only retry is reset first.
@@ -117,7 +116,7 @@ Item {
         function onShareReportChanged() { reportLayer.follow() }
     }
 
-    StackView {
+    NavigationStack {
         id: homeNav
         objectName: "homeNav"
         anchors.fill: parent
@@ -137,7 +136,7 @@ Item {
             coverRects: root.homeCoverRects
         }
     }
-    StackView {
+    NavigationStack {
         id: profileNav
         objectName: "profileNav"
         anchors.fill: parent

@@ -1,7 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 
 // The floating tab bar: one button per tab (connect, profile) on a capsule at the bottom.
 Item {
@@ -26,55 +25,58 @@ Item {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.1)
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.margins: 4
-            spacing: 0
+        Row {
+            id: row
+            x: 4
+            y: 4
+            width: capsule.width - 8
+            height: 56
 
             Repeater {
                 model: [
                     { icon: "tab_connect", selectedIcon: "tab_connect_selected", title: qsTrId("tab.connect") },
                     { icon: "tab_profile", selectedIcon: "tab_profile_selected", title: qsTrId("tab.profile") },
                 ]
-                delegate: AbstractButton {
+                delegate: PlainButton {
                     id: tabButton
                     required property var modelData
                     required property int index
                     readonly property bool selected: bar.selectedTab === index
                     objectName: "tab" + index
                     // Equal halves, whatever the titles' lengths.
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.preferredHeight: 56
-                    background: Rectangle {
+                    width: row.width / 2
+                    height: row.height
+
+                    Rectangle {
+                        anchors.fill: parent
                         radius: height / 2
                         visible: tabButton.selected
                         color: AppColors.primaryBackground
                         border.width: 1
                         border.color: Qt.rgba(1, 1, 1, 0.1)
                     }
-                    contentItem: ColumnLayout {
-                        spacing: 4
-                        Item { Layout.fillHeight: true }
-                        Image {
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.preferredWidth: 24
-                            Layout.preferredHeight: 24
-                            sourceSize.width: 48; sourceSize.height: 48
-                            // Template images tinted with the tab's state colour.
-                            source: "image://tinted/"
-                                    + (tabButton.selected ? AppColors.primary : AppColors.labelSecondary).toString().substring(1)
-                                    + "/" + (tabButton.selected ? tabButton.modelData.selectedIcon : tabButton.modelData.icon)
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            Layout.alignment: Qt.AlignHCenter
-                            text: tabButton.modelData.title
-                            color: tabButton.selected ? AppColors.labelPrimary : AppColors.labelSecondary
-                            font.pixelSize: 13
-                            font.weight: Font.DemiBold
-                        }
-                        Item { Layout.fillHeight: true }
+                    // Icon over title, the pair centred in the button on whole pixels.
+                    Image {
+                        id: icon
+                        x: Math.round((tabButton.width - width) / 2)
+                        y: Math.round((tabButton.height - height - 4 - title.height) / 2)
+                        width: 24
+                        height: 24
+                        sourceSize.width: 48; sourceSize.height: 48
+                        // Template images tinted with the tab's state colour.
+                        source: "image://tinted/"
+                                + (tabButton.selected ? AppColors.primary : AppColors.labelSecondary).toString().substring(1)
+                                + "/" + (tabButton.selected ? tabButton.modelData.selectedIcon : tabButton.modelData.icon)
+                    }
+                    Text {
+                        id: title
+                        x: Math.round((tabButton.width - width) / 2)
+                        y: icon.y + icon.height + 4
+                        textFormat: Text.PlainText
+                        text: tabButton.modelData.title
+                        color: tabButton.selected ? AppColors.labelPrimary : AppColors.labelSecondary
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
                     }
                     onClicked: bar.tabPicked(index)
                 }

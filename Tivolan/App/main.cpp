@@ -8,7 +8,6 @@
 #include "Platform/SceneGraphChoice.h"
 
 #include <QApplication>
-#include <QQuickStyle>
 
 #include <iostream>
 #include <memory>
@@ -53,8 +52,10 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   sceneGraph.applicationCreated();
   StartupTiming::mark("application created");
-  // Fusion would draw light controls on the dark window.
-  QQuickStyle::setStyle(QStringLiteral("Basic"));
+  // Fusion would draw light controls on the dark window. Named in the environment, as the style
+  // would otherwise be, rather than through QQuickStyle: linking the controls library would load it
+  // and its templates before the first frame, while only screens shown later need them.
+  qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 
   LaunchOptions options;
   try {

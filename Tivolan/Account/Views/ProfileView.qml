@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Account
 
 // The profile tab: identity row with the sign-in prompt or the membership card, three menu cards
@@ -12,7 +13,7 @@ Rectangle {
     required property ProfileViewModel profile
     required property ProfileMenuViewModel menu
     property AccountScreens screens: null
-    property StackView navStack: null
+    property NavigationStack navStack: null
     property Component aboutPage: null
     property Component languagePage: null
     property Component webPage: null

@@ -1,7 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tivolan.Design
+import Tivolan.Controls
 import Tivolan.Shell
 
 // The consent card over the window until the user agrees once. Its dimmed backdrop lets clicks
@@ -32,78 +31,78 @@ Item {
             acceptedButtons: Qt.AllButtons
         }
 
-        ColumnLayout {
+        // Title and scrolling text at the top, the buttons at the bottom; the text takes the height
+        // the other two leave.
+        Item {
             id: column
             anchors.fill: parent
             anchors.topMargin: 15
             anchors.bottomMargin: 15
-            spacing: 24
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                spacing: 17
+            Text {
+                id: title
+                x: 16
+                width: parent.width - 32
+                textFormat: Text.PlainText
+                text: qsTrId("privacy.title")
+                color: AppColors.labelPrimary
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Flickable {
+                id: scroller
+                objectName: "consentScroller"
+                x: 16
+                y: title.height + 17
+                width: parent.width - 32
+                height: Math.max(0, buttons.y - 24 - y)
+                contentHeight: body.implicitHeight + 4
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
 
                 Text {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: qsTrId("privacy.title")
-                    color: AppColors.labelPrimary
-                    font.pixelSize: 17
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
+                    id: body
+                    objectName: "consentBody"
+                    readonly property string localized: qsTrId("privacy.body")
+                    y: 4
+                    width: scroller.width
+                    text: root.consent.bodyText(localized, AppColors.primary)
+                    textFormat: root.consent.bodyIsStyled(localized) ? Text.StyledText : Text.PlainText
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                    linkColor: AppColors.primary
+                    font.pixelSize: 15
+                    lineHeight: 20
+                    lineHeightMode: Text.FixedHeight
                     wrapMode: Text.Wrap
-                }
-                Flickable {
-                    id: scroller
-                    objectName: "consentScroller"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: body.implicitHeight + 4
-                    contentHeight: body.implicitHeight + 4
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-
-                    Text {
-                        id: body
-                        objectName: "consentBody"
-                        readonly property string localized: qsTrId("privacy.body")
-                        y: 4
-                        width: scroller.width
-                        text: root.consent.bodyText(localized, AppColors.primary)
-                        textFormat: root.consent.bodyIsStyled(localized) ? Text.StyledText : Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.75)
-                        linkColor: AppColors.primary
-                        font.pixelSize: 15
-                        lineHeight: 20
-                        lineHeightMode: Text.FixedHeight
-                        wrapMode: Text.Wrap
-                        onLinkActivated: (link) => root.consent.openLink(link)
-                        HoverHandler {
-                            cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        }
+                    onLinkActivated: (link) => root.consent.openLink(link)
+                    HoverHandler {
+                        cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }
                 }
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 8
-                spacing: 15
+            Item {
+                id: buttons
+                x: 16
+                y: parent.height - 8 - height
+                width: parent.width - 32
+                height: agree.height + 15 + decline.height
 
-                AbstractButton {
+                PlainButton {
+                    id: agree
                     objectName: "agreeButton"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 44
-                    background: Rectangle {
+                    width: parent.width
+                    height: 44
+                    Rectangle {
+                        anchors.fill: parent
                         radius: height / 2
                         color: AppColors.primary
                     }
-                    contentItem: Text {
+                    Text {
+                        anchors.fill: parent
+                        textFormat: Text.PlainText
                         text: qsTrId("privacy.agree")
                         color: AppColors.labelPrimary
                         font.pixelSize: 15
@@ -113,14 +112,18 @@ Item {
                     }
                     onClicked: root.consent.agree()
                 }
-                AbstractButton {
+                PlainButton {
+                    id: decline
                     objectName: "declineButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    leftPadding: 10
-                    rightPadding: 10
-                    topPadding: 4
-                    bottomPadding: 4
-                    contentItem: Text {
+                    x: Math.round((parent.width - width) / 2)
+                    y: agree.height + 15
+                    width: declineLabel.implicitWidth + 20
+                    height: declineLabel.implicitHeight + 8
+                    Text {
+                        id: declineLabel
+                        x: 10
+                        y: 4
+                        textFormat: Text.PlainText
                         text: qsTrId("privacy.decline")
                         color: AppColors.labelPrimary
                         font.pixelSize: 15
