@@ -10,8 +10,10 @@ std::optional<bool> SettingsSessionHint::holdsSession() const {
 
 void SettingsSessionHint::setHoldsSession(bool value) {
   m_settings->setBool(AppSettings::Key::authKeychainHoldsSession, value);
-  // On disk before the keychain changes, so a crash in between cannot leave the hint behind the token.
-  m_settings->sync();
+  // "May hold" is on disk before the token is written, so a crash in between cannot hide a stored
+  // session. A lost "none" only costs one read, so it waits for the settings' own write and keeps
+  // the file write off a start that found nothing.
+  if (value) m_settings->sync();
 }
 
 bool SettingsSessionHint::privacyAgreed() const { return m_settings->boolValue(AppSettings::Key::hasAgreedPrivacy); }
