@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcSettings, "tivolan.settings")
 
 #define TIVOLAN_SETTING_SPEC(name, key, type, boolDefault, clearedAtLogout, sensitive) \
   AppSettings::Spec{AppSettings::Key::name, key, AppSettings::Type::type, boolDefault, clearedAtLogout, sensitive},
-constexpr std::array<AppSettings::Spec, 19> kTable{{TIVOLAN_APP_SETTINGS(TIVOLAN_SETTING_SPEC)}};
+constexpr std::array<AppSettings::Spec, 20> kTable{{TIVOLAN_APP_SETTINGS(TIVOLAN_SETTING_SPEC)}};
 #undef TIVOLAN_SETTING_SPEC
 
 constexpr bool tableFollowsEnum() {
@@ -61,7 +61,7 @@ QString describeForLog(const AppSettings::Spec& spec, const QVariant& value) {
 
 }  // namespace
 
-const std::array<AppSettings::Spec, 19>& AppSettings::table() { return kTable; }
+const std::array<AppSettings::Spec, 20>& AppSettings::table() { return kTable; }
 
 const AppSettings::Spec& AppSettings::spec(Key key) { return kTable[static_cast<std::size_t>(key)]; }
 

@@ -15,6 +15,8 @@ class QSettings;
 // Every user-defaults key of the application, declared once:
 // X(enumerator, stored key, type, default of a Boolean, cleared at logout, sensitive)
 // A sensitive value is never written to the log. Prefix keys take a suffix at each call.
+// "auth.keychainHoldsSession" outlives logout on purpose: the keychain store sets it false once the
+// token is erased, while a removed key would read as "unrecorded" and cost a keychain read at start.
 #define TIVOLAN_APP_SETTINGS(X)                                                                  \
   X(appLanguage, "appLanguage", Text, false, false, false)                                       \
   X(analyticsEnabled, "analytics.enabled", Bool, false, false, false)                            \
@@ -26,6 +28,7 @@ class QSettings;
   X(hasAgreedPrivacy, "hasAgreedPrivacy", Bool, false, false, false)                             \
   X(authHasPassword, "auth.hasPassword", Bool, false, true, false)                               \
   X(authLoginMethod, "auth.loginMethod", Text, false, true, false)                               \
+  X(authKeychainHoldsSession, "auth.keychainHoldsSession", Bool, false, false, false)            \
   X(thirdPartyAppleUser, "thirdParty.apple.user", Text, false, false, true)                      \
   X(phoneBindBoundPhone, "phoneBind.boundPhone", Text, false, false, true)                       \
   X(cloudPhoneAreaCodesCodes, "cloud.phoneAreaCodes.codes", Data, false, false, false)           \
@@ -57,7 +60,7 @@ class AppSettings {
     bool isPrefix() const { return name.ends_with('.'); }
   };
 
-  static const std::array<Spec, 19>& table();
+  static const std::array<Spec, 20>& table();
   static const Spec& spec(Key key);
 
   // The application's own store (the platform's standard location).

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+#include <atomic>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcKeychain, "tivolan.keychain")
@@ -31,6 +33,12 @@ QString textOf(const KeychainBackend::ReadResult& result) {
   return *text;
 }
 
+// Token writes begun in this process, by any store. An erase records "nothing stored" only when no
+// token write began while it ran, since the write may land after the erase on the queue.
+std::atomic<std::uint64_t> tokenWritesBegun{0};
+
+bool erased(std::int32_t status) { return status == KeychainStatus::success || status == KeychainStatus::itemNotFound; }
+
 }  // namespace
 
 QString accountName(KeychainManaging::Key key) {
@@ -42,8 +50,21 @@ QString accountName(KeychainManaging::Key key) {
   return {};
 }
 
-KeychainManager::KeychainManager(QString service, std::shared_ptr<KeychainBackend> backend)
-    : m_service(std::move(service)), m_backend(std::move(backend)) {}
+KeychainManager::KeychainManager(QString service, std::shared_ptr<KeychainBackend> backend,
+                                 std::shared_ptr<KeychainSessionHint> sessionHint)
+    : m_service(std::move(service)), m_backend(std::move(backend)), m_sessionHint(std::move(sessionHint)) {}
+
+KeychainSessionHint::TokenRead KeychainManager::tokenRead() const {
+  if (!m_sessionHint) return {.touchBackend = true, .record = false};
+  return KeychainSessionHint::tokenRead(m_sessionHint->holdsSession(), m_sessionHint->privacyAgreed());
+}
+
+void KeychainManager::recordFound(const KeychainSessionHint::TokenRead& plan, std::int32_t status) {
+  if (!plan.record || m_sessionHint->holdsSession()) return;
+  // A failed read (a locked keyring) tells nothing: the next start asks again.
+  if (status == KeychainStatus::success) m_sessionHint->setHoldsSession(true);
+  if (status == KeychainStatus::itemNotFound) m_sessionHint->setHoldsSession(false);
+}
 
 QCoro::Task<KeychainBackend::ReadResult> KeychainManager::read(QString account) {
   QElapsedTimer timer;
@@ -71,18 +92,36 @@ QCoro::Task<> KeychainManager::replace(QString account, QString value, bool logW
   if (status != KeychainStatus::success) throw KeychainError::unhandledError(status);
 }
 
-QCoro::Task<QString> KeychainManager::load(Key key) { co_return textOf(co_await read(accountName(key))); }
+QCoro::Task<QString> KeychainManager::load(Key key) {
+  const auto plan = key == Key::token ? tokenRead() : KeychainSessionHint::TokenRead{true, false};
+  KeychainBackend::ReadResult result{KeychainStatus::itemNotFound, {}};
+  if (plan.touchBackend) result = co_await read(accountName(key));
+  if (key == Key::token) recordFound(plan, result.status);
+  co_return textOf(result);
+}
 
 QString KeychainManager::loadBlocking(Key key) {
-  const QString account = accountName(key);
-  QElapsedTimer timer;
-  timer.start();
-  const auto result = m_backend->readBlocking(m_service, account);
-  logTiming(copyCall, account, timer, result.status);
+  const auto plan = key == Key::token ? tokenRead() : KeychainSessionHint::TokenRead{true, false};
+  KeychainBackend::ReadResult result{KeychainStatus::itemNotFound, {}};
+  if (plan.touchBackend) {
+    const QString account = accountName(key);
+    QElapsedTimer timer;
+    timer.start();
+    result = m_backend->readBlocking(m_service, account);
+    logTiming(copyCall, account, timer, result.status);
+  }
+  if (key == Key::token) recordFound(plan, result.status);
   return textOf(result);
 }
 
-QCoro::Task<> KeychainManager::save(Key key, QString value) { co_await replace(accountName(key), value, true); }
+QCoro::Task<> KeychainManager::save(Key key, QString value) {
+  if (key == Key::token) {
+    // "May hold" before the item exists: a crash in between costs one needless read, never a session.
+    ++tokenWritesBegun;
+    if (m_sessionHint) m_sessionHint->setHoldsSession(true);
+  }
+  co_await replace(accountName(key), value, true);
+}
 
 std::optional<std::uint32_t> KeychainManager::parseSessionID(const QString& text) {
   qsizetype i = 0;
@@ -127,11 +166,14 @@ QCoro::Task<> KeychainManager::saveDeviceID(QString deviceID) { co_await replace
 // knows secrets may remain.
 QCoro::Task<> KeychainManager::clear() {
   std::optional<std::int32_t> failure;
-  const QString accounts[] = {accountName(Key::token), accountName(Key::uid), accountName(Key::sessionKey),
-                              m_sessionIDAccount};
+  const auto writesBefore = tokenWritesBegun.load();
+  const QString tokenAccount = accountName(Key::token);
+  const QString accounts[] = {tokenAccount, accountName(Key::uid), accountName(Key::sessionKey), m_sessionIDAccount};
   for (const auto& account : accounts) {
     const auto status = co_await remove(account);
-    if (status != KeychainStatus::success && status != KeychainStatus::itemNotFound && !failure) failure = status;
+    if (account == tokenAccount && erased(status) && m_sessionHint && tokenWritesBegun.load() == writesBefore)
+      m_sessionHint->setHoldsSession(false);
+    if (!erased(status) && !failure) failure = status;
   }
   if (failure) throw KeychainError::unhandledError(*failure);
 }

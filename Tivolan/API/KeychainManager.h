@@ -2,6 +2,7 @@
 
 #include "API/KeychainBackend.h"
 #include "API/KeychainManaging.h"
+#include "API/KeychainSessionHint.h"
 
 #include <QString>
 
@@ -9,12 +10,15 @@
 
 class KeychainQueue;
 
-// Generic-password items under one service name. No cache: every call goes to the backend.
+// Generic-password items under one service name. No cache: every call goes to the backend, except
+// that with a session hint the token item is read only when the hint says one may be stored. Every
+// write and erase of the token keeps that hint, so all stores given the same hint agree.
 class KeychainManager final : public KeychainManaging {
  public:
   static constexpr auto defaultService = "com.tivolan.app";
 
-  KeychainManager(QString service, std::shared_ptr<KeychainBackend> backend);
+  KeychainManager(QString service, std::shared_ptr<KeychainBackend> backend,
+                  std::shared_ptr<KeychainSessionHint> sessionHint = nullptr);
 
   const QString& service() const { return m_service; }
   const QString& sessionIDAccount() const { return m_sessionIDAccount; }
@@ -42,9 +46,15 @@ class KeychainManager final : public KeychainManaging {
   QCoro::Task<KeychainBackend::ReadResult> read(QString account);
   QCoro::Task<> replace(QString account, QString value, bool logWrite);
   QCoro::Task<std::int32_t> remove(QString account);
+  // The hint's plan for one token read; reads everything when there is no hint.
+  KeychainSessionHint::TokenRead tokenRead() const;
+  // Records what a read found, unless the hint was recorded meanwhile (a sign-in or logout then
+  // knows better than a read queued before it).
+  void recordFound(const KeychainSessionHint::TokenRead& plan, std::int32_t status);
 
   QString m_service;
   QString m_sessionIDAccount = QStringLiteral("session_id");
   QString m_deviceIDAccount = QStringLiteral("device_did");
   std::shared_ptr<KeychainBackend> m_backend;
+  std::shared_ptr<KeychainSessionHint> m_sessionHint;
 };

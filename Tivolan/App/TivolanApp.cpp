@@ -14,6 +14,7 @@
 #include "API/LocalAnalyticsBackend.h"
 #include "API/NodeService.h"
 #include "API/QtKeychainBackend.h"
+#include "API/SettingsSessionHint.h"
 #include "API/SettingsViewModel.h"
 #include "API/TokenResponse.h"
 #include "API/UserService.h"
@@ -106,10 +107,10 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
     : QObject(parent), m_options(std::move(options)), m_replacements(std::move(replacements)) {
   const bool rendering = m_options.renderPng.has_value();
   if (!m_replacements.settingsPath.isEmpty()) {
-    m_settings = std::make_unique<AppSettings>(m_replacements.settingsPath);
+    m_settings = std::make_shared<AppSettings>(m_replacements.settingsPath);
   } else {
-    m_settings = rendering ? std::make_unique<AppSettings>(m_renderDir.filePath(QStringLiteral("settings.ini")))
-                           : std::make_unique<AppSettings>();
+    m_settings = rendering ? std::make_shared<AppSettings>(m_renderDir.filePath(QStringLiteral("settings.ini")))
+                           : std::make_shared<AppSettings>();
   }
   m_clock = m_replacements.clock ? m_replacements.clock : std::make_shared<SystemClock>();
   m_runner = PlatformFactory::makeCommandRunner();
@@ -163,7 +164,8 @@ void TivolanApp::buildServices() {
     m_keychainBackend = std::make_shared<QtKeychainBackend>();
   }
   const QString service = QString::fromLatin1(KeychainManager::defaultService);
-  m_keychainA = std::make_shared<KeychainManager>(service, m_keychainBackend);
+  m_sessionHint = std::make_shared<SettingsSessionHint>(m_settings);
+  m_keychainA = std::make_shared<KeychainManager>(service, m_keychainBackend, m_sessionHint);
   m_deviceIdentity = std::make_shared<DeviceIdentity>(m_keychainA);
   m_authService = m_replacements.authService ? m_replacements.authService
                                              : std::make_shared<AuthService>(m_apiClient, m_deviceIdentity);
@@ -171,7 +173,7 @@ void TivolanApp::buildServices() {
   m_nodeService = m_replacements.nodeService ? m_replacements.nodeService : std::make_shared<NodeService>(m_apiClient);
   m_inviteService =
       m_replacements.inviteService ? m_replacements.inviteService : std::make_shared<InviteService>(m_apiClient);
-  m_keychainB = std::make_shared<KeychainManager>(service, m_keychainBackend);
+  m_keychainB = std::make_shared<KeychainManager>(service, m_keychainBackend, m_sessionHint);
 
   const auto dataDir = !m_replacements.dataDirectory.isEmpty() ? m_replacements.dataDirectory
                        : rendering                             ? m_renderDir.path()
@@ -234,8 +236,8 @@ void TivolanApp::buildViewModels() {
   m_accountDeleteReturnProbe = std::make_shared<AccountDeleteReturnProbe>(m_userService);
   m_profileViewModel = std::make_unique<ProfileViewModel>(m_userService.get(), m_keychainA, m_authService.get(),
                                                           *m_analytics, *m_settings, *m_clock);
-  m_keychainC =
-      std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), m_keychainBackend);
+  m_keychainC = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService),
+                                                  m_keychainBackend, m_sessionHint);
   m_webAuthRunner = PlatformFactory::makeWebAuthSessionRunner(*m_desktopUrls);
   m_authViewModel = std::make_unique<AuthViewModel>(
       m_authService, m_keychainC, *m_analytics,

@@ -53,6 +53,7 @@ class InviteService;
 class InviteViewModel;
 class KeychainBackend;
 class KeychainManager;
+class KeychainSessionHint;
 class LocalAnalyticsBackend;
 class MembershipViewModel;
 class NodeService;
@@ -170,8 +171,8 @@ class TivolanApp : public QObject {
 
   LaunchOptions m_options;
   Replacements m_replacements;
-  QTemporaryDir m_renderDir;  // render mode keeps the user's settings, keychain and proxy untouched
-  std::unique_ptr<AppSettings> m_settings;
+  QTemporaryDir m_renderDir;                // render mode keeps the user's settings, keychain and proxy untouched
+  std::shared_ptr<AppSettings> m_settings;  // shared with the keychain stores' session hint
   std::shared_ptr<Clock> m_clock;
   std::unique_ptr<CommandRunner> m_runner;
   std::shared_ptr<DesktopUrlOpening> m_desktopUrls;
@@ -181,9 +182,10 @@ class TivolanApp : public QObject {
   // Services on one API client.
   std::shared_ptr<APIClient> m_apiClient;
   std::shared_ptr<KeychainBackend> m_keychainBackend;
-  std::shared_ptr<KeychainManager> m_keychainA;  // profile view model, usage-report composer
-  std::shared_ptr<KeychainManager> m_keychainB;  // VPN manager
-  std::shared_ptr<KeychainManager> m_keychainC;  // sign-in view model, start-up wiring
+  std::shared_ptr<KeychainSessionHint> m_sessionHint;  // one for every store, so all agree
+  std::shared_ptr<KeychainManager> m_keychainA;        // profile view model, usage-report composer
+  std::shared_ptr<KeychainManager> m_keychainB;        // VPN manager
+  std::shared_ptr<KeychainManager> m_keychainC;        // sign-in view model, start-up wiring
   std::shared_ptr<DeviceIdentity> m_deviceIdentity;
   std::shared_ptr<AuthServiceProtocol> m_authService;
   std::shared_ptr<UserServiceProtocol> m_userService;

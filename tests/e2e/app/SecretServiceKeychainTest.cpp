@@ -1,14 +1,17 @@
 // Runs against a real Secret Service; started by run-secret-service-test.sh inside a private
 // D-Bus session with a throw-away gnome-keyring.
+#include "API/AppSettings.h"
 #include "API/DeviceIdentity.h"
 #include "API/KeychainManager.h"
 #include "API/KeychainQueue.h"
 #include "API/QtKeychainBackend.h"
+#include "API/SettingsSessionHint.h"
 #include "support/AwaitTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
@@ -77,6 +80,29 @@ TEST_F(SecretServiceKeychainTest, BlockingReadIsServedByTheQueueAfterQueuedWrite
 
   await(std::move(firstWrite));
   await(std::move(secondWrite));
+  await(keychain->clear());
+}
+
+// Stores that keep the session hint in one settings file, one per run of the app: a sign-in is
+// found by the next run, a logout leaves the next run without asking the Secret Service.
+TEST_F(SecretServiceKeychainTest, TheSessionHintFollowsTheTokenAcrossRuns) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("settings.ini"));
+  const auto storeOfARun = [&] {
+    auto settings = std::make_shared<AppSettings>(path);
+    settings->setBool(AppSettings::Key::hasAgreedPrivacy, true);
+    return std::make_shared<KeychainManager>(service, std::make_shared<QtKeychainBackend>(),
+                                             std::make_shared<SettingsSessionHint>(settings));
+  };
+  auto signIn = storeOfARun();
+  await(signIn->save(Key::token, QStringLiteral("bearer-1")));
+  EXPECT_EQ(storeOfARun()->loadBlocking(Key::token), QStringLiteral("bearer-1"));
+
+  await(signIn->clear());
+  // An item no store of the app would leave after a logout: the next run does not see it, so it
+  // did not ask.
+  await(keychain->save(Key::token, QStringLiteral("left-behind")));
+  EXPECT_THROW(storeOfARun()->loadBlocking(Key::token), KeychainError);
   await(keychain->clear());
 }
 

@@ -32,7 +32,7 @@ TEST_F(AppSettingsTest, TableMatchesTheKnownKeys) {
     names.insert(name);
     EXPECT_EQ(&AppSettings::spec(spec.key), &spec);
   }
-  EXPECT_EQ(names.size(), 19);
+  EXPECT_EQ(names.size(), 20);
   const QSet<QString> clearedAtLogout{"node.latency.cache", "node.recent",         "node.list.cache",
                                       "node.selected",      "node.smartRecommend", "auth.hasPassword",
                                       "auth.loginMethod",   "invite.pendingCode"};

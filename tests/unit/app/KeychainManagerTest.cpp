@@ -1,11 +1,16 @@
+#include "API/AppSettings.h"
 #include "API/KeychainManager.h"
+#include "API/SettingsSessionHint.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorofuture.h>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -194,6 +199,159 @@ TEST_F(KeychainManagerTest, StoresWithTheSameServiceShareItems) {
   await(keychain.save(Key::uid, QStringLiteral("42")));
   EXPECT_EQ(await(other.load(Key::uid)), QStringLiteral("42"));
   EXPECT_EQ(thrownBy([&] { await(foreign.load(Key::uid)); }), KeychainError::itemNotFound());
+}
+
+// --- The session hint: whether the token item is worth reading, kept in the settings.
+
+struct TokenReadRow {
+  const char* name;
+  std::optional<bool> holdsSession;
+  bool privacyAgreed;
+  bool touchBackend;
+  bool record;
+};
+void PrintTo(const TokenReadRow& row, std::ostream* os) { *os << row.name; }
+
+class TokenReadPlan : public ::testing::TestWithParam<TokenReadRow> {};
+
+TEST_P(TokenReadPlan, ReadsOnlyWhereASessionMayBeStored) {
+  const auto& row = GetParam();
+  const auto plan = KeychainSessionHint::tokenRead(row.holdsSession, row.privacyAgreed);
+  EXPECT_EQ(plan.touchBackend, row.touchBackend);
+  EXPECT_EQ(plan.record, row.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TokenReadPlan,
+                         ::testing::Values(TokenReadRow{"unrecorded_first_launch", std::nullopt, false, false, true},
+                                           TokenReadRow{"unrecorded_earlier_build", std::nullopt, true, true, true},
+                                           TokenReadRow{"stored_before_consent", true, false, true, false},
+                                           TokenReadRow{"stored", true, true, true, false},
+                                           TokenReadRow{"none_before_consent", false, false, false, false},
+                                           TokenReadRow{"none", false, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stores over one backend and one settings file, as the app holds them.
+class HintedKeychainTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  std::shared_ptr<AppSettings> settings = std::make_shared<AppSettings>(dir.filePath(QStringLiteral("s.ini")));
+  std::shared_ptr<InMemoryKeychainBackend> backend = std::make_shared<InMemoryKeychainBackend>();
+  std::shared_ptr<KeychainBackend> backendSeen = backend;
+  KeychainManager store() {
+    return KeychainManager(QString::fromLatin1(kService), backendSeen, std::make_shared<SettingsSessionHint>(settings));
+  }
+  std::optional<bool> hint() const { return settings->optionalBool(AppSettings::Key::authKeychainHoldsSession); }
+};
+
+struct HintedReadRow {
+  const char* name;
+  std::optional<bool> hintBefore;
+  bool privacyAgreed;
+  const char* stored;                     // the token item, when there is one
+  std::optional<std::int32_t> failReads;  // a locked keyring
+  int backendReads;
+  std::optional<KeychainError> error;  // else the stored token comes back
+  std::optional<bool> hintAfter;
+};
+void PrintTo(const HintedReadRow& row, std::ostream* os) { *os << row.name; }
+
+class HintedTokenRead : public HintedKeychainTest, public ::testing::WithParamInterface<HintedReadRow> {};
+
+TEST_P(HintedTokenRead, AsksTheBackendOnlyWhenASessionMayBeStored) {
+  const auto& row = GetParam();
+  for (const bool blocking : {true, false}) {
+    SCOPED_TRACE(blocking ? "blocking read" : "awaited read");
+    settings->remove(AppSettings::Key::authKeychainHoldsSession);
+    if (row.hintBefore) settings->setBool(AppSettings::Key::authKeychainHoldsSession, *row.hintBefore);
+    settings->setBool(AppSettings::Key::hasAgreedPrivacy, row.privacyAgreed);
+    backend->items.clear();
+    if (row.stored) backend->items.insert({kService, QStringLiteral("token")}, row.stored);
+    backend->failReads = row.failReads;
+    backend->readCount = 0;
+    auto keychain = store();
+    const auto read = [&] { return blocking ? keychain.loadBlocking(Key::token) : await(keychain.load(Key::token)); };
+    if (row.error) {
+      EXPECT_EQ(thrownBy(read), *row.error);
+    } else {
+      EXPECT_EQ(read(), QString::fromUtf8(row.stored));
+    }
+    EXPECT_EQ(backend->readCount, row.backendReads);
+    EXPECT_EQ(hint(), row.hintAfter);
+  }
+}
+
+const HintedReadRow kHintedReads[] = {
+    {"first_launch", std::nullopt, false, nullptr, std::nullopt, 0, KeychainError::itemNotFound(), false},
+    {"signed_out", false, true, nullptr, std::nullopt, 0, KeychainError::itemNotFound(), false},
+    {"signed_in", true, true, "tok-1", std::nullopt, 1, std::nullopt, true},
+    {"earlier_build_signed_in", std::nullopt, true, "tok-1", std::nullopt, 1, std::nullopt, true},
+    {"earlier_build_signed_out", std::nullopt, true, nullptr, std::nullopt, 1, KeychainError::itemNotFound(), false},
+    {"earlier_build_locked_keyring", std::nullopt, true, "tok-1", -25293, 1, KeychainError::unhandledError(-25293),
+     std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HintedTokenRead, ::testing::ValuesIn(kHintedReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HintedKeychainTest, WritesAndErasesOfTheTokenKeepTheHint) {
+  auto keychain = store();
+  await(keychain.save(Key::uid, QStringLiteral("u")));
+  EXPECT_EQ(hint(), std::nullopt) << "only the token counts";
+
+  backend->failWrites = -25308;
+  EXPECT_THROW(await(keychain.save(Key::token, QStringLiteral("t"))), KeychainError);
+  EXPECT_EQ(hint(), true) << "a write that may have landed leaves \"may hold\"";
+  backend->failWrites.reset();
+  await(keychain.save(Key::token, QStringLiteral("t")));
+
+  backend->failRemoves = -25244;
+  EXPECT_THROW(await(keychain.clear()), KeychainError);
+  EXPECT_EQ(hint(), true) << "a token that could not be erased is still there to read";
+  backend->failRemoves.reset();
+  await(keychain.clear());
+  EXPECT_EQ(hint(), false);
+
+  // The next start sees the same answer through a new store.
+  backend->readCount = 0;
+  EXPECT_EQ(thrownBy([&] { store().loadBlocking(Key::token); }), KeychainError::itemNotFound());
+  EXPECT_EQ(backend->readCount, 0);
+}
+
+// Erases are held until released, so a sign-in can begin while a logout is still on the queue.
+class HeldRemoves final : public KeychainBackend {
+ public:
+  explicit HeldRemoves(std::shared_ptr<KeychainBackend> inner) : m_inner(std::move(inner)) {}
+  QCoro::Task<ReadResult> read(QString service, QString account) override {
+    co_return co_await m_inner->read(service, account);
+  }
+  QCoro::Task<std::int32_t> write(QString service, QString account, QByteArray data) override {
+    co_return co_await m_inner->write(service, account, data);
+  }
+  QCoro::Task<std::int32_t> remove(QString service, QString account) override {
+    co_await qCoro(gate.future()).waitForFinished();
+    co_return co_await m_inner->remove(service, account);
+  }
+  ReadResult readBlocking(const QString& service, const QString& account) override {
+    return m_inner->readBlocking(service, account);
+  }
+  QPromise<void> gate;
+
+ private:
+  std::shared_ptr<KeychainBackend> m_inner;
+};
+
+TEST_F(HintedKeychainTest, ATokenWrittenWhileAnEraseRunsKeepsTheHint) {
+  auto held = std::make_shared<HeldRemoves>(backend);
+  held->gate.start();
+  backendSeen = held;
+  auto logout = store();
+  auto signIn = store();
+  await(signIn.save(Key::token, QStringLiteral("old")));
+  auto erasing = logout.clear();  // the token's erase waits on the queue
+  auto writing = signIn.save(Key::token, QStringLiteral("new"));
+  held->gate.finish();
+  await(std::move(erasing));
+  await(std::move(writing));
+  ASSERT_EQ(hint(), true) << "a sign-in that began during the logout must be found at the next start";
 }
 
 }  // namespace

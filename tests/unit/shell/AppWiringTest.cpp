@@ -64,6 +64,22 @@ constexpr auto kService = "com.tivolan.app";
 struct AppRig {
   AppRig() {
     qputenv("FAKE_CORE_MODE", "serve");
+    launch();
+    measurer->outcomes = {{QStringLiteral("127.0.0.1:9"), LatencyOutcome::valued(40, 40)}};
+    nodes->reply.groups = {EndpointGroup{"JP", {endpoint(1, "RJTT", "127.0.0.1", 9)}}};
+  }
+  ~AppRig() {
+    gate.release();
+    measurer->open();
+    app.reset();
+  }
+
+  // The next run of the app: new objects over the same settings file and keychain.
+  void restart() {
+    app.reset();
+    launch();
+  }
+  void launch() {
     auto deps = core.dependencies();
     // Other cores may be up on this machine: the port is picked among those really free and not
     // claimed by another test process.
@@ -87,22 +103,20 @@ struct AppRig {
     replacements.settingsPath = dir.filePath(QStringLiteral("settings.ini"));
     replacements.dataDirectory = dir.path();
     app = std::make_unique<TivolanApp>(LaunchOptions{}, std::move(replacements));
-    measurer->outcomes = {{QStringLiteral("127.0.0.1:9"), LatencyOutcome::valued(40, 40)}};
-    nodes->reply.groups = {EndpointGroup{"JP", {endpoint(1, "RJTT", "127.0.0.1", 9)}}};
-  }
-  ~AppRig() {
-    gate.release();
-    measurer->open();
-    app.reset();
   }
 
   // A session as a sign-in leaves it in the keychain, and the node list it loads.
   void storeSession(const char* token = "tok-1") {
+    storeSessionOfAnEarlierBuild(token);
+    app->settings().setBool(AppSettings::Key::authKeychainHoldsSession, true);
+    app->authViewModel().setLoggedIn(true);
+  }
+  // The items alone, as builds did before the settings said whether a session is stored.
+  void storeSessionOfAnEarlierBuild(const char* token) {
     keychain->writeNow(kService, "token", token);
     keychain->writeNow(kService, "uid", "u-1");
     keychain->writeNow(kService, "session_id", "305419896");
     keychain->writeNow(kService, "sessionKey", QByteArray(64, 'k'));
-    app->authViewModel().setLoggedIn(true);
   }
   void loadNodes() { await(app->vpnViewModel().loadNodes(QStringLiteral("tok-1"), false)); }
   // A membership the service reports, ending at `expiresAt` (UTC, to the second).
@@ -543,5 +557,81 @@ TEST(AppWiring, DecliningConsentQuitsWithTheTunnelDownAndTheProxyBack) {
   EXPECT_EQ(rig.core.proxyNow(), rig.core.proxyBefore);
   EXPECT_TRUE(waitUntil([&] { return !rig.coreListening(); })) << "the core still serves";
 }
+
+// What one run leaves for the next start: the keychain (on Linux the Secret Service, which loads
+// GIO and may ask to unlock the keyring) is asked only when a session may be stored.
+struct NextStartRow {
+  const char* name;
+  std::function<void(AppRig&)> firstRun;
+  bool keychainAsked;
+  const char* restored;  // the session the next start restores, if any
+};
+void PrintTo(const NextStartRow& row, std::ostream* os) { *os << row.name; }
+
+class NextStart : public ::testing::TestWithParam<NextStartRow> {};
+
+TEST_P(NextStart, AsksTheKeychainOnlyWhenASessionMayBeStored) {
+  const auto& row = GetParam();
+  AppRig rig;
+  row.firstRun(rig);
+  if (HasFatalFailure()) return;
+  rig.restart();
+  rig.keychain->readCount = 0;
+  rig.app->startup().appeared();
+  EXPECT_EQ(rig.keychain->readCount > 0, row.keychainAsked) << rig.keychain->readCount << " keychain reads";
+  EXPECT_EQ(rig.app->authViewModel().isLoggedIn(), row.restored != nullptr);
+  if (row.restored) {
+    EXPECT_TRUE(waitUntil([&] { return rig.users->tokens.contains(QString::fromLatin1(row.restored)); }));
+  }
+  EXPECT_EQ(rig.app->settings().optionalBool(AppSettings::Key::authKeychainHoldsSession), row.restored != nullptr)
+      << "the start records what it found";
+}
+
+bool hintSaysNone(AppRig& r) {
+  return r.app->settings().optionalBool(AppSettings::Key::authKeychainHoldsSession) == false;
+}
+
+const NextStartRow kNextStarts[] = {
+    {"first_launch", [](AppRig&) {}, false, nullptr},
+    {"consent_given_never_signed_in",
+     [](AppRig& r) {
+       r.app->startup().appeared();
+       r.app->privacyConsent().agree();
+     },
+     false, nullptr},
+    {"signed_in",
+     [](AppRig& r) {
+       r.app->privacyConsent().agree();
+       emit r.app->authViewModel().loginSuccess(reply("tok-2"));
+       ASSERT_TRUE(waitUntil([&] { return r.stored("sessionKey").has_value(); }));
+     },
+     true, "tok-2"},
+    {"logged_out",
+     [](AppRig& r) {
+       r.app->privacyConsent().agree();
+       r.storeSession();
+       r.app->profileViewModel().logout();
+       ASSERT_TRUE(waitUntil([&] { return !r.stored("token") && hintSaysNone(r); }));
+     },
+     false, nullptr},
+    {"session_rejected_at_start",
+     [](AppRig& r) {
+       r.app->privacyConsent().agree();
+       r.storeSession("tok-old");
+       r.users->me = []() -> UserResponse { throw APIError("unauthorized", {}, {}, 401); };
+       r.app->startup().appeared();
+       ASSERT_TRUE(waitUntil([&] { return !r.stored("token") && hintSaysNone(r); }));
+     },
+     false, nullptr},
+    {"stored_by_an_earlier_build",
+     [](AppRig& r) {
+       r.app->privacyConsent().agree();
+       r.storeSessionOfAnEarlierBuild("tok-1");
+     },
+     true, "tok-1"},
+    {"earlier_build_signed_out", [](AppRig& r) { r.app->privacyConsent().agree(); }, true, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, NextStart, ::testing::ValuesIn(kNextStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
