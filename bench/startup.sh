@@ -99,7 +99,8 @@ for ((i = 1; i <= runs; i++)); do
 done
 
 ratio() { awk -v a="$1" -v f="$2" 'BEGIN {printf "%.2f", a / f}'; }
-verdict() { awk -v a="$1" -v f="$2" 'BEGIN {print (a <= 1.5 * f) ? "within 1.5x" : "ABOVE 1.5x"}'; }
+# verdict VALUE FLOOR AIM: whether VALUE is within AIM times the floor.
+verdict() { awk -v a="$1" -v f="$2" -v x="$3" 'BEGIN {print (a <= x * f) ? "within " x "x" : "ABOVE " x "x"}'; }
 
 floor_ms=$(printf '%s' "${frames[floor]}" | median)
 app_ms=$(printf '%s' "${frames[tivolan]}" | median)
@@ -111,7 +112,7 @@ echo "== start-up, $qpa, median of $runs runs taken in turns, $(nproc) CPUs, loa
 printf '%-18s %13s %17s %13s  %s\n' "" "first frame" "root view frame" "RSS idle" "loaded though not needed"
 printf '%-18s %10s ms %14s ms %10s kB  %s\n' "minimal Qt Quick" "$floor_ms" "$floor_ms" "$floor_rss" "${lates[floor]}"
 printf '%-18s %10s ms %14s ms %10s kB  %s\n' "Tivolan" "$app_ms" "$app_root_ms" "$app_rss" "${lates[tivolan]}"
-echo "first frame (splash): Tivolan / floor = $(ratio "$app_ms" "$floor_ms") ($(verdict "$app_ms" "$floor_ms"); aim: within 1.5x)"
-echo "root view on screen:  Tivolan / floor = $(ratio "$app_root_ms" "$floor_ms") ($(verdict "$app_root_ms" "$floor_ms"))"
-echo "memory once idle:     Tivolan / floor = $(ratio "$app_rss" "$floor_rss")"
+echo "first frame (splash): Tivolan / floor = $(ratio "$app_ms" "$floor_ms") ($(verdict "$app_ms" "$floor_ms" 1.3))"
+echo "root view on screen:  Tivolan / floor = $(ratio "$app_root_ms" "$floor_ms") ($(verdict "$app_root_ms" "$floor_ms" 1.5))"
+echo "memory once idle:     Tivolan / floor = $(ratio "$app_rss" "$floor_rss") ($(verdict "$app_rss" "$floor_rss" 1.4))"
 [[ ${lates[tivolan]} != *WebEngine* ]] || { echo "Qt WebEngine was loaded at start-up"; exit 1; }
