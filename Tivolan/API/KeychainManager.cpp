@@ -54,8 +54,8 @@ KeychainManager::KeychainManager(QString service, std::shared_ptr<KeychainBacken
                                  std::shared_ptr<KeychainSessionHint> sessionHint)
     : m_service(std::move(service)), m_backend(std::move(backend)), m_sessionHint(std::move(sessionHint)) {}
 
-KeychainSessionHint::TokenRead KeychainManager::tokenRead() const {
-  if (!m_sessionHint) return {.touchBackend = true, .record = false};
+KeychainSessionHint::TokenRead KeychainManager::readPlan(Key key) const {
+  if (key != Key::token || !m_sessionHint) return {.touchBackend = true, .record = false};
   return KeychainSessionHint::tokenRead(m_sessionHint->holdsSession(), m_sessionHint->privacyAgreed());
 }
 
@@ -93,15 +93,15 @@ QCoro::Task<> KeychainManager::replace(QString account, QString value, bool logW
 }
 
 QCoro::Task<QString> KeychainManager::load(Key key) {
-  const auto plan = key == Key::token ? tokenRead() : KeychainSessionHint::TokenRead{true, false};
+  const auto plan = readPlan(key);
   KeychainBackend::ReadResult result{KeychainStatus::itemNotFound, {}};
   if (plan.touchBackend) result = co_await read(accountName(key));
-  if (key == Key::token) recordFound(plan, result.status);
+  recordFound(plan, result.status);
   co_return textOf(result);
 }
 
 QString KeychainManager::loadBlocking(Key key) {
-  const auto plan = key == Key::token ? tokenRead() : KeychainSessionHint::TokenRead{true, false};
+  const auto plan = readPlan(key);
   KeychainBackend::ReadResult result{KeychainStatus::itemNotFound, {}};
   if (plan.touchBackend) {
     const QString account = accountName(key);
@@ -110,7 +110,7 @@ QString KeychainManager::loadBlocking(Key key) {
     result = m_backend->readBlocking(m_service, account);
     logTiming(copyCall, account, timer, result.status);
   }
-  if (key == Key::token) recordFound(plan, result.status);
+  recordFound(plan, result.status);
   return textOf(result);
 }
 

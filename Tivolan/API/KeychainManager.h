@@ -46,8 +46,9 @@ class KeychainManager final : public KeychainManaging {
   QCoro::Task<KeychainBackend::ReadResult> read(QString account);
   QCoro::Task<> replace(QString account, QString value, bool logWrite);
   QCoro::Task<std::int32_t> remove(QString account);
-  // The hint's plan for one token read; reads everything when there is no hint.
-  KeychainSessionHint::TokenRead tokenRead() const;
+  // What a read of `key` does: every item but the token, and every item without a hint, is read
+  // from the backend; the token as the hint says.
+  KeychainSessionHint::TokenRead readPlan(Key key) const;
   // Records what a read found, unless the hint was recorded meanwhile (a sign-in or logout then
   // knows better than a read queued before it).
   void recordFound(const KeychainSessionHint::TokenRead& plan, std::int32_t status);

@@ -1,7 +1,7 @@
 import QtQuick
 
-// A button drawn entirely by its user, for screens shown at start: the controls module would load
-// before the root view's first frame. It clicks on a left-button release inside it or on Space while
+// A button drawn entirely by its user, where the controls module is not worth loading: on the
+// screens shown at start it would load before the root view's first frame, and once loaded it stays. It clicks on a left-button release inside it or on Space while
 // it has focus, takes focus when pressed and by Tab, and reads as a button to assistive tools.
 Item {
     id: button

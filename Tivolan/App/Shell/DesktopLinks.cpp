@@ -1,18 +1,15 @@
 #include "App/Shell/DesktopLinks.h"
 
+#include "App/Shell/InstalledSingleton.h"
 #include "Platform/Clock.h"
 
-#include <QJSEngine>
 #include <QLoggingCategory>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcLinks, "tivolan.app.links")
+using Installed = InstalledSingleton<DesktopLinks>;
 
-DesktopLinks*& installed() {
-  static DesktopLinks* links = nullptr;
-  return links;
-}
+Q_LOGGING_CATEGORY(lcLinks, "tivolan.app.links")
 
 // Stands in until the composition root installs the real one: every link is refused.
 class NoDesktop final : public DesktopUrlOpening {
@@ -28,27 +25,20 @@ class NoDesktop final : public DesktopUrlOpening {
 
 DesktopLinks::DesktopLinks(DesktopUrlOpening& desktop, Clock& clock) : m_desktop(desktop), m_clock(clock) {}
 
-DesktopLinks::~DesktopLinks() {
-  if (installed() == this) installed() = nullptr;
-}
+DesktopLinks::~DesktopLinks() { Installed::uninstall(this); }
 
-void DesktopLinks::install(DesktopLinks* links) { installed() = links; }
+void DesktopLinks::install(DesktopLinks* links) { Installed::install(links); }
 
 DesktopLinks& DesktopLinks::instance() {
-  if (!installed()) {
+  return Installed::instanceOr([]() -> DesktopLinks& {
     static NoDesktop nothing;
     static SystemClock clock;
     static DesktopLinks fallback(nothing, clock);
-    installed() = &fallback;
-  }
-  return *installed();
+    return fallback;
+  });
 }
 
-DesktopLinks* DesktopLinks::create(QQmlEngine*, QJSEngine*) {
-  DesktopLinks* links = &instance();
-  QJSEngine::setObjectOwnership(links, QJSEngine::CppOwnership);
-  return links;
-}
+DesktopLinks* DesktopLinks::create(QQmlEngine*, QJSEngine*) { return Installed::forQml(instance()); }
 
 bool DesktopLinks::canOpenURL(const QUrl& url) { return m_desktop.canOpenURL(url); }
 

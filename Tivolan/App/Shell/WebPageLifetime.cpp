@@ -1,20 +1,17 @@
 #include "App/Shell/WebPageLifetime.h"
 
+#include "App/Shell/InstalledSingleton.h"
 #include "Platform/Clock.h"
 #include "Platform/MemoryRelease.h"
 
-#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcWebPages, "tivolan.app.webpages")
+using Installed = InstalledSingleton<WebPageLifetime>;
 
-WebPageLifetime*& installed() {
-  static WebPageLifetime* lifetime = nullptr;
-  return lifetime;
-}
+Q_LOGGING_CATEGORY(lcWebPages, "tivolan.app.webpages")
 
 }  // namespace
 
@@ -25,26 +22,19 @@ bool WebPageLifetime::isWebEngineFile(const QString& path) {
 WebPageLifetime::WebPageLifetime(std::shared_ptr<MemoryRelease> release, Clock& clock)
     : m_release(std::move(release)), m_clock(clock) {}
 
-WebPageLifetime::~WebPageLifetime() {
-  if (installed() == this) installed() = nullptr;
-}
+WebPageLifetime::~WebPageLifetime() { Installed::uninstall(this); }
 
-void WebPageLifetime::install(WebPageLifetime* lifetime) { installed() = lifetime; }
+void WebPageLifetime::install(WebPageLifetime* lifetime) { Installed::install(lifetime); }
 
 WebPageLifetime& WebPageLifetime::instance() {
-  if (!installed()) {
+  return Installed::instanceOr([]() -> WebPageLifetime& {
     static SystemClock clock;
     static WebPageLifetime fallback(std::make_shared<NoMemoryRelease>(), clock);
-    installed() = &fallback;
-  }
-  return *installed();
+    return fallback;
+  });
 }
 
-WebPageLifetime* WebPageLifetime::create(QQmlEngine*, QJSEngine*) {
-  WebPageLifetime* lifetime = &instance();
-  QJSEngine::setObjectOwnership(lifetime, QJSEngine::CppOwnership);
-  return lifetime;
-}
+WebPageLifetime* WebPageLifetime::create(QQmlEngine*, QJSEngine*) { return Installed::forQml(instance()); }
 
 QUrl WebPageLifetime::pageSource() {
   // Under a millisecond, once, when the first page is asked for; it must be read before WebEngine loads.
