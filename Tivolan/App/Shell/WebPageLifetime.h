@@ -18,7 +18,7 @@ class QQmlEngine;
 // Counts the web pages alive in the app. Once the last one is gone and WebEngine has had a moment
 // to tear it down, what WebEngine brought into the process goes back to the OS: the code and
 // read-only data of its libraries and of the libraries only it loaded (tens of megabytes that only
-// the next page needs, and that it then reads back from the files), and the memory its
+// the next page needs, and that it then maps again from the system's file cache), and the memory its
 // teardown freed. The composition root installs the one instance QML sees.
 class WebPageLifetime : public QObject {
   Q_OBJECT
