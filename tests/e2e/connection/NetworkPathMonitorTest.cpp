@@ -7,13 +7,13 @@
 #include "Platform/linux/NetlinkNetworkPathMonitor.h"
 #include "Platform/linux/NetworkManagerPathMonitor.h"
 
+#include "support/PrivateBus.h"
 #include "support/WaitUntil.h"
 
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <sched.h>
 
@@ -115,34 +115,6 @@ TEST_F(RouteTableTest, CancelledMonitorReportsNothingMore) {
   ASSERT_TRUE(witnessReadings.waitFor(online));
   EXPECT_EQ(cancelledReadings.seen, std::vector{offline});
 }
-
-// A dbus-daemon of the test's own, on a socket in a temporary folder.
-class PrivateBus {
- public:
-  PrivateBus() {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
-    m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address",
-                                                   QStringLiteral("--address=unix:path=%1/bus").arg(m_folder.path())});
-    waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 10s);
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    for (const QString& name : m_names) QDBusConnection::disconnectFromBus(name);
-    m_daemon.kill();
-    m_daemon.waitForFinished();
-  }
-  bool running() const { return !m_address.isEmpty(); }
-  QDBusConnection connect(const QString& name) {
-    m_names << name;
-    return QDBusConnection::connectToBus(m_address, name);
-  }
-
- private:
-  QTemporaryDir m_folder;
-  QProcess m_daemon;
-  QString m_address;
-  QStringList m_names;
-};
 
 // Answers GetAll with its properties and sends NetworkManager's change signals when told to.
 class FakeNetworkManager final : public QDBusVirtualObject {
