@@ -72,7 +72,6 @@
 #include "SignIn/AuthViewModel.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -379,8 +378,9 @@ int TivolanApp::run() {
 }
 
 void TivolanApp::startTrayPresence(QQuickWindow& shown) {
-  // Tray menus are widgets: without a QApplication (tests) there is no tray to show.
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // A window nobody can see has no place in the desktop's tray either; this also keeps test runs
+  // (all offscreen) out of the tray of whatever session bus they find.
+  if (QGuiApplication::platformName() == u"offscreen") return;
   m_tray = PlatformFactory::makeSystemTray();
   m_trayPresence = std::make_unique<TrayPresence>(
       *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },

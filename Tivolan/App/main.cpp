@@ -7,7 +7,7 @@
 #include "Connection/ProxyRecovery.h"
 #include "Platform/SceneGraphChoice.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <iostream>
 #include <memory>
@@ -48,8 +48,7 @@ int main(int argc, char* argv[]) {
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  // A QApplication, not only a GUI one: the tray icon's menu is made of widgets.
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   sceneGraph.applicationCreated();
   StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window. Named in the environment, as the style

@@ -6,7 +6,7 @@
 #include "Platform/QtNetworkInterfaceList.h"
 #include "Platform/QtNetworkPathMonitor.h"
 #include "Platform/desktop/DesktopUrlOpener.h"
-#include "Platform/desktop/QtSystemTray.h"
+#include "Platform/desktop/StatusNotifierTray.h"
 #include "Platform/desktop/WebAuthSessionRunner.h"
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeProxySettingsReader.h"
@@ -84,7 +84,7 @@ std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& op
   return std::make_shared<WebAuthSessionRunner>(opener);
 }
 
-std::unique_ptr<SystemTray> makeSystemTray() { return std::make_unique<QtSystemTray>(); }
+std::unique_ptr<SystemTray> makeSystemTray() { return std::make_unique<StatusNotifierTray>(); }
 
 std::shared_ptr<MemoryRelease> makeMemoryRelease() {
 #ifdef Q_OS_LINUX

@@ -35,7 +35,7 @@ std::unique_ptr<DesktopUrlOpening> makeDesktopUrlOpener(CommandRunner& runner);
 std::unique_ptr<SharePicking> makeSharePicker(DesktopUrlOpening& opener);
 // The browser sign-in session: the default browser plus the opened-URL return on every desktop.
 std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& opener);
-// The desktop tray and notifications. Needs a QApplication (tray menus are widgets).
+// The desktop tray (over the session bus) and notifications.
 std::unique_ptr<SystemTray> makeSystemTray();
 // Handing unused memory back to the OS; shared, as the release runs on a pool thread.
 std::shared_ptr<MemoryRelease> makeMemoryRelease();
