@@ -47,23 +47,14 @@ QString DBusMenuExporter::textDirection() const {
 QVariantMap DBusMenuExporter::properties(int id, const QStringList& names) const {
   QVariantMap all;
   switch (id) {
-    case root:
-      all = {{QStringLiteral("children-display"), QStringLiteral("submenu")}};
-      break;
+    case root: all = {{QStringLiteral("children-display"), QStringLiteral("submenu")}}; break;
     case stateItem:
       all = {{QStringLiteral("label"), menuLabel(m_texts.status)}, {QStringLiteral("enabled"), false}};
       break;
-    case separatorItem:
-      all = {{QStringLiteral("type"), QStringLiteral("separator")}};
-      break;
-    case openItem:
-      all = {{QStringLiteral("label"), menuLabel(m_texts.open)}, {QStringLiteral("enabled"), true}};
-      break;
-    case quitItem:
-      all = {{QStringLiteral("label"), menuLabel(m_texts.quit)}, {QStringLiteral("enabled"), true}};
-      break;
-    default:
-      break;
+    case separatorItem: all = {{QStringLiteral("type"), QStringLiteral("separator")}}; break;
+    case openItem: all = {{QStringLiteral("label"), menuLabel(m_texts.open)}, {QStringLiteral("enabled"), true}}; break;
+    case quitItem: all = {{QStringLiteral("label"), menuLabel(m_texts.quit)}, {QStringLiteral("enabled"), true}}; break;
+    default: break;
   }
   return only(all, names);
 }
@@ -77,8 +68,7 @@ DBusMenuLayoutItem DBusMenuExporter::layoutOf(int id, int depth, const QStringLi
 }
 
 void DBusMenuExporter::unknownId(int id) {
-  if (calledFromDBus())
-    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no menu item %1").arg(id));
+  if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no menu item %1").arg(id));
 }
 
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,

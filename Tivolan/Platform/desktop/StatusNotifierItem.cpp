@@ -23,7 +23,8 @@ TrayIconPixmaps renderIcon(const QString& svgPath, const QList<int>& sizes) {
       continue;
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
-    TrayIconPixmap pixmap{image.width(), image.height(), QByteArray(image.width() * image.height() * 4, Qt::Uninitialized)};
+    TrayIconPixmap pixmap{image.width(), image.height(),
+                          QByteArray(image.width() * image.height() * 4, Qt::Uninitialized)};
     auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
     for (int y = 0; y < image.height(); ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));

@@ -79,7 +79,8 @@ void StatusNotifierTray::show(const Texts& texts, Actions actions) {
   }
   // One name per icon, as hosts expect: the process id and a count.
   static int shownIcons = 0;
-  m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++shownIcons);
+  m_serviceName =
+      QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++shownIcons);
   if (!connection.registerService(m_serviceName))
     qCWarning(lcTray) << "tray icon's name not taken on the bus:" << connection.lastError().message();
 
@@ -92,9 +93,9 @@ void StatusNotifierTray::show(const Texts& texts, Actions actions) {
 }
 
 void StatusNotifierTray::registerWithWatcher() {
-  auto message = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
-                                                QString::fromLatin1(watcherService),
-                                                QStringLiteral("RegisterStatusNotifierItem"));
+  auto message =
+      QDBusMessage::createMethodCall(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
+                                     QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
   message << m_serviceName;
   auto* pending = new QDBusPendingCallWatcher(bus().asyncCall(message), this);
   connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* call) {

@@ -82,10 +82,13 @@ class TrayHost final : public QObject {
   Q_OBJECT
 
  public:
-  TrayHost(PrivateBus& bus, QString service) : m_bus(bus.connect(QStringLiteral("host"))), m_service(std::move(service)) {}
+  TrayHost(PrivateBus& bus, QString service)
+      : m_bus(bus.connect(QStringLiteral("host"))), m_service(std::move(service)) {}
 
-  QDBusMessage call(const char* path, const char* interface, const QString& method, const QVariantList& arguments = {}) {
-    auto message = QDBusMessage::createMethodCall(m_service, QString::fromLatin1(path), QString::fromLatin1(interface), method);
+  QDBusMessage call(const char* path, const char* interface, const QString& method,
+                    const QVariantList& arguments = {}) {
+    auto message =
+        QDBusMessage::createMethodCall(m_service, QString::fromLatin1(path), QString::fromLatin1(interface), method);
     message.setArguments(arguments);
     // Asynchronous: the tray answers on this very thread, while the wait runs its events.
     QDBusPendingCall pending = m_bus.asyncCall(message);
@@ -93,8 +96,8 @@ class TrayHost final : public QObject {
     return pending.reply();
   }
   QVariant property(const char* path, const char* interface, const QString& name) {
-    const QDBusMessage reply = call(path, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
-                                    {QString::fromLatin1(interface), name});
+    const QDBusMessage reply =
+        call(path, "org.freedesktop.DBus.Properties", QStringLiteral("Get"), {QString::fromLatin1(interface), name});
     return reply.arguments().isEmpty() ? QVariant() : qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
   }
   QDBusMessage menuEvent(int id, const QString& eventId) {
@@ -159,8 +162,8 @@ TEST(StatusNotifierTrayTest, RegistersWhenShownAndAgainWithEachNewWatcher) {
   rig.show();
 
   const QString service = rig.tray.serviceName();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^org\\.kde\\.StatusNotifierItem-%1-\\d+$")
-                                     .arg(QCoreApplication::applicationPid()))
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("^org\\.kde\\.StatusNotifierItem-%1-\\d+$").arg(QCoreApplication::applicationPid()))
                   .match(service)
                   .hasMatch())
       << service.toStdString();
@@ -274,9 +277,7 @@ TEST_P(StatusNotifierTrayClickTest, OnlyOpenQuitAndAPlainClickDoAnything) {
 
   const QString eventId = QString::fromLatin1(row.eventId);
   switch (row.call) {
-    case Call::menuEvent:
-      rig.host->menuEvent(row.id, eventId);
-      break;
+    case Call::menuEvent: rig.host->menuEvent(row.id, eventId); break;
     case Call::eventGroup: {
       const DBusMenuEvents events{{row.id, eventId, QDBusVariant(QString()), 0}};
       rig.host->call(StatusNotifierTray::menuPath, menuInterface, QStringLiteral("EventGroup"),

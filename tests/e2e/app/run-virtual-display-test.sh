@@ -65,6 +65,8 @@ done
 if grep -E "libLLVM|swrast_dri|libGLX_mesa" "/proc/$app_pid/maps" >/dev/null; then
   fail "OpenGL's software driver was loaded: $(grep -oE '[^ /]*(LLVM|swrast|mesa)[^ ]*' "/proc/$app_pid/maps" | sort -u | tr '\n' ' ')"
 fi
+# The tray's menu is drawn by the desktop: the widget library has no reason to be in the process.
+! grep -q "libQt6Widgets" "/proc/$app_pid/maps" || fail "Qt Widgets was loaded"
 
 # The app's resident memory, less the pages of WebEngine's files that another process maps too (a
 # test beside this one with a page open): only the last process that maps a page can give it back.
