@@ -1,7 +1,7 @@
 #include "API/RequestSigner.h"
 
-#include "API/AesCbcCipher.h"
 #include "API/APIError.h"
+#include "API/AesCbcCipher.h"
 #include "API/Utf8Text.h"
 
 #include <QDateTime>
