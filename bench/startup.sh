@@ -73,7 +73,7 @@ measure() {
   sleep "$idle"
   local rss late="" lib
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-  for lib in libQt6WebEngineCore libQt6ShaderTools libzbar libQt6QuickDialogs2 libQt6QuickShapes libQt6QuickTemplates2 \
+  for lib in libQt6WebEngineCore libQt6ShaderTools libzbar libQt6QuickDialogs2 libQt6QuickShapes libQt6QuickTemplates2 libcrypto libQt6Widgets \
     libQt6QuickLayouts libgio-2.0; do
     grep -q "/$lib" "/proc/$pid/maps" && late+="${late:+,}$lib"
   done

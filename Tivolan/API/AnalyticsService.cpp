@@ -7,6 +7,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcAnalytics, "tivolan.analytics")
@@ -39,8 +41,13 @@ AnalyticsService::AnalyticsService(AppSettings& settings, AnalyticsBackend& back
 bool AnalyticsService::optedOut() const { return m_settings.boolValue(AppSettings::Key::analyticsEnabled); }
 
 bool AnalyticsService::isValidEventName(const QString& name) {
-  static const QRegularExpression eventNameRegex(QStringLiteral("^[a-zA-Z][a-zA-Z0-9_]{0,39}$"));
-  if (!eventNameRegex.match(name).hasMatch()) return false;
+  // A letter, then up to 39 letters, digits or underscores, all ASCII. Checked by hand: the first
+  // event is tracked at start-up, and a regular expression there would load and JIT-compile PCRE2.
+  const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  if (name.isEmpty() || name.size() > 40 || !isLetter(name.front())) return false;
+  if (!std::all_of(name.begin() + 1, name.end(), [&](QChar c) { return isLetter(c) || isDigit(c) || c == u'_'; }))
+    return false;
   for (const auto prefix : reservedPrefixes) {
     if (name.startsWith(QStringView(prefix))) return false;
   }

@@ -28,7 +28,7 @@ class RequestSigner {
                 std::chrono::milliseconds transferTimeout = std::chrono::seconds(60));
 
   // Throws APIError: "invalid_configuration" for an empty secret (nothing would be secret about
-  // the signature, and the AES key would be all zero bytes), "encrypt_failed"/"crypt_failed".
+  // the signature, and the AES key would be all zero bytes), "crypt_failed" when the cipher fails.
   PreparedRequest buildSecureRequest(const QString& method, const QUrl& url, const std::optional<QString>& body,
                                      const std::optional<QString>& token) const;
 

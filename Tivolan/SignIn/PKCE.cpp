@@ -3,14 +3,14 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include <openssl/rand.h>
+#include <vector>
 
 QByteArray PKCE::secureRandomBytes(int count) {
-  QByteArray bytes(count, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1) {
-    for (char& byte : bytes) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
-  }
-  return bytes;
+  if (count <= 0) return {};
+  // The system's generator (the kernel's): fit for verifiers and nonces.
+  std::vector<quint32> words((static_cast<std::size_t>(count) + 3) / 4);
+  QRandomGenerator::system()->fillRange(words.data(), static_cast<qsizetype>(words.size()));
+  return QByteArray(reinterpret_cast<const char*>(words.data()), count);
 }
 
 QString PKCE::base64URL(const QByteArray& bytes) {
