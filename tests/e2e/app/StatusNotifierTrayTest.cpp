@@ -77,6 +77,33 @@ class FakeWatcher final : public QObject {
   QStringList m_registered;
 };
 
+// The desktop's notification service: keeps what it was asked to show.
+class FakeNotifications final : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  explicit FakeNotifications(PrivateBus& bus) : m_bus(bus.connect(QStringLiteral("notifications"))) {
+    m_published = m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                       QDBusConnection::ExportScriptableContents) &&
+                  m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+  }
+  bool published() const { return m_published; }
+
+  Q_SCRIPTABLE uint Notify(const QString& appName, uint /*replacesId*/, const QString& /*icon*/, const QString& summary,
+                           const QString& body, const QStringList& /*actions*/, const QVariantMap& /*hints*/,
+                           int /*timeout*/) {
+    shown.append({appName, summary, body});
+    return shown.size();
+  }
+
+  QList<QStringList> shown;
+
+ private:
+  QDBusConnection m_bus;
+  bool m_published = false;
+};
+
 // The host's side: calls the item and its menu, and keeps the signals they send.
 class TrayHost final : public QObject {
   Q_OBJECT
@@ -379,6 +406,22 @@ TEST(StatusNotifierTrayTest, IconTravelsAsArgbPixelsInNetworkOrderAtEachSize) {
     EXPECT_NEAR(face[3], 0xC7, 8) << pixmap.width;
   }
   EXPECT_EQ(sides, (QList<int>{22, 32, 48, 64}));
+}
+
+TEST(StatusNotifierTrayTest, NotificationReachesTheDesktopsService) {
+  TrayRig rig;
+  SKIP_WITHOUT_BUS(rig);
+  // With no tray host, as on plain GNOME: the notification is all the desktop gets.
+  EXPECT_FALSE(rig.tray.isAvailable());
+  EXPECT_FALSE(rig.tray.notify(QStringLiteral("Still connected"), QStringLiteral("The proxy stays on.")));
+
+  FakeNotifications notifications(rig.bus);
+  ASSERT_TRUE(notifications.published());
+  EXPECT_TRUE(rig.tray.notify(QStringLiteral("Still connected"), QStringLiteral("The proxy stays on.")));
+  ASSERT_TRUE(waitUntil([&] { return !notifications.shown.isEmpty(); }, 10s));
+  EXPECT_EQ(notifications.shown.first(),
+            (QStringList{QGuiApplication::applicationDisplayName(), QStringLiteral("Still connected"),
+                         QStringLiteral("The proxy stays on.")}));
 }
 
 }  // namespace
