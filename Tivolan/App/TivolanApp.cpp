@@ -385,7 +385,8 @@ void TivolanApp::startTrayPresence(QQuickWindow& shown) {
   m_trayPresence = std::make_unique<TrayPresence>(
       *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
       SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
-  m_trayPresence->start();
+  // The icon itself goes in once the window is up (didFinishLaunching): asking the session bus
+  // whether a tray is there takes round trips the first frame need not wait for.
   connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
   connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this,
           [this] { m_trayPresence->refresh(); });
@@ -417,6 +418,7 @@ void TivolanApp::reportRootViewFrame() {
 }
 
 void TivolanApp::didFinishLaunching() {
+  if (m_trayPresence) m_trayPresence->start();
   PosterFont::registerFonts();
   m_crashReporter->start();
 }

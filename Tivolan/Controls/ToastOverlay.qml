@@ -19,10 +19,17 @@ Item {
         return !!value && value.text !== undefined && value.text !== ""
     }
     onMessageChanged: if (isMessage(message)) shown = message
-    Component.onCompleted: if (isMessage(message)) shown = message
+    // Set once the overlay is complete: a card made after that (for the first message) comes in as
+    // cards always do; one made with the overlay (a message from the start) stands at once.
+    property bool completed: false
+    Component.onCompleted: {
+        if (isMessage(message))
+            shown = message
+        completed = true
+    }
 
     z: 999
-    visible: card.opacity > 0
+    visible: cardLoader.item !== null && cardLoader.item.opacity > 0
 
     function iconFor(type) {
         switch (type) {
@@ -34,73 +41,88 @@ Item {
         }
     }
 
-    Item {
-        id: card
-        objectName: "toastCard"
-        readonly property real travel: height + 40
-        x: (root.width - width) / 2
-        y: root.alignTop ? 62 - (root.present ? 0 : travel) : root.height - 12 - height + (root.present ? 0 : travel)
-        width: Math.min(row.implicitWidth + 48, root.width - 32)
-        height: row.implicitHeight + 32
-        opacity: root.present ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
-        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+    // The card is made the first time a message comes: most runs never show one, and every window
+    // holds several of these overlays.
+    // Not sized: a sized loader would size the card to the whole overlay.
+    Loader {
+        id: cardLoader
+        active: root.shown !== undefined && root.shown !== null
+        sourceComponent: card
+    }
 
-        SoftShadow {
-            anchors.fill: parent
-            radius: 24
-            spread: 20
-            offsetY: 8
-            strength: 0.2
-        }
-        Rectangle {
-            id: cardShape
-            anchors.fill: parent
-            radius: 24
-            // The blur material beneath, then "SurfaceElevated" at 60 %.
-            color: Qt.rgba(0.10, 0.10, 0.11, 0.82)
-            Rectangle {
+    Component {
+        id: card
+        Item {
+            id: cardItem
+            objectName: "toastCard"
+            readonly property real travel: height + 40
+            readonly property bool showing: root.present && arrived
+            property bool arrived: !root.completed
+            Component.onCompleted: arrived = true
+            x: (root.width - width) / 2
+            y: root.alignTop ? 62 - (showing ? 0 : travel) : root.height - 12 - height + (showing ? 0 : travel)
+            width: Math.min(row.implicitWidth + 48, root.width - 32)
+            height: row.implicitHeight + 32
+            opacity: showing ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+
+            SoftShadow {
                 anchors.fill: parent
                 radius: 24
-                color: Qt.rgba(AppColors.surfaceElevated.r, AppColors.surfaceElevated.g, AppColors.surfaceElevated.b, 0.6)
+                spread: 20
+                offsetY: 8
+                strength: 0.2
             }
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-        }
-
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 8
-
-            Item {
-                width: 20
-                height: 20
-                anchors.verticalCenter: parent.verticalCenter
-                Image {
-                    id: icon
-                    objectName: "toastIcon"
+            Rectangle {
+                id: cardShape
+                anchors.fill: parent
+                radius: 24
+                // The blur material beneath, then "SurfaceElevated" at 60 %.
+                color: Qt.rgba(0.10, 0.10, 0.11, 0.82)
+                Rectangle {
                     anchors.fill: parent
-                    sourceSize.width: 40; sourceSize.height: 40
-                    fillMode: Image.PreserveAspectFit
-                    source: root.shown ? root.iconFor(root.shown.type) : ""
+                    radius: 24
+                    color: Qt.rgba(AppColors.surfaceElevated.r, AppColors.surfaceElevated.g, AppColors.surfaceElevated.b, 0.6)
                 }
             }
-            Text {
-                objectName: "toastText"
-                textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.width - 32 - 48 - 28)
-                text: root.shown ? root.shown.text : ""
-                color: AppColors.labelPrimary
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+            }
+
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 8
+
+                Item {
+                    width: 20
+                    height: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    Image {
+                        id: icon
+                        objectName: "toastIcon"
+                        anchors.fill: parent
+                        sourceSize.width: 40; sourceSize.height: 40
+                        fillMode: Image.PreserveAspectFit
+                        source: root.shown ? root.iconFor(root.shown.type) : ""
+                    }
+                }
+                Text {
+                    objectName: "toastText"
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, root.width - 32 - 48 - 28)
+                    text: root.shown ? root.shown.text : ""
+                    color: AppColors.labelPrimary
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
             }
         }
     }

@@ -55,6 +55,8 @@ TestCase {
         compare(under.clicks, 1)   // nothing takes clicks without a message
 
         toast.message = { "text": "Connected", "type": ToastMessage.Success }
+        // The first card is made for this message, and still comes in: it fades in from nothing.
+        verify(findChild(toast, "toastCard").opacity < 1, "the first card appears without its fade")
         tryCompare(findChild(toast, "toastCard"), "opacity", 1)
         compare(textOf(toast).text, "Connected")
         compare(findChild(toast, "toastIcon").source.toString(), "qrc:/images/icon_toast_success.svg")

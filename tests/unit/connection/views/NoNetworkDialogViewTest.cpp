@@ -81,6 +81,21 @@ TEST_F(NoNetworkDialogTest, BackdropKeepsItOpenAndTheButtonClosesIt) {
   EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(3))) << "fades out";
 }
 
+// The card is made only while the dialog shows; made as it opens, it still zooms in.
+TEST_F(NoNetworkDialogTest, CardIsMadeWhenItOpensAndZoomsIn) {
+  auto* dialog = root->findChild<QQuickItem*>("dialog");
+  ASSERT_TRUE(dialog);
+  vm()->setProperty("showNoNetworkDialog", false);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(3)));
+  EXPECT_FALSE(root->findChild<QQuickItem*>("noNetwork.card")) << "the faded-out card is dropped";
+
+  vm()->setProperty("showNoNetworkDialog", true);
+  auto* card = root->findChild<QQuickItem*>("noNetwork.card");
+  ASSERT_TRUE(card);
+  EXPECT_LT(card->scale(), 1.0) << "the card appeared without its zoom";
+  EXPECT_TRUE(waitUntil([&] { return card->scale() == 1.0 && dialog->opacity() == 1.0; }, std::chrono::seconds(3)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
