@@ -26,6 +26,10 @@ Window {
 
     // The root view came on screen (at start and after every reopening).
     signal contentAppeared()
+    // The root view was built: the next frame shows it. Said at once, so the frame that follows is
+    // the one counted; built inside the engine's load() (a picture, a reopened window), it comes
+    // before anything is connected, and contentAppeared stands for it.
+    signal contentBuilt()
 
     width: 402
     minimumWidth: 402
@@ -81,10 +85,13 @@ Window {
                                                  Object.assign({ "initialTab": window.initialTab,
                                                                  "coverRects": Qt.binding(() => layers.coverRects) },
                                                                window.rootView))
-                // From the event loop, never inside the engine's load(): the composition root
-                // connects to the signal once load() has returned.
+                // contentAppeared from the event loop, never inside the engine's load(): the
+                // composition root connects to it once load() has returned.
                 // Qt 6.4's tooling takes Qt.callLater for a plain value, not a method.
-                onLoaded: Qt.callLater(() => window.contentAppeared()) // qmllint disable type
+                onLoaded: {
+                    window.contentBuilt()
+                    Qt.callLater(() => window.contentAppeared()) // qmllint disable type
+                }
             }
 
             FadingLayer {

@@ -370,6 +370,7 @@ int TivolanApp::run() {
   }
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
+  connect(shown, SIGNAL(contentBuilt()), this, SLOT(reportRootViewFrame()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
   startTrayPresence(*shown);
   if (m_options.testControl) new TestControl(*shown, this);

@@ -29,7 +29,9 @@ Item {
     }
 
     z: 999
-    visible: cardLoader.item !== null && cardLoader.item.opacity > 0
+    // The card's opacity, told by the card once it is made.
+    property real cardOpacity: 0
+    visible: cardOpacity > 0
 
     function iconFor(type) {
         switch (type) {
@@ -59,6 +61,7 @@ Item {
             readonly property bool showing: root.present && arrived
             property bool arrived: !root.completed
             Component.onCompleted: arrived = true
+            Binding { target: root; property: "cardOpacity"; value: cardItem.opacity }
             x: (root.width - width) / 2
             y: root.alignTop ? 62 - (showing ? 0 : travel) : root.height - 12 - height + (showing ? 0 : travel)
             width: Math.min(row.implicitWidth + 48, root.width - 32)

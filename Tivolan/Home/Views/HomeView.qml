@@ -108,25 +108,30 @@ Item {
                           : home.language === AppLanguage.English ? "qrc:/images/app_text_logo_en.svg"
                                                 : "qrc:/images/app_text_logo_zh.svg"
                 }
-                Row {
+                // Made while the network is down, as the speeds and the timer are made while
+                // connected: the home view is built at start, when none of them shows.
+                Loader {
                     objectName: "home.networkNotice"
-                    visible: home.vpn.networkMonitor && home.vpn.networkMonitor.state === NetworkState.Disconnected
+                    active: home.vpn.networkMonitor && home.vpn.networkMonitor.state === NetworkState.Disconnected
+                    visible: active
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Image {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20
-                        height: 20
-                        source: "qrc:/images/icon_wifi_warning.svg"
-                        sourceSize.width: 40; sourceSize.height: 40
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTrId("home.networkUnavailable")
-                        color: AppColors.labelSecondary
-                        font.pixelSize: 12
+                    sourceComponent: Row {
+                        spacing: 4
+                        Image {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            source: "qrc:/images/icon_wifi_warning.svg"
+                            sourceSize.width: 40; sourceSize.height: 40
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTrId("home.networkUnavailable")
+                            color: AppColors.labelSecondary
+                            font.pixelSize: 12
+                        }
                     }
                 }
             }
@@ -181,40 +186,46 @@ Item {
                                                              && c.y + c.height >= r.y + r.height)
                         }
                     }
-                    Column {
+                    Loader {
                         objectName: "home.speeds"
-                        visible: home.activeLook
+                        active: home.activeLook
+                        visible: active
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        spacing: 6
-                        // Two fixed rows: a new speed text changes one text, it builds nothing.
-                        SpeedRow { icon: "qrc:/images/icon_upload.svg"; value: home.vpn.uploadSpeed }
-                        SpeedRow { icon: "qrc:/images/icon_download.svg"; value: home.vpn.downloadSpeed }
+                        sourceComponent: Column {
+                            spacing: 6
+                            // Two fixed rows: a new speed text changes one text, it builds nothing.
+                            SpeedRow { icon: "qrc:/images/icon_upload.svg"; value: home.vpn.uploadSpeed }
+                            SpeedRow { icon: "qrc:/images/icon_download.svg"; value: home.vpn.downloadSpeed }
+                        }
                     }
                 }
 
                 Item { width: 1; height: 20; visible: home.activeLook }
-                Column {
+                Loader {
                     objectName: "home.connectionTimer"
-                    visible: home.activeLook
+                    active: home.activeLook
+                    visible: active
                     width: parent.width
-                    height: 54
-                    spacing: 4
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTrId("home.connectionDuration")
-                        color: Qt.rgba(0.635, 0.62, 0.612, 1)
-                        font.pixelSize: 15
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: home.vpn.formattedTime
-                        color: AppColors.labelPrimary
-                        font.pixelSize: 28
-                        font.weight: Font.Medium
-                        font.family: "DejaVu Sans Mono"
+                    sourceComponent: Column {
+                        height: 54
+                        spacing: 4
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTrId("home.connectionDuration")
+                            color: Qt.rgba(0.635, 0.62, 0.612, 1)
+                            font.pixelSize: 15
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: home.vpn.formattedTime
+                            color: AppColors.labelPrimary
+                            font.pixelSize: 28
+                            font.weight: Font.Medium
+                            font.family: "DejaVu Sans Mono"
+                        }
                     }
                 }
 
