@@ -24,6 +24,9 @@ Window {
     property bool stillPicture: false
     property int initialTab: 0
 
+    // Behind the splash, the root view's pictures are decoded off the GUI thread.
+    Binding { target: ImageDecoding; property: "offThread"; value: window.showSplash && !window.stillPicture }
+
     // The root view came on screen (at start and after every reopening).
     signal contentAppeared()
     // The root view was built: the next frame shows it. Said at once, so the frame that follows is

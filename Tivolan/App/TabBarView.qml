@@ -57,6 +57,7 @@ Item {
                     }
                     // Icon over title, the pair centred in the button on whole pixels.
                     Image {
+                        asynchronous: ImageDecoding.offThread
                         id: icon
                         x: Math.round((tabButton.width - width) / 2)
                         y: Math.round((tabButton.height - height - 4 - title.height) / 2)

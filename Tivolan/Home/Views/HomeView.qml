@@ -44,6 +44,7 @@ Item {
         anchors.right: parent ? parent.right : undefined
         spacing: 4
         Image {
+            asynchronous: ImageDecoding.offThread
             id: speedIcon
             anchors.verticalCenter: parent.verticalCenter
             width: 16
@@ -98,6 +99,7 @@ Item {
                 width: parent.width - 32
                 height: 36
                 Image {
+                    asynchronous: ImageDecoding.offThread
                     objectName: "home.textLogo"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
@@ -119,6 +121,7 @@ Item {
                     sourceComponent: Row {
                         spacing: 4
                         Image {
+                            asynchronous: ImageDecoding.offThread
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 20

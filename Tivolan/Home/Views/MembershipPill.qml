@@ -22,6 +22,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Image {
+            asynchronous: ImageDecoding.offThread
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16

@@ -46,6 +46,7 @@ Item {
                 }
             }
             Image {
+                asynchronous: ImageDecoding.offThread
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -80,6 +81,8 @@ Item {
         }
 
         Image {
+
+            asynchronous: ImageDecoding.offThread
             id: errorIcon
             objectName: "home.routeError"
             visible: entry.showsError
@@ -90,6 +93,7 @@ Item {
             sourceSize.width: 40; sourceSize.height: 40
         }
         Image {
+            asynchronous: ImageDecoding.offThread
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16

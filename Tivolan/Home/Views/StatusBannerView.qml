@@ -1,4 +1,5 @@
 import QtQuick
+import Tivolan.Design
 
 // The no-membership card: a crown and the offer text on a dark card with two decorations, the
 // whole card one button.
@@ -24,6 +25,7 @@ Item {
             color: Qt.rgba(0.188, 0.180, 0.184, 1)
         }
         Image {
+            asynchronous: ImageDecoding.offThread
             x: 124
             y: 0
             width: 135
@@ -32,6 +34,7 @@ Item {
             sourceSize.width: 135; sourceSize.height: 75
         }
         Image {
+            asynchronous: ImageDecoding.offThread
             x: 238
             y: 0
             width: 101
@@ -48,6 +51,8 @@ Item {
             spacing: 9
 
             Image {
+
+                asynchronous: ImageDecoding.offThread
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 24
