@@ -237,23 +237,31 @@ Item {
                     height: home.activeLook ? 20 : 40
                     visible: banner.visible || connectButton.visible
                 }
-                StatusBannerView {
+                // The offer and the connect button each show for one kind of membership; each is
+                // made when its kind comes (a first launch has neither).
+                Loader {
                     id: banner
                     objectName: "home.banner"
-                    visible: home.membershipKind === MembershipState.NoMembership
+                    active: home.membershipKind === MembershipState.NoMembership
+                    visible: active
                     width: parent.width
-                    onClicked: home.handleTimerTap()
+                    sourceComponent: StatusBannerView {
+                        onClicked: home.handleTimerTap()
+                    }
                 }
-                Item {
+                Loader {
                     id: connectButton
-                    visible: home.membershipKind === MembershipState.MemberActive
+                    active: home.membershipKind === MembershipState.MemberActive
+                    visible: active
                     width: parent.width
-                    height: 58
-                    ConnectButton {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        vpn: home.vpn
-                        loggedIn: home.loggedIn
-                        onSignInRequested: home.sheets.showAuthSheet = true
+                    sourceComponent: Item {
+                        height: 58
+                        ConnectButton {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            vpn: home.vpn
+                            loggedIn: home.loggedIn
+                            onSignInRequested: home.sheets.showAuthSheet = true
+                        }
                     }
                 }
 
