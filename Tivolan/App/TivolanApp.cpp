@@ -134,6 +134,9 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   AppWiring::connectParts(*this);
 
   m_engine = std::make_unique<QQmlApplicationEngine>();
+  // The app has no per-platform or per-locale variants of its QML files ("+selector" folders): the
+  // application engine's file selector would look for them at every address the engine resolves.
+  for (auto* interceptor : m_engine->urlInterceptors()) m_engine->removeUrlInterceptor(interceptor);
   m_incubation = std::make_unique<SlicedIncubationController>();
   m_engine->setIncubationController(m_incubation.get());
   // Where the app's QML modules keep their qmldir files.
