@@ -1,13 +1,9 @@
 #include "API/CrashReporter.h"
 
-#include "Common/PrivateFiles.h"
-
 #include "API/AppVersion.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -27,9 +23,9 @@ void CrashReporter::start() {
     std::lock_guard lock(m_mutex);
     if (m_started) return;
     m_started = true;
-    PrivateFiles::makeFolder(m_directory);
+    // Read now, before the new marker is queued: later writes of this run cannot change it.
     m_crashedBefore = QFile::exists(markerFilePath());
-    if (!PrivateFiles::writeWhole(markerFilePath(), {})) qCWarning(lcCrash) << "cannot write the run marker";
+    m_writer.write(markerFilePath(), {});
     for (const auto& [key, value] : defaultKeys()) m_customKeys.insert(key, value);
   }
   writeContext();
@@ -60,9 +56,15 @@ bool CrashReporter::didCrashOnPreviousExecution() const {
 }
 
 void CrashReporter::markCleanExit() {
-  std::lock_guard lock(m_mutex);
-  if (m_started) QFile::remove(markerFilePath());
+  {
+    std::lock_guard lock(m_mutex);
+    // Queued behind the marker's write, so a quit right after start() cannot leave it behind.
+    if (m_started) m_writer.remove(markerFilePath());
+  }
+  m_writer.waitForDone();
 }
+
+void CrashReporter::waitForWrites() { m_writer.waitForDone(); }
 
 QList<std::pair<QString, QString>> CrashReporter::defaultKeys(const std::optional<QString>& bundleVersion,
                                                               const std::optional<QString>& shortVersion) {
@@ -85,6 +87,5 @@ void CrashReporter::writeContext() {
   for (auto it = m_customKeys.cbegin(); it != m_customKeys.cend(); ++it) {
     context["keys"][it.key().toStdString()] = it.value().toStdString();
   }
-  if (!PrivateFiles::writeWhole(contextFilePath(), QByteArray::fromStdString(context.dump(2))))
-    qCWarning(lcCrash) << "cannot write" << contextFilePath();
+  m_writer.write(contextFilePath(), QByteArray::fromStdString(context.dump(2)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/CrashReporting.h"
+#include "Common/SerialFileWriter.h"
 
 #include <QMap>
 #include <QString>
@@ -10,7 +11,9 @@
 
 // Local crash-report collection. While collecting, a marker file says the process is running; a
 // marker left from an earlier run means that run ended without a clean exit. The report context
-// (user id and custom keys) is kept next to it as JSON, ready to go with a report.
+// (user id and custom keys) is kept next to it as JSON, ready to go with a report. The files are
+// written on a thread of their own (start() comes right after the first frame, where a synced write
+// would hold up the window); a clean exit waits for them.
 class CrashReporter final : public CrashReporting {
  public:
   static constexpr auto sdkVersionKey = "crash_sdk_version";
@@ -23,8 +26,10 @@ class CrashReporter final : public CrashReporting {
   void setCustomValue(const QString& key, const QString& value) override;
   bool didCrashOnPreviousExecution() const override;
 
-  // Call at a clean quit.
+  // Call at a clean quit: removes the marker once every earlier write is done.
   void markCleanExit();
+  // Returns once the files asked for so far are written.
+  void waitForWrites();
 
   // Keys attached to every report, in order: env, build, app_version (only when known), SDK version.
   static QList<std::pair<QString, QString>> defaultKeys(const std::optional<QString>& bundleVersion,
@@ -43,4 +48,6 @@ class CrashReporter final : public CrashReporting {
   bool m_crashedBefore = false;
   QString m_userID;
   QMap<QString, QString> m_customKeys;
+  // Last, so it is gone first: its jobs carry what they write and never reach back here.
+  SerialFileWriter m_writer;
 };

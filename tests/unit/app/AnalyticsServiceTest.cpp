@@ -207,6 +207,8 @@ TEST(CrashReporterTest, RunWithoutCleanExitIsSeenAsACrashByTheNext) {
     first.start();
     EXPECT_FALSE(first.didCrashOnPreviousExecution());
     first.setUserID(QStringLiteral("u-5"));
+    first.waitForWrites();
+    EXPECT_TRUE(QFile::exists(first.markerFilePath()));
     QFile context(first.contextFilePath());
     ASSERT_TRUE(context.open(QIODevice::ReadOnly));
     const auto json = nlohmann::json::parse(context.readAll().toStdString());
@@ -224,6 +226,9 @@ TEST(CrashReporterTest, RunWithoutCleanExitIsSeenAsACrashByTheNext) {
   CrashReporter third(dir.path());
   third.start();
   EXPECT_FALSE(third.didCrashOnPreviousExecution());
+  // A quit straight after the start: the marker's write is still queued, and must not outlive it.
+  third.markCleanExit();
+  EXPECT_FALSE(QFile::exists(third.markerFilePath()));
 }
 
 }  // namespace
