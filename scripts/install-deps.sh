@@ -22,7 +22,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qtqml-models qml6-module-qtquick-dialogs
   # Qt's own file dialog, used where the desktop has no file chooser, lists folders with this
   qml6-module-qt-labs-folderlistmodel
-  libgl-dev libxkbcommon-dev libxcb1-dev fonts-noto-cjk
+  libgl-dev libxkbcommon-dev libxcb1-dev libfontconfig-dev fonts-noto-cjk
   # platform back ends exercised by tests (Secret Service, GNOME proxy settings)
   dbus dbus-x11 gnome-keyring libsecret-tools gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev
   # the demo's windowed road checked on a virtual display, with a picture of the screen

@@ -5,6 +5,7 @@
 #include "App/TivolanApp.h"
 #include "App/WebEngineSandbox.h"
 #include "Connection/ProxyRecovery.h"
+#include "Platform/FontPreload.h"
 #include "Platform/SceneGraphChoice.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[]) {
     std::cout << LaunchOptions::helpText().toStdString();
     return 0;
   }
+  // Read while the application object is made; the composition root's first text needs it.
+  FontPreload fonts;
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
@@ -77,6 +80,7 @@ int main(int argc, char* argv[]) {
   // Only the instance that runs says it: a launch that hands over ends above, silently.
   WebEngineSandbox::disableForRoot();
   WebEngineSandbox::skipZygoteWithoutSandbox();
+  fonts.wait();
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);
   return tivolan.run();

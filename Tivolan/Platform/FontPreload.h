@@ -1,0 +1,22 @@
+#pragma once
+
+#include <thread>
+
+// Reads the system's font configuration on a thread of its own while the application object and
+// its display connection are made (10–15 ms on a desktop with many fonts); the first text laid out
+// then finds it read. Where Qt takes its fonts from elsewhere than fontconfig, it does nothing.
+class FontPreload {
+ public:
+  FontPreload();
+  // Waits for the thread.
+  ~FontPreload();
+  FontPreload(const FontPreload&) = delete;
+  FontPreload& operator=(const FontPreload&) = delete;
+
+  // Returns once the configuration is read. Call before the first font is asked for: a lookup
+  // that came first would read it a second time itself.
+  void wait();
+
+ private:
+  std::thread m_reading;
+};
