@@ -79,7 +79,7 @@ Window {
 
             // Behind the splash the root view loads and is built off the way of the first frame,
             // so the splash is on screen at once; a still picture or a reopened window builds it
-            // at once.
+            // at once. The composition root has its file compiling already (TivolanApp::rootView).
             Loader {
                 anchors.fill: parent
                 z: 0

@@ -1,5 +1,10 @@
 #include "App/SlicedIncubationController.h"
 
+#include "Platform/DisplayBacklog.h"
+
+#include <QElapsedTimer>
+#include <QQuickWindow>
+
 SlicedIncubationController::SlicedIncubationController(int sliceMs, QObject* parent)
     : QObject(parent), m_sliceMs(sliceMs) {
   // A zero timer runs when no other event waits, so frames and input still come between slices.
@@ -8,10 +13,72 @@ SlicedIncubationController::SlicedIncubationController(int sliceMs, QObject* par
 }
 
 void SlicedIncubationController::incubatingObjectCountChanged(int count) {
-  if (count > 0 && !m_tick.isActive()) m_tick.start();
+  if (count > 0 && !m_tick.isActive()) startTicking();
 }
 
 void SlicedIncubationController::slice() {
-  incubateFor(m_sliceMs);
-  if (incubatingObjectCount() == 0) m_tick.stop();
+  if (held() || incubatingObjectCount() == 0) {
+    m_tick.stop();
+    return;
+  }
+  QElapsedTimer spent;
+  spent.start();
+  m_slicing = true;
+  incubateWhile(&m_slicing, m_sliceMs);
+  while (m_slicing && m_backlog && incubatingObjectCount() > 0 && spent.elapsed() < longestSliceMs &&
+         m_backlog->behind()) {
+    incubateWhile(&m_slicing, 1);
+  }
+  m_slicing = false;
+  if (incubatingObjectCount() == 0 || held()) m_tick.stop();
+}
+
+void SlicedIncubationController::startTicking() {
+  if (incubatingObjectCount() == 0 || held()) return;
+  m_tick.start();
+  // The zero timer waits behind every other event, a frame's among them; a posted call does not.
+  QMetaObject::invokeMethod(this, &SlicedIncubationController::slice, Qt::QueuedConnection);
+}
+
+void SlicedIncubationController::hold() {
+  m_holding = true;
+  m_slicing = false;
+  m_tick.stop();
+}
+
+void SlicedIncubationController::release() {
+  if (!m_holding) return;
+  m_holding = false;
+  startTicking();
+}
+
+void SlicedIncubationController::watchDisplay(QQuickWindow& window, DisplayBacklog& backlog) {
+  m_backlog = &backlog;
+  connect(&window, &QQuickWindow::frameSwapped, this, [this] {
+    if (incubatingObjectCount() > 0) m_backlog->frameSent();
+  });
+}
+
+void SlicedIncubationController::yieldToFrame(QQuickWindow& window) {
+  // A hidden window draws no frame to wait for.
+  if (m_awaitingFrame || !window.isVisible()) return;
+  m_awaitingFrame = true;
+  m_slicing = false;
+  m_tick.stop();
+  m_frameWait = {
+      connect(&window, &QQuickWindow::frameSwapped, this, &SlicedIncubationController::resume),
+      connect(&window, &QObject::destroyed, this, &SlicedIncubationController::resume),
+      connect(&window, &QWindow::visibleChanged, this,
+              [this](bool visible) {
+                if (!visible) resume();
+              }),
+  };
+  window.update();
+}
+
+void SlicedIncubationController::resume() {
+  for (const auto& connection : m_frameWait) disconnect(connection);
+  m_frameWait.clear();
+  m_awaitingFrame = false;
+  startTicking();
 }

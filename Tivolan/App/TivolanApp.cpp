@@ -53,6 +53,7 @@
 #include "Platform/CommandRunner.h"
 #include "Platform/DeferredNetworkPathMonitor.h"
 #include "Platform/DesktopUrlOpening.h"
+#include "Platform/DisplayBacklog.h"
 #include "Platform/NetworkInterfaceList.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/RedirectReceiver.h"
@@ -76,6 +77,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -364,16 +366,29 @@ int TivolanApp::run() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
   m_engine->setInitialProperties(windowProperties());
-  m_engine->load(QUrl(QString::fromLatin1(mainView)));
+  // Built behind the splash from the first frame on, not before it.
+  m_incubation->hold();
+  const QUrl mainUrl(QString::fromLatin1(mainView));
+  {
+    // The window's file is compiled first (the engine waits for it anyway); the root view's then
+    // compiles on the engine's loader thread while the window's objects are made, and is ready
+    // when the window asks for it.
+    const QQmlComponent compiledFirst(m_engine.get(), mainUrl);
+    m_rootViewType = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(QString::fromLatin1(rootView)),
+                                                     QQmlComponent::Asynchronous);
+  }
+  m_engine->load(mainUrl);
   StartupTiming::mark("window loaded");
   auto* shown = window();
   if (!shown) {
     qCCritical(lcApp) << "the main window did not load";
     return 1;
   }
+  m_displayBacklog = PlatformFactory::makeDisplayBacklog();
+  m_incubation->watchDisplay(*shown, *m_displayBacklog);
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
   connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
-  connect(shown, SIGNAL(contentBuilt()), this, SLOT(reportRootViewFrame()));
+  connect(shown, SIGNAL(contentBuilt()), this, SLOT(rootViewBuilt()));
   connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
   startTrayPresence(*shown);
   if (m_options.testControl) new TestControl(*shown, this);
@@ -403,12 +418,19 @@ void TivolanApp::reportFirstFrame() {
   if (m_firstFrameReported) return;
   m_firstFrameReported = true;
   qCInfo(lcStartup).noquote() << "first frame at" << QDateTime::currentMSecsSinceEpoch();
+  m_incubation->release();
   // Launching has finished once the window is up; what follows is not needed for the first frame
   // (font files and the crash marker's disk writes would only delay it).
   QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
   if (m_networkPath)
     QMetaObject::invokeMethod(
         this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
+}
+
+void TivolanApp::rootViewBuilt() {
+  m_rootViewType.reset();
+  if (auto* shown = window()) m_incubation->yieldToFrame(*shown);
+  reportRootViewFrame();
 }
 
 void TivolanApp::reportRootViewFrame() {

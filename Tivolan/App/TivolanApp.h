@@ -62,6 +62,8 @@ class ProfileViewModel;
 class ProxyConflictDetector;
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
+class QQmlComponent;
+class DisplayBacklog;
 class QQuickWindow;
 class SettingsViewModel;
 class ShareReportComposer;
@@ -83,6 +85,8 @@ class TivolanApp : public QObject {
 
  public:
   static constexpr auto mainView = "qrc:/qt/qml/Tivolan/App/Main.qml";
+  // The root view, which the window loads behind the splash.
+  static constexpr auto rootView = "qrc:/qt/qml/Tivolan/App/ContentView.qml";
   static constexpr double connectionTimeoutSeconds = 60;
   static constexpr double readinessDelaySeconds = 3;
 
@@ -165,6 +169,8 @@ class TivolanApp : public QObject {
   void startTrayPresence(QQuickWindow& shown);
   // The first frame that shows the built root view (it loads behind the splash).
   Q_SLOT void reportRootViewFrame();
+  // The root view was built behind the splash: it goes on screen before anything else is built.
+  Q_SLOT void rootViewBuilt();
   // The poster fonts, then analytics and crash reports.
   void didFinishLaunching();
   QQuickWindow* window() const;
@@ -232,6 +238,9 @@ class TivolanApp : public QObject {
   QMetaObject::Connection m_windowClosing;
   // Before the engine, so it is gone after the engine that uses it.
   std::unique_ptr<SlicedIncubationController> m_incubation;
+  std::unique_ptr<DisplayBacklog> m_displayBacklog;
+  // The root view's type, compiled while the window's objects are made; kept until it is built.
+  std::unique_ptr<QQmlComponent> m_rootViewType;
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   AppTranslator m_translator;
   bool m_firstFrameReported = false;

@@ -1,5 +1,6 @@
 #include "Platform/PlatformFactory.h"
 
+#include "Platform/DisplayBacklog.h"
 #include "Platform/MemoryRelease.h"
 
 #include "Platform/ProcessCommandRunner.h"
@@ -18,10 +19,13 @@
 #include "Platform/macos/NetworkSetupProxy.h"
 #include "Platform/macos/ScutilProxySettingsReader.h"
 
+#include <QGuiApplication>
+
 #ifdef Q_OS_LINUX
 #include "Platform/linux/LinuxMemoryRelease.h"
 #include "Platform/linux/LinuxNetworkPathMonitor.h"
 #include "Platform/linux/SockDiagTrafficCounters.h"
+#include "Platform/linux/X11DisplayBacklog.h"
 #endif
 
 namespace PlatformFactory {
@@ -85,6 +89,18 @@ std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& op
 }
 
 std::unique_ptr<SystemTray> makeSystemTray() { return std::make_unique<StatusNotifierTray>(); }
+
+std::unique_ptr<DisplayBacklog> makeDisplayBacklog() {
+#ifdef Q_OS_LINUX
+  // Only the X11 platform draws through a backing store that waits on the server. (The offscreen
+  // platform answers for X11 too, without a connection.)
+  auto* x11 = qGuiApp && QGuiApplication::platformName() == u"xcb"
+                  ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  if (x11 && x11->connection()) return std::make_unique<X11DisplayBacklog>(x11->connection());
+#endif
+  return std::make_unique<NoDisplayBacklog>();
+}
 
 std::shared_ptr<MemoryRelease> makeMemoryRelease() {
 #ifdef Q_OS_LINUX

@@ -7,6 +7,7 @@
 class CommandRunner;
 class DesktopUrlOpening;
 class MemoryRelease;
+class DisplayBacklog;
 class NetworkInterfaceList;
 class NetworkPathMonitor;
 class PortListenerCheck;
@@ -39,5 +40,8 @@ std::shared_ptr<RedirectReceiver> makeWebAuthSessionRunner(DesktopUrlOpening& op
 std::unique_ptr<SystemTray> makeSystemTray();
 // Handing unused memory back to the OS; shared, as the release runs on a pool thread.
 std::shared_ptr<MemoryRelease> makeMemoryRelease();
+// Whether the display server is still taking in the app's last frame (the application object's
+// own display connection; made after it).
+std::unique_ptr<DisplayBacklog> makeDisplayBacklog();
 
 }  // namespace PlatformFactory

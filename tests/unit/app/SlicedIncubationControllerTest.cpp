@@ -1,31 +1,97 @@
 #include "App/SlicedIncubationController.h"
 
+#include "Platform/DisplayBacklog.h"
+
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
 
+namespace {
+
+// Enough objects that building them takes several slices of a millisecond, and few enough that one
+// slice stretched by the display's backlog builds them all.
+constexpr auto kManyItems = "import QtQuick\nItem { Repeater { model: 500; Item { width: index } } }";
+
+struct Building {
+  QQmlEngine engine;
+  SlicedIncubationController controller{1};
+  QQmlComponent component{&engine};
+  QQmlIncubator incubator{QQmlIncubator::Asynchronous};
+
+  Building() { engine.setIncubationController(&controller); }
+
+  void start() {
+    component.setData(kManyItems, QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    component.create(incubator);
+  }
+  // Runs the slice the controller posted, and nothing else.
+  void runPostedSlice() { QCoreApplication::sendPostedEvents(&controller, QEvent::MetaCall); }
+  void finish() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !incubator.isLoading(); }, 10000));
+    ASSERT_TRUE(incubator.isReady());
+    delete incubator.object();
+  }
+};
+
+class FakeDisplayBacklog final : public DisplayBacklog {
+ public:
+  void frameSent() override { ++framesSent; }
+  bool behind() override { return isBehind; }
+  bool isBehind = false;
+  int framesSent = 0;
+};
+
+}  // namespace
+
 // Objects created asynchronously are built by the controller alone (no window drives it), a bit at
 // a time, and it stops ticking once nothing is left to build.
 TEST(SlicedIncubationController, BuildsAsynchronousObjectsWithoutAWindowAndThenRests) {
-  QQmlEngine engine;
-  SlicedIncubationController controller(1);
-  engine.setIncubationController(&controller);
-  QQmlComponent component(&engine);
-  component.setData("import QtQuick\nItem { Repeater { model: 2000; Item { width: index } } }", QUrl());
-  ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+  Building building;
+  building.start();
+  EXPECT_TRUE(building.incubator.isLoading()) << "nothing is built before the event loop runs";
+  EXPECT_TRUE(building.controller.isRunning());
+  building.finish();
+  EXPECT_FALSE(building.controller.isRunning());
+}
 
-  QQmlIncubator incubator(QQmlIncubator::Asynchronous);
-  component.create(incubator);
-  EXPECT_TRUE(incubator.isLoading()) << "nothing is built before the event loop runs";
-  EXPECT_TRUE(controller.isRunning());
+// Held, it builds nothing however long the event loop runs; released, it starts with a slice that
+// comes ahead of the events already waiting, and goes on to the end.
+TEST(SlicedIncubationController, BuildsNothingWhileHeldAndStartsAtOnceWhenReleased) {
+  Building building;
+  building.controller.hold();
+  building.start();
+  QTest::qWait(50);
+  EXPECT_TRUE(building.incubator.isLoading());
+  EXPECT_FALSE(building.controller.isRunning());
+  EXPECT_EQ(building.controller.incubatingObjectCount(), 1);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !incubator.isLoading(); }, 10000));
-  ASSERT_TRUE(incubator.isReady());
-  std::unique_ptr<QObject> root(incubator.object());
-  EXPECT_FALSE(controller.isRunning());
+  building.controller.release();
+  EXPECT_TRUE(building.controller.isRunning());
+  building.finish();
+}
+
+// A slice lasts its length while the display keeps up; while the display is still taking in a
+// frame, the same slice builds on (here to the end, well within the longest slice).
+TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "display behind" : "display keeping up");
+    Building building;
+    QQuickWindow window;
+    FakeDisplayBacklog backlog;
+    backlog.isBehind = behind;
+    building.controller.watchDisplay(window, backlog);
+    building.controller.hold();
+    building.start();
+    building.controller.release();
+    building.runPostedSlice();
+    EXPECT_EQ(building.incubator.isLoading(), !behind);
+    building.finish();
+  }
 }
