@@ -169,8 +169,37 @@ report "member's home, idle, disconnected" "$(measure_state "$APP_PID")"
 send connect >/dev/null
 until_state 'connected=1' 40
 report "connected, window shown" "$(measure_state "$APP_PID")"
-send window minimise >/dev/null
-report "connected, window minimised" "$(measure_state "$APP_PID")"
+# Xvfb has no window manager, and without one a window asked to minimise stays on screen. For this
+# state a small one (twm) manages the window: minimised, the window is iconified (unmapped), as on
+# a desktop. Without twm the row is measured on a window that is still shown, and says so.
+minimised_row="connected, window minimised"
+if command -v twm >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
+  window_id=$(xwininfo -root -tree | awk '/\("Tivolan" "Tivolan"\)/ {print $1; exit}')
+  printf 'RandomPlacement\nNoTitle\nIconifyByUnmapping\n' >"$WORK/twmrc"
+  # twm's fonts are the X server's own, which it finds only under the C locale.
+  LC_ALL=C LANG=C twm -f "$WORK/twmrc" 2>"$WORK/twm.log" &
+  WM=$!
+  pids+=("$WM")
+  # wm_state STATE SECONDS: waits until the window manager has put the window in STATE.
+  wm_state() {
+    local deadline=$((SECONDS + $2))
+    until xprop -id "$window_id" WM_STATE 2>/dev/null | grep -q "window state: $1"; do
+      [ "$SECONDS" -lt "$deadline" ] || die "the window never reached WM_STATE $1"
+      sleep 0.1
+    done
+  }
+  wm_state Normal 10
+  send window minimise >/dev/null
+  wm_state Iconic 10
+  report "$minimised_row" "$(measure_state "$APP_PID")"
+  send window show >/dev/null
+  wm_state Normal 10
+  kill "$WM"; wait "$WM" 2>/dev/null || true
+else
+  minimised_row="connected, window minimised (no twm: still shown)"
+  send window minimise >/dev/null
+  report "$minimised_row" "$(measure_state "$APP_PID")"
+fi
 send window show >/dev/null
 send window hide >/dev/null
 report "connected, window hidden" "$(measure_state "$APP_PID")"
@@ -215,7 +244,7 @@ f=(${row[floor]})
 echo "== feel, Xvfb, $(nproc) CPUs, load $(cut -d' ' -f1 /proc/loadavg), window ${WINDOW} s after ${SETTLE} s"
 printf '%-36s %8s %18s %18s\n' "state" "CPU %" "GUI wake-ups/s" "all wake-ups/s"
 for name in floor "home idle, mascot looping" "sign-in sheet open, idle" "member's home, idle, disconnected" \
-            "connected, window shown" "connected, window minimised" "connected, window hidden"; do
+            "connected, window shown" "$minimised_row" "connected, window hidden"; do
   read -r cpu main all <<<"${row[$name]}"
   printf '%-36s %8s %18s %18s\n' "$name" "$cpu" "$main" "$all"
 done

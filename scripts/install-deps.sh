@@ -27,6 +27,8 @@ PACKAGES=(
   dbus dbus-x11 gnome-keyring libsecret-tools gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev
   # the demo's windowed road checked on a virtual display, with a picture of the screen
   xvfb xauth imagemagick
+  # bench/feel.sh minimises the window under a small window manager of the virtual display
+  twm xfonts-base x11-utils
 )
 
 missing=()
