@@ -18,9 +18,9 @@ class PrivateXServer {
   PrivateXServer() {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) return;
-    m_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("64x64x24")});
+    m_server.start(
+        program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("64x64x24")});
     if (!m_server.waitForStarted(10000)) return;
     // It writes its display number once it is ready for clients.
     if (!QTest::qWaitFor([&] { return m_server.canReadLine(); }, 20000)) return;
