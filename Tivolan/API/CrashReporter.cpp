@@ -61,7 +61,7 @@ void CrashReporter::markCleanExit() {
     // Queued behind the marker's write, so a quit right after start() cannot leave it behind.
     if (m_started) m_writer.remove(markerFilePath());
   }
-  m_writer.waitForDone();
+  waitForWrites();
 }
 
 void CrashReporter::waitForWrites() { m_writer.waitForDone(); }

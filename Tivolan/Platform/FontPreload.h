@@ -1,14 +1,14 @@
 #pragma once
 
-#include <thread>
+#include <QFuture>
 
-// Reads the system's font configuration on a thread of its own while the application object and
+// Reads the system's font configuration on a pool thread while the application object and
 // its display connection are made (10–15 ms on a desktop with many fonts); the first text laid out
 // then finds it read. Where Qt takes its fonts from elsewhere than fontconfig, it does nothing.
 class FontPreload {
  public:
   FontPreload();
-  // Waits for the thread.
+  // Waits for the reading.
   ~FontPreload();
   FontPreload(const FontPreload&) = delete;
   FontPreload& operator=(const FontPreload&) = delete;
@@ -18,5 +18,5 @@ class FontPreload {
   void wait();
 
  private:
-  std::thread m_reading;
+  QFuture<void> m_reading;
 };

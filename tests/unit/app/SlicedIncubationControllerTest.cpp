@@ -42,10 +42,9 @@ struct Building {
 
 class FakeDisplayBacklog final : public DisplayBacklog {
  public:
-  void frameSent() override { ++framesSent; }
+  void frameSent() override {}
   bool behind() override { return isBehind; }
   bool isBehind = false;
-  int framesSent = 0;
 };
 
 }  // namespace
