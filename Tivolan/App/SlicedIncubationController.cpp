@@ -2,6 +2,7 @@
 
 #include "Platform/DisplayBacklog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 
@@ -33,11 +34,24 @@ void SlicedIncubationController::slice() {
   if (incubatingObjectCount() == 0 || held()) m_tick.stop();
 }
 
+QEvent::Type SlicedIncubationController::sliceEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool SlicedIncubationController::event(QEvent* event) {
+  if (event->type() != sliceEvent()) return QObject::event(event);
+  slice();
+  return true;
+}
+
 void SlicedIncubationController::startTicking() {
   if (incubatingObjectCount() == 0 || held()) return;
   m_tick.start();
-  // The zero timer waits behind every other event, a frame's among them; a posted call does not.
-  QMetaObject::invokeMethod(this, &SlicedIncubationController::slice, Qt::QueuedConnection);
+  // The zero timer waits behind every other event, a frame's among them. The first slice is posted
+  // ahead of whatever already waits: a frame asked for earlier would only wait for a display still
+  // taking in the last one, and the work queued at the first frame can wait for the slice.
+  QCoreApplication::postEvent(this, new QEvent(sliceEvent()), Qt::HighEventPriority);
 }
 
 void SlicedIncubationController::hold() {
@@ -55,7 +69,8 @@ void SlicedIncubationController::release() {
 void SlicedIncubationController::watchDisplay(QQuickWindow& window, DisplayBacklog& backlog) {
   m_backlog = &backlog;
   connect(&window, &QQuickWindow::frameSwapped, this, [this] {
-    if (incubatingObjectCount() > 0) m_backlog->frameSent();
+    // Also while held: the first slice builds on while the display takes in the first frame.
+    if (incubatingObjectCount() > 0 || m_holding) m_backlog->frameSent();
   });
 }
 
@@ -74,6 +89,9 @@ void SlicedIncubationController::yieldToFrame(QQuickWindow& window) {
               }),
   };
   window.update();
+  // update() has the platform deliver the frame after an idle timer of a few milliseconds; this
+  // frame is due as soon as the slice has returned.
+  QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest));
 }
 
 void SlicedIncubationController::resume() {

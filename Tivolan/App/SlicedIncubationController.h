@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QQmlIncubationController>
 #include <QTimer>
@@ -26,28 +27,31 @@ class SlicedIncubationController final : public QObject, public QQmlIncubationCo
   bool isRunning() const { return m_tick.isActive(); }
 
   // Builds nothing until released: objects created meanwhile wait (before a window's first frame,
-  // building would only put it off). Once released, building starts before the next frame.
+  // building would only put it off). Once released, or when something comes to be built, the first
+  // slice runs ahead of the events already waiting, the next frame among them.
   void hold();
   void release();
 
-  // After each frame of `window` drawn while something is being built, a slice goes on building
-  // for as long as `backlog` says the display is still taking the frame in: a frame drawn then
-  // would only wait for the display. Both outlive the controller's use of them.
+  // After each frame of `window` drawn while something is being built or building is held, a slice
+  // goes on building for as long as `backlog` says the display is still taking the frame in: a
+  // frame drawn then would only wait for the display. Both outlive the controller's use of them.
   void watchDisplay(QQuickWindow& window, DisplayBacklog& backlog);
 
   // Ends the slice under way once the object being built is done, and builds nothing more until
-  // `window` has drawn the frame it is asked for here: what was just finished goes on screen
+  // `window` has drawn the frame it is asked for here, at once: what was just finished goes on screen
   // before the rest is built. A minimised window holds the rest back until it draws again; a window
   // hidden or gone lets it go on at once.
   void yieldToFrame(QQuickWindow& window);
 
  protected:
   void incubatingObjectCountChanged(int count) override;
+  bool event(QEvent* event) override;
 
  private:
   void slice();
   void resume();
   void startTicking();
+  static QEvent::Type sliceEvent();
   bool held() const { return m_holding || m_awaitingFrame; }
 
   int m_sliceMs;

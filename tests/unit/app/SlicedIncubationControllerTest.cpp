@@ -32,7 +32,7 @@ struct Building {
     component.create(incubator);
   }
   // Runs the slice the controller posted, and nothing else.
-  void runPostedSlice() { QCoreApplication::sendPostedEvents(&controller, QEvent::MetaCall); }
+  void runPostedSlice() { QCoreApplication::sendPostedEvents(&controller, 0); }
   void finish() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !incubator.isLoading(); }, 10000));
     ASSERT_TRUE(incubator.isReady());
@@ -42,9 +42,22 @@ struct Building {
 
 class FakeDisplayBacklog final : public DisplayBacklog {
  public:
-  void frameSent() override {}
+  void frameSent() override { ++framesSent; }
   bool behind() override { return isBehind; }
   bool isBehind = false;
+  int framesSent = 0;
+};
+
+// Counts the frames asked of a window.
+class FrameRequests final : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++count;
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 }  // namespace
@@ -93,4 +106,48 @@ TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
     EXPECT_EQ(building.incubator.isLoading(), !behind);
     building.finish();
   }
+}
+
+// Released while other events wait (work queued at the first frame, a frame asked for earlier), the
+// first slice runs before them; with the display still taking in the first frame, that slice builds
+// everything. Frames drawn while held are the ones the display may still be taking in.
+TEST(SlicedIncubationController, FirstSliceComesAheadOfWaitingEvents) {
+  Building building;
+  QQuickWindow window;
+  FakeDisplayBacklog backlog;
+  backlog.isBehind = true;
+  building.controller.watchDisplay(window, backlog);
+  building.controller.hold();
+  emit window.frameSwapped();
+  EXPECT_EQ(backlog.framesSent, 1);
+  building.start();
+
+  bool builtBeforeTheWaitingEvent = false;
+  QObject other;
+  QMetaObject::invokeMethod(
+      &other, [&] { builtBeforeTheWaitingEvent = building.incubator.isReady(); }, Qt::QueuedConnection);
+  building.controller.release();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(builtBeforeTheWaitingEvent);
+  building.finish();
+}
+
+// Once what was being built is done, the frame that shows it is asked for at once, not after the
+// platform's idle timer; building stays paused until that frame is drawn.
+TEST(SlicedIncubationController, YieldingAsksTheShownWindowForAFrameAtOnce) {
+  Building building;
+  QQuickWindow window;
+  window.resize(50, 50);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  FrameRequests frames;
+  window.installEventFilter(&frames);
+  building.start();
+
+  building.controller.yieldToFrame(window);
+  EXPECT_FALSE(building.controller.isRunning());
+  QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+  EXPECT_EQ(frames.count, 1);
+  building.finish();
 }
