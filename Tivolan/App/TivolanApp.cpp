@@ -76,8 +76,8 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -106,6 +106,9 @@ TivolanApp::TivolanApp(LaunchOptions options, QObject* parent)
 
 TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_replacements(std::move(replacements)) {
+  // Before any text is laid out. Fonts registered once text is on screen empty the font caches, and
+  // every window then lays out all of its text again in its next frame.
+  PosterFont::registerFonts();
   const bool rendering = m_options.renderPng.has_value();
   if (!m_replacements.settingsPath.isEmpty()) {
     m_settings = std::make_shared<AppSettings>(m_replacements.settingsPath);
@@ -135,14 +138,7 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   StartupTiming::mark("screens built");
   AppWiring::connectParts(*this);
 
-  m_engine = std::make_unique<QQmlApplicationEngine>();
-  // The app has no per-platform or per-locale variants of its QML files ("+selector" folders): the
-  // application engine's file selector would look for them at every address the engine resolves.
-  for (auto* interceptor : m_engine->urlInterceptors()) m_engine->removeUrlInterceptor(interceptor);
-  m_incubation = std::make_unique<SlicedIncubationController>();
-  m_engine->setIncubationController(m_incubation.get());
-  // Where the app's QML modules keep their qmldir files.
-  m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  buildEngine();
   TintedImageProvider::install(*m_engine);
   m_translator = AppTranslator(m_engine.get());
   m_translator.apply(settingsViewModel().language());
@@ -155,6 +151,20 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
 }
 
 TivolanApp::~TivolanApp() = default;
+
+void TivolanApp::buildEngine() {
+  // A plain engine: the application engine's extras cost start-up time for nothing here. Its file
+  // selector looks for per-platform and per-locale variants ("+selector" folders, which the app has
+  // none of) at every address the engine resolves, and it looks for translations beside Main.qml
+  // (the app's translator is its own).
+  m_engine = std::make_unique<QQmlEngine>();
+  connect(m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  connect(m_engine.get(), &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
+  m_incubation = std::make_unique<SlicedIncubationController>();
+  m_engine->setIncubationController(m_incubation.get());
+  // Where the app's QML modules keep their qmldir files.
+  m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
 
 void TivolanApp::buildServices() {
   const bool rendering = m_options.renderPng.has_value();
@@ -365,25 +375,25 @@ int TivolanApp::run() {
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
-  m_engine->setInitialProperties(windowProperties());
   // Built behind the splash from the first frame on, not before it.
   m_incubation->hold();
-  const QUrl mainUrl(QString::fromLatin1(mainView));
   {
     // The window's file is compiled first (the engine waits for it anyway); the root view's then
     // compiles on the engine's loader thread while the window's objects are made, and is ready
     // when the window asks for it.
-    const QQmlComponent compiledFirst(m_engine.get(), mainUrl);
+    QQmlComponent windowType(m_engine.get(), QUrl(QString::fromLatin1(mainView)));
     m_rootViewType = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(QString::fromLatin1(rootView)),
                                                      QQmlComponent::Asynchronous);
+    QObject* made = windowType.createWithInitialProperties(windowProperties());
+    m_window.reset(qobject_cast<QQuickWindow*>(made));
+    if (!m_window) {
+      delete made;
+      qCCritical(lcApp) << "the main window did not load:" << windowType.errors();
+      return 1;
+    }
   }
-  m_engine->load(mainUrl);
   StartupTiming::mark("window loaded");
   auto* shown = window();
-  if (!shown) {
-    qCCritical(lcApp) << "the main window did not load";
-    return 1;
-  }
   m_displayBacklog = PlatformFactory::makeDisplayBacklog();
   m_incubation->watchDisplay(*shown, *m_displayBacklog);
   connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
@@ -445,6 +455,7 @@ void TivolanApp::reportRootViewFrame() {
 
 void TivolanApp::didFinishLaunching() {
   if (m_trayPresence) m_trayPresence->start();
+  // Done when the composition root began; this tries once more if that failed.
   PosterFont::registerFonts();
   m_crashReporter->start();
 }
@@ -481,10 +492,7 @@ int TivolanApp::defaultWindowHeight(std::optional<int> screenAvailableHeight) {
   return screenAvailableHeight ? std::min(*screenAvailableHeight, tallest) : tallest;
 }
 
-QQuickWindow* TivolanApp::window() const {
-  const auto roots = m_engine->rootObjects();
-  return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-}
+QQuickWindow* TivolanApp::window() const { return m_window.get(); }
 
 void TivolanApp::showWindow() {
   if (auto* shown = window()) QMetaObject::invokeMethod(shown, "reopen");

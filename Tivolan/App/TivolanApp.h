@@ -61,7 +61,7 @@ class PrivacyConsent;
 class ProfileViewModel;
 class ProxyConflictDetector;
 class QNetworkAccessManager;
-class QQmlApplicationEngine;
+class QQmlEngine;
 class QQmlComponent;
 class DisplayBacklog;
 class QQuickWindow;
@@ -155,6 +155,7 @@ class TivolanApp : public QObject {
   void ticketViewModelMade(TicketViewModel* ticket);
 
  private:
+  void buildEngine();
   void buildServices();
   void buildConnection();
   void buildViewModels();
@@ -239,9 +240,11 @@ class TivolanApp : public QObject {
   // Before the engine, so it is gone after the engine that uses it.
   std::unique_ptr<SlicedIncubationController> m_incubation;
   std::unique_ptr<DisplayBacklog> m_displayBacklog;
-  // The root view's type, compiled while the window's objects are made; kept until it is built.
+  std::unique_ptr<QQmlEngine> m_engine;
+  // After the engine, so they go before it: the root view's type, compiled while the window's
+  // objects are made and kept until it is built, and the window made from Main.qml.
   std::unique_ptr<QQmlComponent> m_rootViewType;
-  std::unique_ptr<QQmlApplicationEngine> m_engine;
+  std::unique_ptr<QQuickWindow> m_window;
   AppTranslator m_translator;
   bool m_firstFrameReported = false;
   // Owned by the connection view model; started once the first frame is up.
