@@ -48,6 +48,18 @@ class FakeDisplayBacklog final : public DisplayBacklog {
   int framesSent = 0;
 };
 
+// Building held until a window's first frame, the display's backlog watched after each frame.
+struct WatchedBuilding : Building {
+  QQuickWindow window;
+  FakeDisplayBacklog backlog;
+
+  explicit WatchedBuilding(bool displayBehind) {
+    backlog.isBehind = displayBehind;
+    controller.watchDisplay(window, backlog);
+    controller.hold();
+  }
+};
+
 // Counts the frames asked of a window.
 class FrameRequests final : public QObject {
  public:
@@ -94,12 +106,7 @@ TEST(SlicedIncubationController, BuildsNothingWhileHeldAndStartsAtOnceWhenReleas
 TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
   for (const bool behind : {false, true}) {
     SCOPED_TRACE(behind ? "display behind" : "display keeping up");
-    Building building;
-    QQuickWindow window;
-    FakeDisplayBacklog backlog;
-    backlog.isBehind = behind;
-    building.controller.watchDisplay(window, backlog);
-    building.controller.hold();
+    WatchedBuilding building(behind);
     building.start();
     building.controller.release();
     building.runPostedSlice();
@@ -112,14 +119,9 @@ TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
 // first slice runs before them; with the display still taking in the first frame, that slice builds
 // everything. Frames drawn while held are the ones the display may still be taking in.
 TEST(SlicedIncubationController, FirstSliceComesAheadOfWaitingEvents) {
-  Building building;
-  QQuickWindow window;
-  FakeDisplayBacklog backlog;
-  backlog.isBehind = true;
-  building.controller.watchDisplay(window, backlog);
-  building.controller.hold();
-  emit window.frameSwapped();
-  EXPECT_EQ(backlog.framesSent, 1);
+  WatchedBuilding building(true);
+  emit building.window.frameSwapped();
+  EXPECT_EQ(building.backlog.framesSent, 1);
   building.start();
 
   bool builtBeforeTheWaitingEvent = false;
