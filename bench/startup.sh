@@ -16,7 +16,11 @@
 # Environment: BENCH_APP_BUILD_DIR (default <repo>/build, built here if needed), BENCH_RUNS (default 7),
 # BENCH_IDLE_SECONDS (wait after the first frame before reading memory, default 2), BENCH_QPA (the Qt
 # platform, default offscreen; bench/feel.sh runs it with xcb on its virtual display), BENCH_FLOOR_ENV
-# (VAR=value words set for the floor only: the scene graph Tivolan picks on that display).
+# (VAR=value words set for the floor only: the scene graph Tivolan picks on that display),
+# BENCH_COMPARE_APP (a second Tivolan binary, say one built from an earlier commit: it is launched
+# in the same turns, the order of the three turned every round, and the medians of its per-round
+# differences from this tree's binary are printed; on a shared machine a change of a few
+# milliseconds shows there long before it shows in two separate runs of the script).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -84,16 +88,27 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2] + a[NR/2+1]) / 2)}'; }
 
+compare="${BENCH_COMPARE_APP:-}"
+names=(floor tivolan)
+[[ -z $compare ]] || names+=(compared)
 declare -A frames roots rsses lates
-for name in floor tivolan; do
+declare -A round_frame round_root
+for name in "${names[@]}"; do
   frames[$name]=""; roots[$name]=""; rsses[$name]=""; lates[$name]=none
 done
-# Taken in turns, so a slow moment of the machine weighs on both.
+# Taken in turns, so a slow moment of the machine weighs on each; the order turns every round, so
+# none is always the one launched right after another has ended.
 for ((i = 1; i <= runs; i++)); do
-  for name in floor tivolan; do
-    if [[ $name == floor ]]; then out=$(measure floor env ${BENCH_FLOOR_ENV:-} "$floor"); else out=$(measure tivolan "$build/bin/Tivolan"); fi
+  for ((j = 0; j < ${#names[@]}; j++)); do
+    name=${names[$(((i + j) % ${#names[@]}))]}
+    case $name in
+      floor) out=$(measure floor env ${BENCH_FLOOR_ENV:-} "$floor") ;;
+      tivolan) out=$(measure tivolan "$build/bin/Tivolan") ;;
+      compared) out=$(measure tivolan "$compare") ;;
+    esac
     read -r ms root rss late <<<"$out"
     frames[$name]+="$ms"$'\n'; roots[$name]+="$root"$'\n'; rsses[$name]+="$rss"$'\n'
+    round_frame[$name,$i]=$ms; round_root[$name,$i]=$root
     [[ $late == none ]] || lates[$name]=$late
   done
 done
@@ -115,4 +130,16 @@ printf '%-18s %10s ms %14s ms %10s kB  %s\n' "Tivolan" "$app_ms" "$app_root_ms" 
 echo "first frame (splash): Tivolan / floor = $(ratio "$app_ms" "$floor_ms") ($(verdict "$app_ms" "$floor_ms" 1.3))"
 echo "root view on screen:  Tivolan / floor = $(ratio "$app_root_ms" "$floor_ms") ($(verdict "$app_root_ms" "$floor_ms" 1.5))"
 echo "memory once idle:     Tivolan / floor = $(ratio "$app_rss" "$floor_rss") ($(verdict "$app_rss" "$floor_rss" 1.4))"
+if [[ -n $compare ]]; then
+  # differences NAME: this tree's value less the compared binary's, one line per round.
+  differences() {
+    local -n values=$1
+    for ((i = 1; i <= runs; i++)); do echo $((values[tivolan,$i] - values[compared,$i])); done
+  }
+  echo "compared with $compare:"
+  printf '%-18s %10s ms %14s ms %10s kB\n' "compared binary" "$(printf '%s' "${frames[compared]}" | median)" \
+    "$(printf '%s' "${roots[compared]}" | median)" "$(printf '%s' "${rsses[compared]}" | median)"
+  echo "this tree less compared, median of the rounds: first frame $(differences round_frame | median) ms," \
+    "root view $(differences round_root | median) ms"
+fi
 [[ ${lates[tivolan]} != *WebEngine* ]] || { echo "Qt WebEngine was loaded at start-up"; exit 1; }
