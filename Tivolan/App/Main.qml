@@ -95,17 +95,35 @@ Window {
                     window.contentBuilt()
                     Qt.callLater(() => window.contentAppeared()) // qmllint disable type
                 }
+                // A root view that cannot load still leaves the consent card to be answered.
+                onStatusChanged: if (status === Loader.Error) consentLayer.build()
             }
 
             FadingLayer {
                 id: consentLayer
+                objectName: "consentLayer"
                 anchors.fill: parent
                 z: 50
                 shown: !window.consent.hasAgreed
                 duration: 300
                 asynchronous: window.showSplash && !window.stillPicture
+                // Behind the splash it is built once the root view is on screen: both wait there, and
+                // the root view is the one to show first. A still picture or a reopened window
+                // builds it at once.
+                Component.onCompleted: if (!asynchronous) build()
+                property bool sourceSet: false
                 // By its place among the app's QML modules, so its type loads only when it shows.
-                Component.onCompleted: setSource("../Shell/PrivacyConsentView.qml", { "consent": window.consent })
+                function build() {
+                    if (sourceSet)
+                        return
+                    sourceSet = true
+                    setSource("../Shell/PrivacyConsentView.qml", { "consent": window.consent })
+                }
+            }
+
+            Connections {
+                target: window
+                function onContentAppeared() { consentLayer.build() }
             }
 
             // A link that nothing on the desktop opens, said over everything but the splash (the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
 
-// The window over the app's real view models: behind the splash the root view (and the consent
-// card) are built only after the window is up, and its appearance is announced once; a still
+// The window over the app's real view models: behind the splash the root view is built only after
+// the window is up, and its appearance is announced once, and the consent card after it; a still
 // picture or a window without the splash builds them at once.
 TestCase {
     id: testCase
@@ -34,11 +34,15 @@ TestCase {
         makeWindow({ "showSplash": true, "stillPicture": false })
         verify(named("splashMascot") !== null)
         verify(named("tabBar") === null, "the root view is not built before the window is up")
+        compare(named("consentLayer").status, Loader.Null, "the consent card waits for the root view")
         appeared.wait(10000)
         compare(appeared.count, 1)
         verify(named("tabBar") !== null)
         verify(named("homeNav").visible)
         // The splash still covers it.
+        verify(named("splashMascot").visible)
+        // The consent card follows, still behind the splash.
+        tryVerify(() => named("agreeButton") !== null, 5000)
         verify(named("splashMascot").visible)
     }
 
