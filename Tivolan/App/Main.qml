@@ -107,11 +107,11 @@ Window {
                 shown: !window.consent.hasAgreed
                 duration: 300
                 asynchronous: window.showSplash && !window.stillPicture
+                property bool sourceSet: false
                 // Behind the splash it is built once the root view is on screen: both wait there, and
                 // the root view is the one to show first. A still picture or a reopened window
                 // builds it at once.
                 Component.onCompleted: if (!asynchronous) build()
-                property bool sourceSet: false
                 // By its place among the app's QML modules, so its type loads only when it shows.
                 function build() {
                     if (sourceSet)
