@@ -31,7 +31,8 @@ Item {
     }
 
     // Mascot over logo, centred as a pair. A plain column: the layouts module would be loaded before
-    // the first frame for this alone.
+    // the first frame for this alone. The logo's row has its size from the start: a column leaves
+    // out an item without a size, so a logo still loading would move the mascot once it arrived.
     Column {
         anchors.centerIn: parent
         spacing: 26
@@ -47,25 +48,32 @@ Item {
             autoPlay: !root.still
             Component.onCompleted: if (root.still) progress = 1.0
         }
-        Image {
-            id: logo
-            objectName: "splashLogo"
-            anchors.horizontalCenter: parent.horizontalCenter
+        Item {
+            width: mascot.width
             height: 30
-            width: implicitHeight > 0 ? 30 * implicitWidth / implicitHeight : 0
-            sourceSize.height: 60
-            fillMode: Image.PreserveAspectFit
-            // Transparent until it slides in, so it is decoded off the GUI thread meanwhile.
-            asynchronous: !root.still
-            source: root.logoSource
-            opacity: root.logoOpacity
-            transform: Translate { x: root.logoOffsetX }
-            Component.onCompleted: {
-                if (root.still) {
-                    root.logoOffsetX = 0
-                    root.logoOpacity = 1
-                } else {
-                    logoIn.start()
+
+            Image {
+                id: logo
+                objectName: "splashLogo"
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: parent.height
+                width: implicitHeight > 0 ? height * implicitWidth / implicitHeight : 0
+                sourceSize.height: 60
+                fillMode: Image.PreserveAspectFit
+                // Transparent until it slides in, so it is decoded off the GUI thread meanwhile and
+                // has nothing to draw until then.
+                asynchronous: !root.still
+                source: root.logoSource
+                opacity: root.logoOpacity
+                visible: opacity > 0
+                transform: Translate { x: root.logoOffsetX }
+                Component.onCompleted: {
+                    if (root.still) {
+                        root.logoOffsetX = 0
+                        root.logoOpacity = 1
+                    } else {
+                        logoIn.start()
+                    }
                 }
             }
         }

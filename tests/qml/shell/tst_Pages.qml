@@ -81,6 +81,22 @@ TestCase {
         compare(splash.finishes, 1)
     }
 
+    function test_splash_mascot_keeps_its_place_whether_or_not_the_logo_has_loaded() {
+        const splash = createTemporaryObject(splashComponent, testCase)
+        const mascot = findChild(splash, "splashMascot")
+        const logo = findChild(splash, "splashLogo")
+        tryCompare(logo, "status", Image.Ready)
+        // Mascot, gap and logo row centred as one block.
+        const placed = mascot.mapToItem(splash, 0, 0)
+        fuzzyCompare(placed.y, (splash.height - (179 + 26 + 30)) / 2, 1)
+        // A logo without a size (as it is while it loads) leaves the mascot where it is.
+        logo.source = ""
+        compare(logo.width, 0)
+        // The column lays its items out as the window polishes.
+        tryVerify(() => !isPolishScheduled(mascot.parent))
+        compare(mascot.mapToItem(splash, 0, 0), placed)
+    }
+
     function test_splash_logo_follows_the_language() {
         const splash = createTemporaryObject(splashComponent, testCase, { "language": AppLanguage.SimplifiedChinese })
         const logo = findChild(splash, "splashLogo")
