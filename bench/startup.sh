@@ -13,19 +13,20 @@
 #
 #   bench/startup.sh
 #
-# Environment: BENCH_APP_BUILD_DIR (default <repo>/build, built here if needed), BENCH_RUNS (default 7),
+# Environment: BENCH_APP_BUILD_DIR (default <repo>/build, built here if needed), BENCH_RUNS (default 12),
 # BENCH_IDLE_SECONDS (wait after the first frame before reading memory, default 2), BENCH_QPA (the Qt
 # platform, default offscreen; bench/feel.sh runs it with xcb on its virtual display), BENCH_FLOOR_ENV
 # (VAR=value words set for the floor only: the scene graph Tivolan picks on that display),
 # BENCH_COMPARE_APP (a second Tivolan binary, say one built from an earlier commit: it is launched
-# in the same turns, the order of the three turned every round, and the medians of its per-round
-# differences from this tree's binary are printed; on a shared machine a change of a few
-# milliseconds shows there long before it shows in two separate runs of the script).
+# in the same turns, the rounds running through the six orders of the three, and the medians of its
+# per-round differences from this tree's binary are printed; on a shared machine a change of a few
+# milliseconds shows there long before it shows in two separate runs of the script; runs in
+# multiples of six keep the orders even).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_APP_BUILD_DIR:-$root/build}"
-runs="${BENCH_RUNS:-7}"
+runs="${BENCH_RUNS:-12}"
 idle="${BENCH_IDLE_SECONDS:-2}"
 qpa="${BENCH_QPA:-offscreen}"
 
@@ -96,11 +97,19 @@ declare -A round_frame round_root
 for name in "${names[@]}"; do
   frames[$name]=""; roots[$name]=""; rsses[$name]=""; lates[$name]=none
 done
-# Taken in turns, so a slow moment of the machine weighs on each; the order turns every round, so
-# none is always the one launched right after another has ended.
+# Taken in turns, so a slow moment of the machine weighs on each. The order changes every round
+# and runs through every order of the binaries, so each is launched right after each of the others
+# equally often. Turning one order (floor, Tivolan, compared) round by round launched the compared
+# binary mostly right after Tivolan and Tivolan mostly right after the floor: the compared binary
+# then read 7-12 ms quicker than the very same binary (bench/README.md).
+if [[ ${#names[@]} -eq 3 ]]; then
+  orders=("0 1 2" "0 2 1" "1 0 2" "1 2 0" "2 0 1" "2 1 0")
+else
+  orders=("1 0" "0 1")
+fi
 for ((i = 1; i <= runs; i++)); do
-  for ((j = 0; j < ${#names[@]}; j++)); do
-    name=${names[$(((i + j) % ${#names[@]}))]}
+  for j in ${orders[$(((i - 1) % ${#orders[@]}))]}; do
+    name=${names[$j]}
     case $name in
       floor) out=$(measure floor env ${BENCH_FLOOR_ENV:-} "$floor") ;;
       tivolan) out=$(measure tivolan "$build/bin/Tivolan") ;;
