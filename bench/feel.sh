@@ -76,19 +76,36 @@ printf '{"services": [{"service": "Wi-Fi", "enabled": false, "server": "", "port
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# switches PID TID-or-*: context switches of one thread, or of all of them.
-# shellcheck disable=SC2086
-switches() { cat /proc/"$1"/task/$2/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
+# switches PID: "<thread id> <context switches>" for each of its threads.
+switches() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v tid="${task##*/}" '/ctxt_switches/ {s += $2} END {print tid, s + 0}' "$task/status" 2>/dev/null || true
+  done
+}
 now_ms() { date +%s%3N; }
 # measure_state PID: "<cpu %> <GUI-thread wake-ups/s> <all threads' wake-ups/s>" over WINDOW seconds.
+# Wake-ups are counted per thread: a thread that ends within the window (a pool thread left idle)
+# takes its count with it, and a plain sum over the threads would then fall.
 measure_state() {
-  local pid=$1 t0 c0 m0 a0 t1 c1 m1 a1
+  local pid=$1 t0 c0 s0 t1 c1 s1
   sleep "$SETTLE"
-  t0=$(now_ms) c0=$(cpu_ticks "$pid") m0=$(switches "$pid" "$pid") a0=$(switches "$pid" '*')
+  t0=$(now_ms) c0=$(cpu_ticks "$pid") s0=$(switches "$pid")
   sleep "$WINDOW"
-  t1=$(now_ms) c1=$(cpu_ticks "$pid") m1=$(switches "$pid" "$pid") a1=$(switches "$pid" '*')
-  awk -v c=$((c1 - c0)) -v hz="$hz" -v ms=$((t1 - t0)) -v m=$((m1 - m0)) -v a=$((a1 - a0)) \
-    'BEGIN {printf "%.1f %.1f %.1f", 100 * c / hz / (ms / 1000), m / (ms / 1000), a / (ms / 1000)}'
+  t1=$(now_ms) c1=$(cpu_ticks "$pid") s1=$(switches "$pid")
+  awk -v c=$((c1 - c0)) -v hz="$hz" -v ms=$((t1 - t0)) -v gui="$pid" -v before="$s0" -v after="$s1" '
+    BEGIN {
+      n = split(before, lines, "\n")
+      for (i = 1; i <= n; i++) { split(lines[i], f, " "); at_start[f[1]] = f[2] }
+      n = split(after, lines, "\n")
+      for (i = 1; i <= n; i++) {
+        split(lines[i], f, " ")
+        d = f[2] - at_start[f[1]]
+        all += d
+        if (f[1] == gui) main += d
+      }
+      printf "%.1f %.1f %.1f", 100 * c / hz / (ms / 1000), main / (ms / 1000), all / (ms / 1000)
+    }'
 }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 # Resident memory of a process and every process below it.
