@@ -65,11 +65,28 @@ const std::array<AppSettings::Spec, 20>& AppSettings::table() { return kTable; }
 
 const AppSettings::Spec& AppSettings::spec(Key key) { return kTable[static_cast<std::size_t>(key)]; }
 
-AppSettings::AppSettings() : m_settings(std::make_unique<QSettings>()) { keepPrivate(false); }
+AppSettings::AppSettings() : m_settings(std::make_unique<QSettings>()) {
+  keepPrivate(false);
+  reportUnreadable();
+}
 
 AppSettings::AppSettings(const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {
   keepPrivate(false);
+  reportUnreadable();
+}
+
+// QSettings reads an unreadable or garbled file as empty: every choice falls back to its default and
+// the stored session hint is gone, so the person is signed out and asked for consent again. Say why.
+void AppSettings::reportUnreadable() const {
+  // The file's sections are parsed when first read, and only then is a garbled one noticed.
+  [[maybe_unused]] const auto keys = m_settings->allKeys();
+  const auto status = m_settings->status();
+  if (status == QSettings::NoError) return;
+  qCWarning(lcSettings).noquote() << "settings file" << m_settings->fileName()
+                                  << (status == QSettings::FormatError ? "is not in the settings format"
+                                                                       : "cannot be read")
+                                  << "- every stored setting in it is ignored and its default used";
 }
 
 void AppSettings::keepPrivate(bool create) {

@@ -104,6 +104,7 @@ class AppSettings {
   // The settings file and its folder are the user's alone: an existing file is made so when
   // opened, a new one is made so (empty, before QSettings writes it) at the first write.
   void keepPrivate(bool create);
+  void reportUnreadable() const;
   bool m_private = false;
 
   std::unique_ptr<QSettings> m_settings;

@@ -41,13 +41,15 @@ bool SingleInstanceChannel::isListening() const { return m_server && m_server->i
 
 SingleInstanceChannel::Role SingleInstanceChannel::claim() {
   if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) {
-    qCWarning(lcInstance) << "no runtime directory; running without the single-instance channel";
+    m_failure = m_directory.isEmpty() ? QStringLiteral("no runtime directory")
+                                      : QStringLiteral("cannot create the runtime directory ") + m_directory;
     return Role::failed;
   }
   switch (m_lock.tryLock()) {
     case InstanceLock::Result::heldByAnother: return Role::secondary;
     case InstanceLock::Result::failed:
-      qCWarning(lcInstance) << "cannot take the instance lock in" << m_directory;
+      m_failure =
+          QStringLiteral("cannot take the instance lock ") + m_lock.path() + QStringLiteral(": ") + m_lock.error();
       return Role::failed;
     case InstanceLock::Result::acquired: break;
   }
@@ -78,11 +80,31 @@ bool SingleInstanceChannel::listen() {
 }
 
 void SingleInstanceChannel::keepListening() {
+  keepLock();
   if (isListening()) return;
   // QLocalServer closes itself for good when an accept fails (out of descriptors) and says so only
   // through its error string.
   if (m_server) qCWarning(lcInstance) << "the instance socket closed:" << m_server->errorString();
   listen();
+}
+
+void SingleInstanceChannel::keepLock() {
+  if (m_lock.stillNamed()) return;
+  const auto result = m_lock.retake();
+  if (result == InstanceLock::Result::acquired) {
+    qCWarning(lcInstance) << "the instance lock file was removed or replaced; took the lock again on" << m_lock.path();
+    m_lockLost = false;
+    return;
+  }
+  // Said once; the check goes on, so a file that comes back usable is taken when it does.
+  if (!m_lockLost) {
+    qCWarning(lcInstance).noquote() << "the instance lock file" << m_lock.path()
+                                    << "was removed or replaced and cannot be taken again:"
+                                    << (result == InstanceLock::Result::heldByAnother
+                                            ? QStringLiteral("another process holds it")
+                                            : m_lock.error());
+  }
+  m_lockLost = true;
 }
 
 void SingleInstanceChannel::handOver(const QList<QUrl>& urls) {

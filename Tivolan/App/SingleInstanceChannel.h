@@ -24,7 +24,9 @@ class QLocalSocket;
 // The lock, not the socket, says whether an instance runs: the socket file can be removed under a
 // running app, and its server closes itself when the process runs out of descriptors. The running
 // instance therefore listens again whenever its server is found closed, and a launch that finds the
-// lock held but nobody answering never becomes a second app.
+// lock held but nobody answering never becomes a second app. The lock file can be removed too (a
+// desktop cleaning its runtime folder): the running instance then takes the lock again on a new one,
+// so the next launch still finds it held.
 class SingleInstanceChannel : public QObject {
   Q_OBJECT
 
@@ -47,10 +49,13 @@ class SingleInstanceChannel : public QObject {
   enum class Role {
     primary,    // this process runs the app: it holds the lock and listens (or keeps trying to)
     secondary,  // another live process holds the lock: hand over with handOver() and end
-    failed,     // no runtime directory or no lock file: nothing tells whether another one runs
+    failed,     // no runtime directory or no lock: nothing tells whether another one runs
   };
   // Never blocks.
   Role claim();
+  // After a failed claim: the path that could not be used and why, for the one line a launch that
+  // cannot own anything prints before it ends.
+  QString failure() const { return m_failure; }
 
   // For a secondary launch: delivers `urls` to the running instance, trying again while it does
   // not answer (it may not listen yet, or be listening anew) until `handOverLimit`; then emits
@@ -74,6 +79,7 @@ class SingleInstanceChannel : public QObject {
  private:
   bool listen();
   void keepListening();
+  void keepLock();
   void tryHandOver();
   void finishHandOver(bool delivered);
   void accept();
@@ -84,6 +90,8 @@ class SingleInstanceChannel : public QObject {
   std::unique_ptr<QLocalServer> m_server;
   QTimer m_listenCheck;
   bool m_listenFailing = false;
+  bool m_lockLost = false;
+  QString m_failure;
 
   QByteArray m_message;
   QTimer m_handOverDeadline;

@@ -67,11 +67,20 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   // One running app per user: a second launch hands its URLs over and ends here, whether or not the
-  // running one answers; it never touches the proxy, its journal or the crash marker.
+  // running one answers, and so does a launch that cannot take the lock; neither touches the proxy,
+  // its journal or the crash marker.
   std::unique_ptr<SingleInstanceChannel> instance;
   if (!options.renderPng) {
     instance = std::make_unique<SingleInstanceChannel>(SingleInstanceChannel::defaultDirectory());
-    if (instance->claim() == SingleInstanceChannel::Role::secondary) return handOver(*instance, options.urls);
+    switch (instance->claim()) {
+      case SingleInstanceChannel::Role::secondary: return handOver(*instance, options.urls);
+      case SingleInstanceChannel::Role::failed:
+        // Without the lock nothing tells whether another instance owns the proxy and its journal:
+        // acting as the owner could undo or overwrite what that one relies on.
+        std::cerr << "Tivolan: " << instance->failure().toStdString() << "; not starting\n";
+        return 1;
+      case SingleInstanceChannel::Role::primary: break;
+    }
     // Before anything else touches the proxy: signals restore it on the way out, and a journal of a
     // killed run puts the user's settings back now.
     ProxyRecovery::atStartUp(app);

@@ -19,8 +19,10 @@ bool makeFolder(const QString& directory);
 // that replace a file keep its mode (QSettings among them), so they keep this one.
 bool prepareFile(const QString& filePath);
 
-// Writes `data` as the whole new content of `filePath` (never torn: a temporary file is renamed
-// over it), 0600 in a private folder.
-bool writeWhole(const QString& filePath, const QByteArray& data);
+// Writes `data` as the whole new content of `filePath`, 0600 in a private folder. True only when
+// every byte reached the disk: a temporary file is written, synced and renamed over `filePath`, and
+// the rename is synced too. A link at `filePath` is replaced, never followed. On failure
+// `filePath` keeps its old content and `reason` (when given) says why, in the system's words.
+bool writeWhole(const QString& filePath, const QByteArray& data, QString* reason = nullptr);
 
 }  // namespace PrivateFiles

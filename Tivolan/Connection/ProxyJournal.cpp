@@ -2,13 +2,18 @@
 
 #include "Common/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
+
+#include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 using Json = nlohmann::ordered_json;
 
@@ -19,13 +24,51 @@ QString text(const Json& object, const char* key) {
   return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file's bytes, read without following a link and only from a regular file; otherwise why not.
+std::variant<QByteArray, QString> readRegularFile(const QString& path, qsizetype maxBytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return QStringLiteral("is a symbolic link");
+    return QStringLiteral("cannot be read: ") + systemError(errno);
+  }
+  struct stat info {};
+  QByteArray bytes;
+  QString problem;
+  if (::fstat(fd, &info) != 0) {
+    problem = QStringLiteral("cannot be read: ") + systemError(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = QStringLiteral("is not a regular file");
+  } else if (info.st_size > maxBytes) {
+    problem = QStringLiteral("is too large (%1 bytes)").arg(info.st_size);
+  } else {
+    bytes.resize(static_cast<qsizetype>(info.st_size));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        problem = QStringLiteral("cannot be read: ") + systemError(errno);
+        break;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    bytes.truncate(done);
+  }
+  ::close(fd);
+  if (!problem.isEmpty()) return problem;
+  return bytes;
+}
+
 }  // namespace
 
 QString ProxyJournal::defaultPath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/proxy-journal.json");
 }
 
-bool ProxyJournal::save(const Entry& entry) const {
+bool ProxyJournal::save(const Entry& entry, QString* reason) const {
   Json services = Json::array();
   for (const auto& s : entry.services) {
     services.push_back({{"service", s.service.toStdString()},
@@ -36,18 +79,20 @@ bool ProxyJournal::save(const Entry& entry) const {
   }
   Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
   if (entry.writer) document["writer"] = {{"pid", entry.writer->pid}, {"start_time", entry.writer->startTime}};
-  // Written whole through a temporary file that is flushed to disk before the rename.
-  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"));
+  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"), reason);
 }
 
-std::optional<ProxyJournal::Entry> ProxyJournal::load() const {
-  QFile file(m_path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
+ProxyJournal::Reading ProxyJournal::read() const {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(m_path).constData(), &info) != 0 && errno == ENOENT) return {};
+  auto content = readRegularFile(m_path, maxBytes);
+  if (auto* problem = std::get_if<QString>(&content)) return {.state = Reading::State::refused, .problem = *problem};
+  const QByteArray& bytes = std::get<QByteArray>(content);
+  if (bytes.isEmpty()) return {.state = Reading::State::damaged, .problem = QStringLiteral("is empty")};
   const Json document = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
   if (document.is_discarded() || !document.is_object() || !document.contains("port") ||
       !document["port"].is_number_integer() || !document.contains("services") || !document["services"].is_array()) {
-    return std::nullopt;
+    return {.state = Reading::State::damaged, .problem = QStringLiteral("is not a proxy journal")};
   }
   Entry entry{.backend = text(document, "backend"), .port = document["port"].get<int>()};
   if (auto writer = document.find("writer"); writer != document.end() && writer->is_object()) {
@@ -66,10 +111,15 @@ std::optional<ProxyJournal::Entry> ProxyJournal::load() const {
                            .port = text(s, "port"),
                            .mode = text(s, "mode")});
   }
-  return entry;
+  return {.state = Reading::State::journal, .entry = entry};
 }
 
-void ProxyJournal::remove() const { QFile::remove(m_path); }
+void ProxyJournal::remove() const {
+  const auto entry = load();
+  if (entry && entry->writerIsRunning() && *entry->writer != ProcessIdentity::current()) return;
+  // unlink, not QFile::remove: a link is removed itself, whatever it points at.
+  ::unlink(QFile::encodeName(m_path).constData());
+}
 
 void restoreOwnedProxies(SystemProxy& proxy, const QList<ProxyServiceState>& services, int port,
                          const std::function<void(const QString&)>& log) {
@@ -87,10 +137,18 @@ void restoreOwnedProxies(SystemProxy& proxy, const QList<ProxyServiceState>& ser
 bool replayProxyJournal(SystemProxy& proxy, const QString& journalPath,
                         const std::function<void(const QString&)>& log) {
   const ProxyJournal journal(journalPath);
-  if (!QFile::exists(journalPath)) return false;
-  const auto entry = journal.load();
+  const auto reading = journal.read();
+  if (reading.state == ProxyJournal::Reading::State::missing) return false;
+  const auto& entry = reading.entry;
   if (!entry) {
-    journal.remove();  // unreadable: nothing in it can be restored
+    // Nothing in it can be restored. A leftover of ours (empty or garbled) goes; anything else at
+    // the path (a link, a folder, a file we may not read) is not ours to remove.
+    const bool ours = reading.state == ProxyJournal::Reading::State::damaged;
+    if (log) {
+      log(QStringLiteral("⚠ 代理快照无法使用, 未还原: ") + journalPath + QLatin1Char(' ') + reading.problem +
+          (ours ? QStringLiteral(" (已删除)") : QString()));
+    }
+    if (ours) ::unlink(QFile::encodeName(journalPath).constData());
     return false;
   }
   if (entry->backend != proxy.backendName()) return false;

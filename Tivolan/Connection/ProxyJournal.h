@@ -26,16 +26,37 @@ class ProxyJournal {
     bool writerIsRunning() const { return writer && writer->isRunning(); }
   };
 
+  // What is at the journal's path.
+  struct Reading {
+    enum class State {
+      missing,  // nothing
+      journal,  // `entry` holds it
+      damaged,  // a regular file whose content is no journal (empty, cut short, garbled)
+      refused,  // a link, a folder, a file too large or one that cannot be read: not opened as a journal
+    };
+    State state = State::missing;
+    std::optional<Entry> entry;
+    QString problem;  // for the log: why a damaged or refused journal is not one
+  };
+
   explicit ProxyJournal(QString path) : m_path(std::move(path)) {}
 
   const QString& path() const { return m_path; }
-  // Written and flushed to disk before it returns; false when it could not be written.
-  bool save(const Entry& entry) const;
-  std::optional<Entry> load() const;
+  // On disk (written, synced and renamed into place) before it returns; false with `reason` when
+  // it could not be written, in which case any earlier journal is left as it was.
+  bool save(const Entry& entry, QString* reason = nullptr) const;
+  // Never follows a link: only a regular file at the path is read.
+  Reading read() const;
+  std::optional<Entry> load() const { return read().entry; }
+  // Removes the journal, unless it names another process that still runs: that one's journal is
+  // the only record of how to put the user's proxy back when it ends.
   void remove() const;
 
   // <app data dir>/proxy-journal.json
   static QString defaultPath();
+
+  // The journal is a few hundred bytes; anything much larger is not one.
+  static constexpr qsizetype maxBytes = 1024 * 1024;
 
  private:
   QString m_path;

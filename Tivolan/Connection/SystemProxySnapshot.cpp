@@ -2,6 +2,14 @@
 
 #include "Connection/VeskProcessError.h"
 
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcProxy, "tivolan.connection.proxy")
+
+}  // namespace
+
 SystemProxySnapshot::SystemProxySnapshot(SystemProxy& proxy, QString journalPath, Log log)
     : m_proxy(proxy), m_journal(std::move(journalPath)), m_log(std::move(log)) {}
 
@@ -9,16 +17,29 @@ void SystemProxySnapshot::pointAt(int port) {
   const QStringList services = m_proxy.listServices();
   if (services.isEmpty()) throw VeskProcessError::noNetworkService();
 
+  // Another running Tivolan (one that lost its instance lock) holds the proxy: its journal is the
+  // only record of the user's own settings, so neither it nor the settings are touched.
+  const auto existing = m_journal.load();
+  if (existing && existing->writerIsRunning() && *existing->writer != ProcessIdentity::current()) {
+    const QString failure = QStringLiteral("另一个 Tivolan 进程 (PID: %1) 正在使用系统代理").arg(existing->writer->pid);
+    qCWarning(lcProxy).noquote() << "not connecting: the proxy journal" << m_journal.path()
+                                 << "belongs to another running process, pid" << existing->writer->pid;
+    m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
+    throw VeskProcessError::proxySetupFailed(failure);
+  }
+
   QList<ProxyServiceState> records;
   for (const QString& service : services) records << m_proxy.read(service);
   // On disk before the first change, so a crash from here on can still be undone at next start.
   // Without it no setting is touched: a crash would leave the user's proxy lost.
   // Named by its writer, so a later start can tell this live run from one that died.
-  if (!m_journal.save({.backend = m_proxy.backendName(),
-                       .port = port,
-                       .services = records,
-                       .writer = ProcessIdentity::current()})) {
-    const QString failure = QStringLiteral("代理快照写入失败: ") + m_journal.path();
+  QString reason;
+  if (!m_journal.save(
+          {.backend = m_proxy.backendName(), .port = port, .services = records, .writer = ProcessIdentity::current()},
+          &reason)) {
+    const QString failure = QStringLiteral("代理快照写入失败 (") + reason + QStringLiteral("): ") + m_journal.path();
+    qCWarning(lcProxy).noquote() << "not connecting: cannot write the proxy journal" << m_journal.path() << "-"
+                                 << reason;
     m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
     throw VeskProcessError::proxySetupFailed(failure);
   }

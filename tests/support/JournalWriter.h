@@ -22,6 +22,30 @@ inline ProcessIdentity endedProcess() {
   return identity;
 }
 
+// Another process of ours that runs until it is destroyed: a live writer that is not the test.
+class RunningProcess {
+ public:
+  RunningProcess() {
+    m_process.start(QStringLiteral("cat"), QStringList{});
+    EXPECT_TRUE(m_process.waitForStarted(5000));
+  }
+  ~RunningProcess() { end(); }
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+  ProcessIdentity identity() const {
+    return {m_process.processId(), ProcessIdentity::startTimeOf(m_process.processId()).value_or(0)};
+  }
+  void end() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.closeWriteChannel();
+    EXPECT_TRUE(m_process.waitForFinished(5000));
+  }
+
+ private:
+  QProcess m_process;
+};
+
 // Makes the journal look as if its writer was `writer` (none: written by an older version). A test
 // that plays a killed run in its own process needs it: the journal names the test, which still runs.
 inline void rewriteWriter(const QString& path, std::optional<ProcessIdentity> writer) {

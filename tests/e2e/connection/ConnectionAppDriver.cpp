@@ -1,7 +1,9 @@
 // A stand-in for the app in the crash tests: builds the real core process manager on a given
 // proxy back end, connects (the proxy pointed at the core) and runs until it is killed or signalled.
 //   driver run    <proxy-file|gnome> <journal> <core-dir>   prints "READY <port> <core pid>"
+//                                                            or "FAILED <text>" and exits with 3
 //   driver replay <proxy-file|gnome> <journal> <core-dir>   constructs the manager and exits
+#include "Connection/VeskProcessError.h"
 #include "Connection/VeskProcessManager.h"
 #include "Platform/PlatformFactory.h"
 #include "Platform/ProcessCommandRunner.h"
@@ -38,8 +40,14 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("replay")) return 0;
 
   TerminationSignals::quitApplicationOnSignals(&app);
-  const int port = manager.start(QStringLiteral("0000abcd"), QString(64, QLatin1Char('c')),
-                                 QStringLiteral("127.0.0.1:9"), false, true);
+  int port = 0;
+  try {
+    port = manager.start(QStringLiteral("0000abcd"), QString(64, QLatin1Char('c')), QStringLiteral("127.0.0.1:9"),
+                         false, true);
+  } catch (const VeskProcessError& error) {
+    std::printf("FAILED %s\n", qPrintable(error.localizedDescription()));
+    return 3;
+  }
   std::printf("READY %d %lld\n", port, static_cast<long long>(manager.clientProcess()->processId()));
   std::fflush(stdout);
   return app.exec();

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "support/QtPrinters.h"
@@ -108,6 +110,37 @@ TEST_P(CrashRecoveryTest, TerminationSignalsRestoreOnTheWayOut) {
     EXPECT_EQ(snapshot(), before) << "signal " << signal;
     EXPECT_FALSE(QFile::exists(journal()));
   }
+}
+
+// The journal's folder on a full file system (a small tmpfs in a mount namespace of the driver's
+// own): the journal cannot be written, so the connection fails with a message that says so before
+// any proxy setting changes, and nothing is left on the full disk.
+TEST_P(CrashRecoveryTest, AFullDiskRefusesToConnectAndLeavesTheProxy) {
+  if (gnome()) GTEST_SKIP() << "the file back end shows it byte for byte";
+  const QStringList privateMounts{"-m", "--propagation", "private"};
+  if (::geteuid() != 0 || QProcess::execute("unshare", privateMounts + QStringList{"true"}) != 0) {
+    GTEST_SKIP() << "no mount namespace here (needs root)";
+  }
+  const QString full = dir.filePath("full");
+  ASSERT_TRUE(QDir().mkpath(full));
+  // Fills the tmpfs, runs the driver with its journal there, then lists what the run left.
+  const QString script = QStringLiteral(
+      R"sh(mount -t tmpfs -o size=64k tmpfs "$1" && mkdir "$1/state" || exit 9
+dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null
+timeout -s KILL 10 "$2" run "$3" "$1/state/proxy-journal.json" "$4"
+status=$?
+echo "LEFT:$(ls -A "$1/state")"
+exit $status)sh");
+  QProcess driver;
+  driver.start("unshare", privateMounts + QStringList{"sh", "-c", script, "sh", full, CONNECTION_APP_DRIVER,
+                                                      proxyTarget(), dir.path()});
+  ASSERT_TRUE(driver.waitForFinished(20000));
+  const QString output = QString::fromUtf8(driver.readAllStandardOutput());
+  EXPECT_EQ(driver.exitCode(), 3) << output.toStdString() << driver.readAllStandardError().toStdString();
+  EXPECT_TRUE(output.startsWith(QStringLiteral("FAILED 系统代理设置失败: 代理快照写入失败 ("))) << output.toStdString();
+  EXPECT_TRUE(output.contains(full + "/state/proxy-journal.json")) << output.toStdString();
+  EXPECT_TRUE(output.contains("\nLEFT:\n")) << "nothing written to the full disk: " << output.toStdString();
+  EXPECT_EQ(snapshot(), before) << "the proxy is not touched";
 }
 
 // The shipped program itself: a journal left by a killed run is replayed as soon as Tivolan

@@ -1,5 +1,7 @@
 #include "API/AppSettings.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -112,6 +114,31 @@ TEST_F(AppSettingsTest, HandWrittenIniTextsAreReadWithTheDeclaredType) {
   EXPECT_FALSE(fromFile.boolValue(Key::analyticsEnabled));
   EXPECT_FALSE(fromFile.boolValue(Key::nodeSmartRecommend));
   EXPECT_EQ(fromFile.number(Key::cloudPhoneAreaCodesFetchedAt), 12.5);
+}
+
+// A settings file that cannot be read reads as empty: the person is signed out and asked for
+// consent again, so one line says which file was ignored. A readable file says nothing.
+TEST_F(AppSettingsTest, AnUnreadableFileIsNamedInOneLine) {
+  settings->setBool(Key::hasAgreedPrivacy, true);
+  {
+    const LogCapture log;
+    reopen();
+    EXPECT_TRUE(log.linesContaining(path()).isEmpty());
+  }
+  settings.reset();
+  {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 256);
+    file.write(noise);
+  }
+  const LogCapture log;
+  settings = std::make_unique<AppSettings>(path());
+  EXPECT_FALSE(settings->boolValue(Key::hasAgreedPrivacy));
+  const QStringList lines = log.linesContaining(path());
+  ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("is not in the settings format")) << lines[0].toStdString();
 }
 
 TEST_F(AppSettingsTest, PrefixKeysTakeTheAccountSuffix) {

@@ -3,6 +3,7 @@
 #include "API/AppSettings.h"
 #include "API/CrashReporter.h"
 #include "API/LocalAnalyticsBackend.h"
+#include "Common/PrivateFiles.h"
 #include "Connection/ProxyJournal.h"
 #include "Platform/fake/FakeClock.h"
 #include "Sharing/PosterCache.h"
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <functional>
 
@@ -86,6 +90,69 @@ TEST(PrivateFiles, EveryWriterMakesItsFileAndFolderTheUsersAlone) {
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(folder), 0700u);
   }
+}
+
+// A process may write at most this much into one file: a write past it fails the way a full disk
+// makes it fail, part-way through.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    const rlimit limit{bytes, m_saved.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_signal);
+  }
+
+ private:
+  rlimit m_saved{};
+  void (*m_signal)(int);
+};
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A write is done only when every byte reached the file: one that fails part-way says so and
+// leaves the old content in place, with no temporary file behind.
+TEST(PrivateFiles, AWriteThatFailsPartWayIsReportedAndChangesNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("state/proxy-journal.json");
+  ASSERT_TRUE(PrivateFiles::writeWhole(path, "the complete old content\n"));
+
+  QString reason;
+  bool written = true;
+  {
+    const FileSizeLimit limit(4096);
+    written = PrivateFiles::writeWhole(path, QByteArray(64 * 1024, 'x'), &reason);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(contentOf(path), "the complete old content\n");
+  EXPECT_EQ(QDir(dir.filePath("state")).entryList(QDir::Files | QDir::Hidden), QStringList{"proxy-journal.json"});
+}
+
+// A link at the path is replaced by the file, never written through.
+TEST(PrivateFiles, AWriteReplacesALinkAndLeavesItsTarget) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath("elsewhere.txt");
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(target, dir.filePath("cache.bin")));
+
+  ASSERT_TRUE(PrivateFiles::writeWhole(dir.filePath("cache.bin"), "new"));
+  EXPECT_FALSE(QFileInfo(dir.filePath("cache.bin")).isSymLink());
+  EXPECT_EQ(contentOf(dir.filePath("cache.bin")), "new");
+  EXPECT_EQ(modeOf(dir.filePath("cache.bin")), 0600u);
+  EXPECT_EQ(contentOf(target), "kept");
+  EXPECT_EQ(modeOf(target), 0644u);
 }
 
 }  // namespace

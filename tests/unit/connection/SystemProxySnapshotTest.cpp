@@ -8,13 +8,17 @@
 #include "Platform/macos/NetworkSetupProxy.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "support/JournalWriter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -333,6 +337,135 @@ INSTANTIATE_TEST_SUITE_P(
                               true},
                     WriterRow{"legacy_without_writer", [] { return std::optional<ProcessIdentity>(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another running Tivolan (one that lost its instance lock) holds the proxy: connecting here would
+// overwrite the only record of the user's settings, so nothing is touched, and no restore or
+// cleanup of this process removes that journal while its writer runs.
+TEST_F(FileProxyTest, JournalOfAnotherLiveInstanceIsNeverOverwrittenOrRemoved) {
+  writeInitial();
+  FileSystemProxy proxy(proxyPath());
+  RunningProcess other;
+  {
+    SystemProxySnapshot theirs(proxy, journalPath(), logger());
+    theirs.pointAt(1085);
+  }
+  rewriteWriter(journalPath(), other.identity());
+  QFile journalFile(journalPath());
+  ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+  const QByteArray journalBytes = journalFile.readAll();
+  journalFile.close();
+  const QByteArray theirProxy = readFile();
+
+  SystemProxySnapshot ours(proxy, journalPath(), logger());
+  try {
+    ours.pointAt(1080);
+    FAIL() << "expected proxySetupFailed";
+  } catch (const VeskProcessError& e) {
+    EXPECT_EQ(e.kind(), VeskProcessError::Kind::proxySetupFailed);
+    EXPECT_EQ(
+        e.localizedDescription(),
+        QStringLiteral("系统代理设置失败: 另一个 Tivolan 进程 (PID: %1) 正在使用系统代理").arg(other.identity().pid));
+  }
+  ours.restore();
+  ProxyJournal(journalPath()).remove();
+  EXPECT_EQ(readFile(), theirProxy);
+  ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(journalFile.readAll(), journalBytes);
+  journalFile.close();
+
+  // Once its writer has ended it is a leftover like any other.
+  other.end();
+  ProxyJournal(journalPath()).remove();
+  EXPECT_FALSE(QFile::exists(journalPath()));
+}
+
+struct UnusableJournalRow {
+  const char* name;
+  std::function<void(const QString& journal, const QString& outside)> make;
+  const char* problem;
+  bool removed;  // a damaged journal of ours goes; anything else at the path stays
+};
+void PrintTo(const UnusableJournalRow& row, std::ostream* os) { *os << row.name; }
+
+class UnusableJournalTest : public FileProxyTest, public testing::WithParamInterface<UnusableJournalRow> {};
+
+// What is at the journal's path but cannot be replayed is said in one line and replays nothing; a
+// link is never followed, so a journal elsewhere is neither read nor replayed nor removed.
+TEST_P(UnusableJournalTest, IsLoggedOnceAndReplaysNothing) {
+  writeInitial();
+  FileSystemProxy proxy(proxyPath());
+  {
+    SystemProxySnapshot killed(proxy, journalPath(), logger());
+    killed.pointAt(1080);
+  }
+  const QByteArray connected = readFile();
+  // A complete journal of a dead run, outside the app's folder.
+  const QString outside = m_dir.filePath("elsewhere.json");
+  ASSERT_TRUE(QFile::rename(journalPath(), outside));
+  rewriteWriter(outside, endedProcess());
+  QFile outsideFile(outside);
+  ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+  const QByteArray outsideBytes = outsideFile.readAll();
+  outsideFile.close();
+  GetParam().make(journalPath(), outside);
+
+  logLines.clear();
+  EXPECT_FALSE(replayProxyJournal(proxy, journalPath(), logger()));
+  EXPECT_EQ(readFile(), connected);
+  ASSERT_EQ(logLines.size(), 1) << logLines.join('\n').toStdString();
+  EXPECT_TRUE(logLines[0].contains(journalPath())) << logLines[0].toStdString();
+  EXPECT_TRUE(logLines[0].contains(GetParam().problem)) << logLines[0].toStdString();
+  EXPECT_EQ(QFileInfo(journalPath()).exists() || QFileInfo(journalPath()).isSymLink(), !GetParam().removed);
+  ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(outsideFile.readAll(), outsideBytes);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnusableJournalTest,
+    testing::Values(
+        UnusableJournalRow{"empty", [](const QString& j, const QString&) { writeBytes(j, {}); }, "is empty", true},
+        UnusableJournalRow{"cut_short",
+                           [](const QString& j, const QString&) { writeBytes(j, R"({"backend": "file:x", "po)"); },
+                           "is not a proxy journal", true},
+        UnusableJournalRow{"link_to_a_journal",
+                           [](const QString& j, const QString& o) { ASSERT_TRUE(QFile::link(o, j)); },
+                           "is a symbolic link", false},
+        UnusableJournalRow{"folder", [](const QString& j, const QString&) { ASSERT_TRUE(QDir().mkpath(j)); },
+                           "is not a regular file", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Connecting over a linked journal replaces the link with a journal of its own: the link's target
+// keeps its bytes and its mode.
+TEST_F(FileProxyTest, ConnectReplacesALinkedJournalAndLeavesItsTarget) {
+  const QByteArray before = writeInitial();
+  const QString outside = m_dir.filePath("user-file.txt");
+  writeBytes(outside, "the user's own file\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(outside).constData(), 0604), 0);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(journalPath()).path()));
+  ASSERT_TRUE(QFile::link(outside, journalPath()));
+
+  FileSystemProxy proxy(proxyPath());
+  SystemProxySnapshot snapshot(proxy, journalPath(), logger());
+  snapshot.pointAt(1080);
+
+  const QFileInfo journal(journalPath());
+  EXPECT_FALSE(journal.isSymLink());
+  EXPECT_EQ(ProxyJournal(journalPath()).load()->port, 1080);
+  QFile target(outside);
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), "the user's own file\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  snapshot.restore();
+  EXPECT_EQ(readFile(), before);
+}
 
 TEST(ProcessIdentityTest, StartTimeIsField22CountedFromTheLastParenthesis) {
   const QByteArray fields = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 4242 19 20\n";
