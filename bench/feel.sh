@@ -9,7 +9,9 @@
 #     read from the app every BENCH_SPEED_READ seconds, each reading against the pace;
 #   - resident memory before the in-app web viewer is opened, while it shows a page, and after it
 #     was closed (the app's own process, and with its helper processes);
-#   - start-up: bench/startup.sh on the same display (first frames and idle memory against the floor).
+#   - start-up: bench/startup.sh on the same display (first frames and idle memory against the floor);
+#   - the node picker at the node list's cap: bench/node-sheet.sh on the same display (memory with the
+#     picker closed and open, CPU while it stays open).
 # The app is driven through its --test-control commands against loopback stand-ins only: the test
 # node, the fake service, IP-echo services for the egress check (baked into this build, as in the
 # demo), a web server, a private keyring in a private D-Bus session, a file as the system proxy.
@@ -21,7 +23,7 @@
 # settle first, default 3), BENCH_PACE (bytes a second the paced sender sends, default 3300000),
 # BENCH_SPEED_READ (seconds between speed readings, default 0.7), BENCH_EGRESS_PORT (first of three
 # fixed echo ports, default 28491), BENCH_JOBS (build jobs, default 4), BENCH_STARTUP (0 skips the
-# start-up rows).
+# start-up rows), BENCH_NODE_SHEET (0 skips the node picker rows).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -277,4 +279,8 @@ if [ "${BENCH_STARTUP:-1}" != 0 ]; then
   # Xvfb has no direct rendering, so Tivolan draws with the software scene graph there; the floor
   # would take OpenGL on llvmpipe and spend its first second compiling shaders.
   BENCH_APP_BUILD_DIR="$BUILD" BENCH_QPA=xcb BENCH_FLOOR_ENV=QT_QUICK_BACKEND=software bench/startup.sh
+fi
+
+if [ "${BENCH_NODE_SHEET:-1}" != 0 ]; then
+  BENCH_APP_BUILD_DIR="$BUILD" BENCH_NO_BUILD=1 bench/node-sheet.sh
 fi

@@ -1,5 +1,6 @@
 #include "App/TestControl.h"
 
+#include <QAbstractItemModel>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -97,9 +98,15 @@ QString TestControl::run(const QString& line) {
     return ok;
   }
   if (command == u"sheet") {
-    if (argument != u"signin" && argument != u"none") return QStringLiteral("error sheet takes signin or none");
+    if (argument != u"signin" && argument != u"nodes" && argument != u"none")
+      return QStringLiteral("error sheet takes signin, nodes or none");
     root->setProperty("showAuthSheet", argument == u"signin");
+    root->setProperty("showNodeSheet", argument == u"nodes");
     return ok + u' ' + argument;
+  }
+  if (command == u"nodes") {
+    if (argument != u"expand") return QStringLiteral("error nodes takes expand");
+    return expandNodeGroups();
   }
   if (command == u"sign-in") {
     // The password is the rest of the line: it may hold spaces.
@@ -135,9 +142,35 @@ QString TestControl::state() const {
   }
   if (QObject* membership = rootViewObject("membership"))
     pairs << QStringLiteral("membership=") + QString::number(membership->property("state").toInt());
-  if (QObject* root = rootView()) pairs << QStringLiteral("signInSheet=") + flag(root->property("showAuthSheet"));
+  if (QObject* root = rootView()) {
+    pairs << QStringLiteral("signInSheet=") + flag(root->property("showAuthSheet"))
+          << QStringLiteral("nodeSheet=") + flag(root->property("showNodeSheet"));
+  }
+  if (QAbstractItemModel* servers = nodeModel("servers"))
+    pairs << QStringLiteral("nodes=") + QString::number(servers->rowCount());
   pairs << QStringLiteral("webViewer=") + (m_webView ? QStringLiteral("1") : QStringLiteral("0"));
   return pairs.join(u' ');
+}
+
+QAbstractItemModel* TestControl::nodeModel(const char* name) const {
+  QObject* vpn = rootViewObject("vpn");
+  return vpn ? qobject_cast<QAbstractItemModel*>(vpn->property(name).value<QObject*>()) : nullptr;
+}
+
+QString TestControl::expandNodeGroups() {
+  QObject* vpn = rootViewObject("vpn");
+  QAbstractItemModel* groups = nodeModel("serverGroups");
+  if (!vpn || !groups) return QStringLiteral("error no node list");
+  const QHash<int, QByteArray> roles = groups->roleNames();
+  const int uuidRole = roles.key("uuid", -1);
+  const int expandedRole = roles.key("isExpanded", -1);
+  QStringList collapsed;
+  for (int row = 0; row < groups->rowCount(); ++row) {
+    const QModelIndex index = groups->index(row, 0);
+    if (!index.data(expandedRole).toBool()) collapsed << index.data(uuidRole).toString();
+  }
+  for (const QString& uuid : collapsed) QMetaObject::invokeMethod(vpn, "toggleGroupExpansion", Q_ARG(QString, uuid));
+  return QStringLiteral("ok nodes expand ") + QString::number(collapsed.size());
 }
 
 QString TestControl::openWebView(const QString& address) {

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QString>
 
+class QAbstractItemModel;
 class QQuickItem;
 class QQuickWindow;
 
@@ -15,7 +16,8 @@ class QQuickWindow;
 // "ok <command>" or "error <reason>":
 //
 //   home                      consent agreed, splash ended, home tab shown, no sheet
-//   sheet signin|none         sign-in sheet shown or closed
+//   sheet signin|nodes|none   sign-in sheet or node picker shown, or both closed
+//   nodes expand              every group of the node list opened, as by a tap on its head
 //   sign-in EMAIL PASSWORD    e-mail sign-in with these credentials (the password may hold spaces)
 //   connect | disconnect      the connect button's action, when it would start or end a connection
 //   window hide|minimise|show hidden as by closing it, minimised, or shown again
@@ -38,6 +40,9 @@ class TestControl : public QObject {
   QObject* rootViewObject(const char* name) const;
   QString state() const;
   QString openWebView(const QString& address);
+  // The connection view model's list model named `name` ("servers", "serverGroups"), or null.
+  QAbstractItemModel* nodeModel(const char* name) const;
+  QString expandNodeGroups();
 
   QQuickWindow& m_window;
   QSocketNotifier m_input;

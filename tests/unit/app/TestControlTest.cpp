@@ -39,6 +39,14 @@ Window {
             property string downloadSpeed: "12 KB/s"; property string uploadSpeed: "3 KB/s"
             property int toggles: 0
             function toggleConnection() { toggles++ }
+            property ListModel servers: ListModel { ListElement { name: "A" } ListElement { name: "B" } }
+            property ListModel serverGroups: ListModel {
+                ListElement { uuid: "G1"; isExpanded: false }
+                ListElement { uuid: "G2"; isExpanded: true }
+                ListElement { uuid: "G3"; isExpanded: false }
+            }
+            property var expanded: []
+            function toggleGroupExpansion(uuid: string) { expanded = expanded.concat([uuid]) }
         }
         property QtObject membership: QtObject { property int state: 1 }
     }
@@ -74,8 +82,17 @@ TEST_F(TestControlTest, HomeAgreesEndsTheSplashAndShowsTheHomeTabAlone) {
 
   EXPECT_EQ(control->run("sheet signin"), "ok sheet signin");
   EXPECT_TRUE(root->property("showAuthSheet").toBool());
+  EXPECT_EQ(control->run("sheet nodes"), "ok sheet nodes");
+  EXPECT_FALSE(root->property("showAuthSheet").toBool());
+  EXPECT_TRUE(root->property("showNodeSheet").toBool());
   EXPECT_EQ(control->run("sheet none"), "ok sheet none");
   EXPECT_FALSE(root->property("showAuthSheet").toBool());
+  EXPECT_FALSE(root->property("showNodeSheet").toBool());
+}
+
+TEST_F(TestControlTest, NodesExpandOpensOnlyTheClosedGroups) {
+  EXPECT_EQ(control->run("nodes expand"), "ok nodes expand 2");
+  EXPECT_EQ(vpn->property("expanded").toStringList(), (QStringList{"G1", "G3"}));
 }
 
 TEST_F(TestControlTest, SignInTakesAPasswordWithSpaces) {
@@ -102,7 +119,7 @@ TEST_F(TestControlTest, ConnectAndDisconnectOnlyToggleWhenTheyWouldChangeSomethi
 TEST_F(TestControlTest, StateNamesWhatTheScriptsWaitFor) {
   EXPECT_EQ(control->run("state"),
             "ok state visibility=0 connected=0 download=12KB/s upload=3KB/s signedIn=0 "
-            "enteringHome=0 membership=1 signInSheet=0 webViewer=0");
+            "enteringHome=0 membership=1 signInSheet=0 nodeSheet=1 nodes=2 webViewer=0");
 }
 
 TEST_F(TestControlTest, WindowCommands) {
@@ -115,7 +132,8 @@ TEST_F(TestControlTest, WindowCommands) {
 TEST_F(TestControlTest, WrongCommandsSayWhy) {
   const std::pair<const char*, const char*> rows[] = {
       {"dance", "error unknown command: dance"},
-      {"sheet nodes", "error sheet takes signin or none"},
+      {"sheet picker", "error sheet takes signin, nodes or none"},
+      {"nodes", "error nodes takes expand"},
       {"sign-in user@example.com", "error sign-in takes EMAIL PASSWORD"},
       {"window fullscreen", "error window takes hide, minimise or show"},
       {"web close", "error no web viewer is open"},
