@@ -15,7 +15,8 @@
 #
 # Environment: BENCH_APP_BUILD_DIR (default <repo>/build-bench; the Tivolan target is built there
 # unless BENCH_NO_BUILD=1), BENCH_WINDOW (seconds of each CPU reading, default 10), BENCH_SETTLE
-# (seconds a state is left first, default 3), BENCH_JOBS (build jobs, default 4).
+# (seconds a state is left first, default 3), BENCH_JOBS (build jobs, default 4), BENCH_SHEET_PICTURES
+# (a folder: a picture of the display is taken there in each open state, for a look by eye).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -103,10 +104,14 @@ if [ "$SHEET_STAGE" = launch ]; then
   out="$(steady_rss "$APP_PID") $(cpu_share "$APP_PID")"
   send sheet nodes >/dev/null
   until_state "nodeSheet=1" 10
+  # picture NAME: the display as it is now, when pictures are asked for.
+  picture() { [ -z "${BENCH_SHEET_PICTURES:-}" ] || import -window root "$BENCH_SHEET_PICTURES/$SHEET_LAYOUT-$1.png"; }
   out+=" $(steady_rss "$APP_PID") $(cpu_share "$APP_PID")"
+  picture open
   if [ "${SHEET_EXPAND:-0}" = 1 ]; then
     send nodes expand >/dev/null
     out+=" $(steady_rss "$APP_PID") $(cpu_share "$APP_PID")"
+    picture opened-groups
   fi
   echo "$out"
   kill "$APP_PID"
@@ -140,7 +145,8 @@ layout() {
 {"path": "/endpoints", "method": "GET", "status": 200, "times": 1000,
  "hostile": {"endpoints": $NODES, "group_size": $1, "port": $PROBE_PORT}}
 JSON
-  SHEET_STAGE=launch SHEET_EXPAND=$2 BIN="$BIN" SERVICE="$SERVICE" dbus-run-session -- "$0"
+  SHEET_STAGE=launch SHEET_LAYOUT="groups-of-$1" SHEET_EXPAND=$2 BIN="$BIN" SERVICE="$SERVICE" \
+    dbus-run-session -- "$0"
 }
 say "20 groups of 100"
 read -r g_closed g_closed_cpu g_open g_open_cpu g_expanded g_expanded_cpu <<<"$(layout 100 1)"

@@ -99,8 +99,9 @@ class InPlaceListModel : public QAbstractListModel {
  protected:
   using QAbstractListModel::QAbstractListModel;
 
-  template <typename Row, typename Target>
-  void applyInPlace(std::vector<Row>& rows, const std::vector<Target>& target, InPlaceListUpdate<Row, Target> update) {
+  template <typename Row, typename Target, typename Key>
+  void applyInPlace(std::vector<Row>& rows, const std::vector<Target>& target,
+                    InPlaceListUpdate<Row, Target, Key> update) {
     update.beginInsert = [this](int first, int last) { beginInsertRows({}, first, last); };
     update.endInsert = [this] { endInsertRows(); };
     update.beginRemove = [this](int first, int last) { beginRemoveRows({}, first, last); };

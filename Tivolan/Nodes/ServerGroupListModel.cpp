@@ -11,9 +11,10 @@ QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toU
 
 }  // namespace
 
-ServerGroupListModel::ServerGroupListModel(QObject* parent) : InPlaceListModel(parent) {}
+ServerGroupListModel::ServerGroupListModel(QObject* parent)
+    : InPlaceListModel(parent), m_entries(new GroupedServerListModel(this)) {}
 
-ServerGroupListModel::~ServerGroupListModel() = default;  // the servers models are children
+ServerGroupListModel::~ServerGroupListModel() = default;  // the servers and entries models are children
 
 int ServerGroupListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
@@ -85,6 +86,7 @@ void ServerGroupListModel::setGroups(const std::vector<ServerGroup>& groups) {
       .dropRow = [](Row& row) { row.servers->deleteLater(); },
   };
   applyInPlace(m_rows, ordered, std::move(update));
+  m_entries->setGroups(ordered, recommendedId);
   if (count() != before) emit countChanged();
   if (recommended != previousRecommended) emit recommendedGroupUuidChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nodes/GroupedServerListModel.h"
 #include "Nodes/InPlaceListUpdate.h"
 #include "Nodes/ServerGroup.h"
 #include "Nodes/ServerListModel.h"
@@ -17,6 +18,8 @@ class ServerGroupListModel : public InPlaceListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY countChanged)
   Q_PROPERTY(QString recommendedGroupUuid READ recommendedGroupUuid NOTIFY recommendedGroupUuidChanged)
+  // The same groups as one list of heads and the rows they show, kept up to date with this model.
+  Q_PROPERTY(GroupedServerListModel* entries READ entries CONSTANT)
 
  public:
   enum Role {
@@ -40,6 +43,7 @@ class ServerGroupListModel : public InPlaceListModel {
 
   int count() const { return static_cast<int>(m_rows.size()); }
   QString recommendedGroupUuid() const { return m_recommended; }
+  GroupedServerListModel* entries() const { return m_entries; }
   // Takes the groups in any order (the service's) and shows them in display order.
   void setGroups(const std::vector<ServerGroup>& groups);
   // The same from groups in their stored JSON form (what QML fakes and tests hold).
@@ -58,4 +62,5 @@ class ServerGroupListModel : public InPlaceListModel {
   };
   std::vector<Row> m_rows;
   QString m_recommended;
+  GroupedServerListModel* m_entries;
 };

@@ -7,12 +7,12 @@ import Tivolan.Design
 import Tivolan.Home
 
 // The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
-// connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, servers as
-// a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError, smartRecommendEnabled,
-// wobbleEnabled, status as a VPNStatus) and calls its selectServer(server) with the Server value,
-// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupUuid) and
-// setSmartRecommend(on). A pick while connected keeps the running connection and says so through
-// switchedWhileConnected, for the root view's toast.
+// connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, whose
+// entries the list shows, servers as a ServerListModel, selectedServer, nodeLoadFailed,
+// nodeLoadError, smartRecommendEnabled, wobbleEnabled, status as a VPNStatus) and calls its
+// selectServer(server) with the Server value, refreshNodes(), prefetchLatency(force),
+// toggleGroupExpansion(groupUuid) and setSmartRecommend(on). A pick while connected keeps the
+// running connection and says so through switchedWhileConnected, for the root view's toast.
 Item {
     id: sheet
 
@@ -37,12 +37,25 @@ Item {
     readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"
 
     readonly property int groupCount: vpn.serverGroups ? vpn.serverGroups.count : 0
+    readonly property string selectedUuid: vpn.selectedServer ? vpn.selectedServer.id : ""
+    // The groups' heads and rows; the servers themselves when there are no groups; nothing while
+    // the error view shows.
+    readonly property var listModel: vpn.nodeLoadFailed ? null : groupCount > 0 ? vpn.serverGroups.entries : vpn.servers
     readonly property real panelMaxHeight: NodeRules.panelMaxHeight(height, visibleScreenHeight)
     readonly property real scrollHeight: NodeRules.scrollViewHeight(panelMaxHeight, measuredContentHeight)
 
     function isSelected(uuid) {
-        return !!sheet.vpn.selectedServer && sheet.vpn.selectedServer.id === uuid
+        return sheet.selectedUuid !== "" && sheet.selectedUuid === uuid
     }
+
+    // The delegate goes with its model: the list is emptied first, so no entry is made from a
+    // model the delegate does not fit.
+    function showList() {
+        scroll.model = null
+        scroll.delegate = groupCount > 0 ? groupEntry : flatEntry
+        scroll.model = listModel
+    }
+    onListModelChanged: showList()
 
     function select(server) {
         const status = vpn.status
@@ -69,6 +82,7 @@ Item {
     }
 
     Component.onCompleted: {
+        showList()
         vpn.refreshNodes()
         vpn.prefetchLatency(false)
     }
@@ -214,157 +228,171 @@ Item {
             }
         }
 
-        Flickable {
+        // Only the entries in sight are made: the list may hold 2,000 nodes. The drawer takes the
+        // list's height up to its cap; past the entries made so far, the list estimates it.
+        ListView {
             id: scroll
             objectName: "node.scroll"
             anchors.top: header.bottom
             width: parent.width
             height: sheet.scrollHeight
-            contentWidth: width
-            contentHeight: content.height
             clip: true
+            // Nothing past the edges: the wobble tick reaches only entries on screen.
+            cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator { active: scroll.contentHeight > scroll.height }
+            onContentHeightChanged: sheet.measuredContentHeight = NodeRules.nextContentHeight(sheet.measuredContentHeight, contentHeight)
 
-            Column {
-                id: content
+            header: Column {
                 width: scroll.width
-                bottomPadding: 56
-                onHeightChanged: sheet.measuredContentHeight = NodeRules.nextContentHeight(sheet.measuredContentHeight, height)
+                topPadding: 24
+                spacing: 12
+
+                Item {
+                    id: smartCard
+                    x: 16
+                    width: parent.width - 32
+                    height: Math.max(smartTexts.implicitHeight, smartSwitch.height) + 24
+
+                    NodeCardBackground { anchors.fill: parent }
+                    Column {
+                        id: smartTexts
+                        x: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 40 - smartSwitch.width - 12
+                        spacing: 2
+                        Text {
+                            objectName: "node.smartCard"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            text: qsTrId("nodes.smart")
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            color: AppColors.labelPrimary
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            text: qsTrId("nodes.smartDesc")
+                            font.pixelSize: 12
+                            color: AppColors.labelTertiary
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    SmartSwitch {
+                        id: smartSwitch
+                        anchors.right: parent.right
+                        anchors.rightMargin: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        isOn: sheet.vpn.smartRecommendEnabled
+                        knobTravel: 11
+                        onToggle: sheet.vpn.setSmartRecommend(!sheet.vpn.smartRecommendEnabled)
+                    }
+                }
 
                 Column {
+                    id: errorView
+                    objectName: "node.errorView"
+                    visible: sheet.vpn.nodeLoadFailed
                     width: parent.width
-                    topPadding: 24
-                    spacing: 12
+                    topPadding: 40
 
-                    Item {
-                        id: smartCard
-                        x: 16
-                        width: parent.width - 32
-                        height: Math.max(smartTexts.implicitHeight, smartSwitch.height) + 24
-
-                        NodeCardBackground { anchors.fill: parent }
-                        Column {
-                            id: smartTexts
-                            x: 20
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 40 - smartSwitch.width - 12
-                            spacing: 2
-                            Text {
-                                objectName: "node.smartCard"
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: qsTrId("nodes.smart")
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
-                                color: AppColors.labelPrimary
-                                wrapMode: Text.Wrap
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                text: qsTrId("nodes.smartDesc")
-                                font.pixelSize: 12
-                                color: AppColors.labelTertiary
-                                wrapMode: Text.Wrap
-                            }
-                        }
-                        SmartSwitch {
-                            id: smartSwitch
-                            anchors.right: parent.right
-                            anchors.rightMargin: 20
-                            anchors.verticalCenter: parent.verticalCenter
-                            isOn: sheet.vpn.smartRecommendEnabled
-                            knobTravel: 11
-                            onToggle: sheet.vpn.setSmartRecommend(!sheet.vpn.smartRecommendEnabled)
-                        }
-                    }
-
+                    NodeErrorImage { anchors.horizontalCenter: parent.horizontalCenter }
+                    Item { width: 1; height: 16 }
                     Column {
-                        id: errorView
-                        objectName: "node.errorView"
-                        visible: sheet.vpn.nodeLoadFailed
-                        width: parent.width
-                        topPadding: 40
-
-                        NodeErrorImage { anchors.horizontalCenter: parent.horizontalCenter }
-                        Item { width: 1; height: 16 }
-                        Column {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: parent.width - 64
-                            spacing: 6
-                            Text {
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: qsTrId("node.loadFailed")
-                                font.pixelSize: 16
-                                font.weight: Font.DemiBold
-                                color: AppColors.labelPrimary
-                            }
-                            Text {
-                                objectName: "node.errorMessage"
-                                textFormat: Text.PlainText
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.Wrap
-                                text: sheet.vpn.nodeLoadError ? sheet.vpn.nodeLoadError : qsTrId("node.retryHint")
-                                font.pixelSize: 13
-                                color: AppColors.labelSecondary
-                            }
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 64
+                        spacing: 6
+                        Text {
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: qsTrId("node.loadFailed")
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: AppColors.labelPrimary
                         }
-                        Item { width: 1; height: 16 }
-                        Rectangle {
-                            objectName: "node.refreshList"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 131
-                            height: 44
-                            radius: 22
-                            color: AppColors.primary
-                            Accessible.role: Accessible.Button
-                            Text {
-                                textFormat: Text.PlainText
-                                anchors.centerIn: parent
-                                text: qsTrId("node.refreshList")
-                                font.pixelSize: 15
-                                font.weight: Font.Medium
-                                color: AppColors.labelPrimary
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: sheet.vpn.refreshNodes()
-                            }
+                        Text {
+                            objectName: "node.errorMessage"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: sheet.vpn.nodeLoadError ? sheet.vpn.nodeLoadError : qsTrId("node.retryHint")
+                            font.pixelSize: 13
+                            color: AppColors.labelSecondary
                         }
                     }
-
-                    Repeater {
-                        model: !sheet.vpn.nodeLoadFailed ? sheet.vpn.serverGroups : null
-                        ServerGroupSection {
-                            required property bool isRecommended
-                            x: 16
-                            width: parent.width - 32
-                            showsRecommendBadge: isRecommended
-                            selectedUuid: sheet.vpn.selectedServer ? sheet.vpn.selectedServer.id : ""
-                            localeIdentifier: sheet.localeIdentifier
-                            wobbleEnabled: sheet.vpn.wobbleEnabled
-                            wobbleTick: sheet.wobbleTick
-                            onToggle: sheet.vpn.toggleGroupExpansion(uuid)
-                            onSelect: server => sheet.select(server)
+                    Item { width: 1; height: 16 }
+                    Rectangle {
+                        objectName: "node.refreshList"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 131
+                        height: 44
+                        radius: 22
+                        color: AppColors.primary
+                        Accessible.role: Accessible.Button
+                        Text {
+                            textFormat: Text.PlainText
+                            anchors.centerIn: parent
+                            text: qsTrId("node.refreshList")
+                            font.pixelSize: 15
+                            font.weight: Font.Medium
+                            color: AppColors.labelPrimary
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: sheet.vpn.refreshNodes()
                         }
                     }
+                }
+            }
 
-                    Repeater {
-                        model: !sheet.vpn.nodeLoadFailed && sheet.groupCount === 0 ? sheet.vpn.servers : null
-                        FlatRouteCard {
-                            required property string uuid
-                            x: 16
-                            width: parent.width - 32
-                            isSelected: sheet.isSelected(uuid)
-                            wobbleEnabled: sheet.vpn.wobbleEnabled
-                            wobbleTick: sheet.wobbleTick
-                            onSelect: sheet.select(server)
-                        }
-                    }
+            footer: Item {
+                width: scroll.width
+                height: 56
+            }
+        }
+
+        // A group's head and each row it shows.
+        Component {
+            id: groupEntry
+            ServerGroupSection {
+                required property bool isRecommended
+                width: scroll.width
+                spacingAbove: 12
+                showsRecommendBadge: isRecommended
+                selectedUuid: sheet.selectedUuid
+                localeIdentifier: sheet.localeIdentifier
+                wobbleEnabled: sheet.vpn.wobbleEnabled
+                wobbleTick: sheet.wobbleTick
+                onToggle: sheet.vpn.toggleGroupExpansion(groupUuid)
+                onSelect: server => sheet.select(server)
+            }
+        }
+
+        // A node of a list without groups.
+        Component {
+            id: flatEntry
+            Item {
+                id: flatItem
+                required property var server
+                required property var route
+                required property string uuid
+                width: scroll.width
+                height: 12 + card.height
+                FlatRouteCard {
+                    id: card
+                    x: 16
+                    y: 12
+                    width: parent.width - 32
+                    server: flatItem.server
+                    route: flatItem.route
+                    isSelected: sheet.isSelected(flatItem.uuid)
+                    wobbleEnabled: sheet.vpn.wobbleEnabled
+                    wobbleTick: sheet.wobbleTick
+                    onSelect: sheet.select(flatItem.server)
                 }
             }
         }

@@ -14,7 +14,9 @@ Item {
     property bool wobbleEnabled: true
     property real wobbleTick: 0
 
-    readonly property string text: NodeRules.slotText(kind, ms, divisor, seed, wobbleTick, wobbleEnabled)
+    // Only a value reads the tick: "--" and blank slots are left alone when it moves.
+    readonly property string text: NodeRules.slotText(kind, ms, divisor, seed, kind === "value" ? wobbleTick : 0,
+                                                      wobbleEnabled)
 
     objectName: kind === "blank" ? "node.ms.blank" : "node.ms"
     implicitWidth: Math.max(40, label.implicitWidth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nodes/GroupedServerListModel.h"
 #include "Nodes/ServerGroupListModel.h"
 #include "Nodes/ServerListModel.h"
 
@@ -16,4 +17,10 @@ struct ServerGroupListModelForeign {
   Q_GADGET
   QML_FOREIGN(ServerGroupListModel)
   QML_NAMED_ELEMENT(ServerGroupListModel)
+};
+
+struct GroupedServerListModelForeign {
+  Q_GADGET
+  QML_FOREIGN(GroupedServerListModel)
+  QML_NAMED_ELEMENT(GroupedServerListModel)
 };

@@ -2,19 +2,28 @@ import QtQuick
 import Tivolan.Nodes
 import Tivolan.Design
 
-// A region card: head (flag, name, badge, expand control) over its route rows; only the first
-// row shows until the group is expanded. Its required properties are the roles of a
-// ServerGroupListModel row.
+// One entry of a region card, as the picker's list makes it: the card's head (flag, name, badge,
+// expand control) or one of the route rows the group shows (only the first until the group is
+// expanded). Each entry draws its own slice of the card, so a list view can make only the entries
+// in sight; the slices of a group, one under the other, draw the card whole. Its required
+// properties are the roles of a GroupedServerListModel row.
 Item {
     id: section
 
-    required property string uuid
+    required property bool isHead
+    required property bool isLast
+    required property string groupUuid
     required property string name
     required property string flag
     required property string groupId
     required property bool isExpanded
-    required property ServerListModel servers
     required property int serverCount
+    required property string uuid
+    required property int rowSalt
+    required property var server
+    required property var route
+    // Space above a head, parting its card from what lies above.
+    property real spacingAbove: 0
     property bool showsRecommendBadge: false
     property string selectedUuid: ""
     property string localeIdentifier: "zh-Hans"
@@ -23,22 +32,42 @@ Item {
     signal toggle()
     signal select(var server)
 
+    // Every slice of a card answers to its group's name.
     objectName: "node.group." + (groupId !== "" ? groupId : name)
-    implicitHeight: column.implicitHeight
-    implicitWidth: 343
+    implicitWidth: 375
+    implicitHeight: card.y + part.implicitHeight
 
-    NodeCardBackground { anchors.fill: parent }
-
-    Column {
-        id: column
-        width: parent.width
+    Item {
+        id: card
+        x: 16
+        y: section.isHead ? section.spacingAbove : 0
+        width: parent.width - 32
+        height: parent.height - y
         clip: true
+
+        // Drawn past the slice's open edges and cut there, so that only the card's own top and
+        // bottom are rounded.
+        NodeCardBackground {
+            readonly property real overhang: 32
+            y: section.isHead ? 0 : -overhang
+            width: parent.width
+            height: card.height - y + (section.isLast ? 0 : overhang)
+        }
+
+        Loader {
+            id: part
+            width: parent.width
+            sourceComponent: section.isHead ? headPart : rowPart
+        }
+    }
+
+    Component {
+        id: headPart
 
         Item {
             id: head
             objectName: "node.groupHead"
-            width: parent.width
-            height: Math.max(22, headRow.implicitHeight) + 16
+            implicitHeight: Math.max(22, headRow.implicitHeight) + 16
 
             MouseArea {
                 anchors.fill: parent
@@ -109,37 +138,30 @@ Item {
                 }
             }
         }
+    }
 
-        Repeater {
-            model: section.servers
-            Column {
-                id: entry
-                required property var server
-                required property var route
-                required property string uuid
-                required property int index
-                visible: section.isExpanded || index === 0
-                width: column.width
+    Component {
+        id: rowPart
 
-                Rectangle {
-                    objectName: "node.divider"
-                    visible: entry.index > 0
-                    x: 20
-                    width: parent.width - 40
-                    height: 1
-                    color: AppColors.strokeSubtle
-                    opacity: 0.6
-                }
-                RouteRow {
-                    width: parent.width
-                    server: entry.server
-                    display: entry.route
-                    rowSalt: entry.index + 1
-                    isSelected: section.selectedUuid !== "" && section.selectedUuid === entry.uuid
-                    wobbleEnabled: section.wobbleEnabled
-                    wobbleTick: section.wobbleTick
-                    onSelect: section.select(entry.server)
-                }
+        Column {
+            Rectangle {
+                objectName: "node.divider"
+                visible: section.rowSalt > 1
+                x: 20
+                width: parent.width - 40
+                height: 1
+                color: AppColors.strokeSubtle
+                opacity: 0.6
+            }
+            RouteRow {
+                width: parent.width
+                server: section.server
+                display: section.route
+                rowSalt: section.rowSalt
+                isSelected: section.selectedUuid !== "" && section.selectedUuid === section.uuid
+                wobbleEnabled: section.wobbleEnabled
+                wobbleTick: section.wobbleTick
+                onSelect: section.select(section.server)
             }
         }
     }

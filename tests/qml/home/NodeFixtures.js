@@ -73,3 +73,17 @@ function longGroups() {
         server(entry[1].slice(1) + " " + (i + 20), entry[0].toLowerCase(), "203.0.113." + (i + 50), i + 20, entry[1],
                result(90 + i * 41), 20 + i * 5)], i % 3 === 0))
 }
+
+// The node list at its cap: 2,000 nodes in groups of `groupSize`, opened or not. Every node is
+// measured, and the local latency grows with the display id, so nodes and groups keep this order:
+// display id 2000 is the last row of the list.
+function capGroups(groupSize, expanded) {
+    const groups = []
+    for (let start = 0; start < 2000; start += groupSize) {
+        const servers = []
+        for (let id = start + 1; id <= start + groupSize; ++id)
+            servers.push(server("HKG " + id, "hk", "10.0." + (id >> 8) + "." + (id & 255), id, "VHHH", result(100 + id), 20))
+        groups.push(group("G" + start, "G" + start, servers, expanded))
+    }
+    return groups
+}

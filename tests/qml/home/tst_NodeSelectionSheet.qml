@@ -63,8 +63,8 @@ TestCase {
         return out
     }
 
-    // The group sections from top to bottom.
-    function sections() {
+    // The slices of the group cards, a head or a row each (of one region, when given).
+    function slices(region) {
         const found = []
         const walk = item => {
             for (let i = 0; i < item.children.length; ++i) {
@@ -76,7 +76,36 @@ TestCase {
             }
         }
         walk(sheet)
-        return found.sort((a, b) => a.mapToItem(sheet, 0, 0).y - b.mapToItem(sheet, 0, 0).y)
+        return region === undefined ? found : found.filter(s => s.objectName === "node.group." + region)
+    }
+
+    // The group sections (their heads) from top to bottom.
+    function sections() {
+        return slices().filter(s => s.isHead).sort((a, b) => a.mapToItem(sheet, 0, 0).y - b.mapToItem(sheet, 0, 0).y)
+    }
+
+    function head(region) {
+        return sections().find(s => s.groupId === region)
+    }
+
+    // Visible items named `name` in the card of `region`.
+    function collectIn(region, name) {
+        return slices(region).reduce((all, slice) => collect(slice, name, all), [])
+    }
+
+    // The route rows that exist, shown or not.
+    function builtRows() {
+        const rows = []
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName.startsWith("node.row."))
+                    rows.push(child)
+                walk(child)
+            }
+        }
+        walk(sheet)
+        return rows
     }
 
     function groupUuid(groups, region) {
@@ -106,11 +135,10 @@ TestCase {
         compare(sections().map(g => g.groupId), ["HK", "JP", "US", "SG"])
         compare(heads[1].text, "日本")
         compare(collect(sheet, "node.recommendBadge").length, 1)
-        const hk = find("node.group.HK")
-        verify(find("node.recommendBadge", hk))
+        verify(find("node.recommendBadge", head("HK")))
         // Collapsed groups show only their best row.
-        compare(collect(hk, "node.row.2").length, 1)
-        compare(collect(hk, "node.row.1").length, 0)
+        compare(collectIn("HK", "node.row.2").length, 1)
+        compare(collectIn("HK", "node.row.1").length, 0)
     }
 
     // A measurement arrives: SG becomes the best group. Its section moves to the top and takes the
@@ -119,16 +147,16 @@ TestCase {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
         const before = sections()
-        const sg = find("node.group.SG")
-        const hk = find("node.group.HK")
-        const hkRow = find("node.row.2", hk)
+        const sg = head("SG")
+        const hk = head("HK")
+        const hkRow = collectIn("HK", "node.row.2")[0]
         rig.measured("SIN 10", 55)  // 55 - 47 = local 8
         verify(waitForRendering(sheet), "the sections are laid out again")
         const after = sections()
         compare(after.map(g => g.groupId), ["SG", "HK", "JP", "US"])
         verify(after[0] === sg)
         verify(after[1] === hk)
-        verify(find("node.row.2", hk) === hkRow)
+        verify(collectIn("HK", "node.row.2")[0] === hkRow)
         compare(after.length, before.length)
         verify(find("node.recommendBadge", sg))
         compare(collect(sheet, "node.recommendBadge").length, 1)
@@ -171,12 +199,11 @@ TestCase {
         verify(waitForRendering(sheet), "the change is drawn")
         const radios = collect(sheet, "node.radio").filter(r => r.isSelected)
         compare(radios.length, 1)
-        compare(collect(find("node.group.JP"), "node.radio").filter(r => r.isSelected).length, 1)
-        compare(collect(find("node.group.HK"), "node.radio").filter(r => r.isSelected).length, 0)
+        compare(collectIn("JP", "node.radio").filter(r => r.isSelected).length, 1)
+        compare(collectIn("HK", "node.radio").filter(r => r.isSelected).length, 0)
         verify(rig.selectServerNamed("HKG 2"))
-        verify(find("node.group.HK").children.length > 0)
-        compare(collect(find("node.group.HK"), "node.radio").filter(r => r.isSelected).length, 1)
-        compare(collect(find("node.group.JP"), "node.radio").filter(r => r.isSelected).length, 0)
+        compare(collectIn("HK", "node.radio").filter(r => r.isSelected).length, 1)
+        compare(collectIn("JP", "node.radio").filter(r => r.isSelected).length, 0)
     }
 
     function test_unavailable_row_ignores_taps() {
@@ -222,21 +249,22 @@ TestCase {
     function test_head_tap_toggles_and_expanded_group_shows_every_row() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
-        mouseClick(find("node.groupHead", find("node.group.JP")))
+        mouseClick(find("node.groupHead", head("JP")))
         verify(waitForRendering(sheet), "the expanded group is laid out")
-        const jp = find("node.group.JP")
-        // Sorted by local latency: HND 12 (41), NRT 5 (389), KIX 9 (no key).
-        const rows = ["node.row.12", "node.row.5", "node.row.9"].map(n => collect(jp, n).length)
-        compare(rows, [1, 1, 1])
-        compare(collect(jp, "node.divider").length, 2)
+        // Sorted by local latency: HND 12 (41), NRT 5 (389), KIX 9 (no key), top to bottom.
+        const rows = ["node.row.12", "node.row.5", "node.row.9"].map(n => collectIn("JP", n))
+        compare(rows.map(found => found.length), [1, 1, 1])
+        const ys = rows.map(found => found[0].mapToItem(sheet, 0, 0).y)
+        verify(ys[0] < ys[1] && ys[1] < ys[2], ys)
+        compare(collectIn("JP", "node.divider").length, 2)
         // A one-server group has no expand control; its head still takes taps and shows its one row.
-        const us = find("node.group.US")
-        compare(collect(us, "node.groupMore").length, 0)
-        mouseClick(find("node.groupHead", us))
-        compare(collect(find("node.group.US"), "node.row.7").length, 1)
+        compare(collectIn("US", "node.groupMore").length, 0)
+        mouseClick(find("node.groupHead", head("US")))
+        compare(collectIn("US", "node.row.7").length, 1)
         // A second tap folds the group again.
-        mouseClick(find("node.groupHead", find("node.group.JP")))
-        tryVerify(() => collect(find("node.group.JP"), "node.row.5").length === 0)
+        mouseClick(find("node.groupHead", head("JP")))
+        tryVerify(() => collectIn("JP", "node.row.5").length === 0)
+        compare(collectIn("JP", "node.row.12").length, 1)
     }
 
     function test_smart_switch_asks_for_the_opposite_data() {
@@ -316,10 +344,62 @@ TestCase {
         compare(find("node.panel").height, 804)
     }
 
+    // The drawer is as tall as what the list shows, in whole points, up to its cap: it grows when
+    // a group opens and shrinks back when it folds.
+    function test_drawer_follows_its_content() {
+        const groups = Fixtures.loadedGroups()
+        makeSheet(groups)
+        const scroll = find("node.scroll")
+        const shown = () => scroll.headerItem.height + slices().reduce((sum, s) => sum + s.height, 0) + scroll.footerItem.height
+        const folded = sheet.measuredContentHeight
+        compare(folded, Math.round(shown()))
+        compare(scroll.height, folded)
+        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
+        tryVerify(() => sheet.measuredContentHeight > folded)
+        compare(collectIn("JP", "node.divider").length, 2)
+        compare(sheet.measuredContentHeight, Math.round(shown()))
+        compare(scroll.height, sheet.measuredContentHeight)
+        compare(find("node.panel").height, 77 + scroll.height)
+        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
+        tryCompare(sheet, "measuredContentHeight", folded)
+        compare(scroll.height, folded)
+    }
+
+    // At the node list's cap only the rows in sight are made, and a row far down is made when the
+    // list is scrolled to it, and can be picked there.
+    function test_only_rows_in_sight_are_made_data() {
+        return [{ tag: "20 opened groups of 100", groupSize: 100, expanded: true },
+                { tag: "2,000 groups of one", groupSize: 1, expanded: false }]
+    }
+
+    function test_only_rows_in_sight_are_made(data) {
+        makeSheet(Fixtures.capGroups(data.groupSize, data.expanded))
+        compare(vpn.servers.count, 2000)
+        const scroll = find("node.scroll")
+        compare(scroll.height, 804 - 77)
+        const inSight = Math.ceil(scroll.height / 48) + 1
+        verify(builtRows().length <= inSight, builtRows().length + " rows made")
+        verify(collect(sheet, "node.row.1").length === 1, "the first row shows")
+
+        scroll.positionViewAtEnd()
+        verify(waitForRendering(sheet), "the end of the list is drawn")
+        const last = collect(sheet, "node.row.2000")
+        compare(last.length, 1)
+        const y = last[0].mapToItem(scroll, 0, 0).y
+        verify(y >= 0 && y + last[0].height <= scroll.height, "the last row lies in sight at " + y)
+        compare(collect(sheet, "node.row.1").length, 0)
+        verify(builtRows().length <= inSight, builtRows().length + " rows made")
+        compare(collectIn(data.groupSize === 1 ? "G1999" : "G1900", "node.row.2000").length, 1)
+
+        mouseClick(last[0])
+        compare(vpn.selectedServer.name, "HKG 2000")
+        compare(sheet.dismissed, 1)
+    }
+
     function test_slot_seeds_and_tones_of_a_row() {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
-        compare(collect(find("node.group.JP"), "node.row.5").length, 0)  // hidden while collapsed
+        compare(collectIn("JP", "node.row.5").length, 0)  // hidden while collapsed
         vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
         verify(waitForRendering(sheet), "the expanded group is laid out")
         const nrt = find("node.row.5")

@@ -1,5 +1,6 @@
 // The node list models as QML sees them: a new list is applied in place (moves, inserts, removals
 // and changed rows only), never as a reset, and the models stay consistent for any view.
+#include "Nodes/GroupedServerListModel.h"
 #include "Nodes/ServerGroupListModel.h"
 #include "Nodes/ServerListModel.h"
 
@@ -152,6 +153,85 @@ TEST(ServerGroupListModelTest, NewLatenciesReorderByMovingRowsAndKeepEachServers
   EXPECT_EQ(names(model), (std::vector<QString>{"HK", "DE"}));
   EXPECT_EQ(sig.reset.size(), 0);
   EXPECT_EQ(model.count(), 2);
+}
+
+// The picker's entries as "head JP" and "row HND 12 1" (name and salt), a "|" marking where a
+// group's card ends.
+std::vector<QString> entries(const GroupedServerListModel& model) {
+  std::vector<QString> out;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const QModelIndex at = model.index(row, 0);
+    QString text = at.data(GroupedServerListModel::isHeadRole).toBool()
+                       ? "head " + at.data(GroupedServerListModel::groupIdRole).toString()
+                       : "row " + at.data(Qt::DisplayRole).toString() + " " +
+                             at.data(GroupedServerListModel::rowSaltRole).toString();
+    if (at.data(GroupedServerListModel::isLastRole).toBool()) text += " |";
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(GroupedServerListModelTest, HeadsAndTheRowsTheyShowFollowTheGroupsInPlace) {
+  ServerGroupListModel groupsModel;
+  GroupedServerListModel& model = *groupsModel.entries();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  // Local latencies: JP 41 (HND 12), then NRT 5 (389), KIX 9 unmeasured; HK 22; SG not measured yet.
+  std::vector<ServerGroup> groups{region("JP", {node("KIX 9", "198.51.100.9", 9, PingStatus::unavailable(), 30),
+                                                node("NRT 5", "198.51.100.5", 5, PingStatus::result(420), 31),
+                                                node("HND 12", "198.51.100.12", 12, PingStatus::result(68), 27)}),
+                                  region("HK", {node("HKG 2", "198.51.100.2", 2, PingStatus::result(42), 20)}),
+                                  region("SG", {node("SIN 10", "198.51.100.10", 10, PingStatus::testing(), 47)}),
+                                  region("XX", {})};
+  groupsModel.setGroups(groups);
+  // Folded groups show their best row; a group without servers is its head alone.
+  EXPECT_EQ(entries(model), (std::vector<QString>{"head HK", "row HKG 2 1 |", "head JP", "row HND 12 1 |", "head SG",
+                                                  "row SIN 10 1 |", "head XX |"}));
+  EXPECT_TRUE(model.index(0).data(GroupedServerListModel::isRecommendedRole).toBool());
+  EXPECT_TRUE(model.index(1).data(GroupedServerListModel::isRecommendedRole).toBool()) << "rows carry their group";
+  EXPECT_FALSE(model.index(2).data(GroupedServerListModel::isRecommendedRole).toBool());
+  EXPECT_EQ(model.index(2).data(GroupedServerListModel::serverCountRole).toInt(), 3);
+  EXPECT_EQ(model.index(3).data(GroupedServerListModel::serverRole).value<Server>().name, "HND 12");
+  EXPECT_EQ(model.index(3).data(GroupedServerListModel::routeRole).toMap().value("localKind"), "value");
+  EXPECT_EQ(model.index(3).data(GroupedServerListModel::groupUuidRole),
+            model.index(2).data(GroupedServerListModel::groupUuidRole));
+  EXPECT_TRUE(model.index(2).data(GroupedServerListModel::serverRole).isNull());
+
+  // Opening JP inserts its other rows at once below its first, which no longer ends the card.
+  ModelSignals sig(model);
+  groups[0].isExpanded = true;
+  groupsModel.setGroups(groups);
+  EXPECT_EQ(entries(model), (std::vector<QString>{"head HK", "row HKG 2 1 |", "head JP", "row HND 12 1", "row NRT 5 2",
+                                                  "row KIX 9 3 |", "head SG", "row SIN 10 1 |", "head XX |"}));
+  ASSERT_EQ(sig.inserted.size(), 1);
+  EXPECT_EQ(sig.inserted[0][1].toInt(), 4);
+  EXPECT_EQ(sig.inserted[0][2].toInt(), 5);
+  EXPECT_EQ(sig.removed.size() + sig.moved.size() + sig.reset.size(), 0);
+  std::vector<int> changedRows;
+  for (const auto& args : sig.changed) changedRows.push_back(args[0].value<QModelIndex>().row());
+  std::sort(changedRows.begin(), changedRows.end());
+  EXPECT_EQ(changedRows, (std::vector<int>{2, 3})) << "JP's head (expanded) and its first row (no longer last)";
+
+  // SG measured best: its head and row move to the top; nothing is made again.
+  sig.inserted.clear();
+  sig.changed.clear();
+  groups[2].servers[0].pingStatus = PingStatus::result(55);
+  groupsModel.setGroups(groups);
+  EXPECT_EQ(entries(model), (std::vector<QString>{"head SG", "row SIN 10 1 |", "head HK", "row HKG 2 1 |", "head JP",
+                                                  "row HND 12 1", "row NRT 5 2", "row KIX 9 3 |", "head XX |"}));
+  EXPECT_EQ(sig.inserted.size() + sig.removed.size() + sig.reset.size(), 0);
+  EXPECT_EQ(sig.moved.size(), 2);
+  EXPECT_TRUE(model.index(0).data(GroupedServerListModel::isRecommendedRole).toBool());
+  EXPECT_FALSE(model.index(2).data(GroupedServerListModel::isRecommendedRole).toBool());
+
+  // Folding JP again removes the rows below its first in one go.
+  sig.removed.clear();
+  groups[0].isExpanded = false;
+  groupsModel.setGroups(groups);
+  EXPECT_EQ(sig.removed.size(), 1);
+  EXPECT_EQ(model.count(), 7);
+  groupsModel.setGroups({});
+  EXPECT_EQ(model.count(), 0);
+  EXPECT_EQ(sig.reset.size(), 0);
 }
 
 }  // namespace
