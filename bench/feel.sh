@@ -134,36 +134,8 @@ kill "$FLOOR"
 say "Tivolan"
 # WebEngine's sandbox refuses to run as root (a CI container): the viewer's page then needs it off.
 [ "$(id -u)" != 0 ] || APP_ENV+=(QTWEBENGINE_DISABLE_SANDBOX=1)
-coproc APP { exec env "${APP_ENV[@]}" "$BIN/Tivolan" --test-control 2>"$WORK/app.log"; }
-APP_PID=$APP_PID
-pids+=("$APP_PID")
-# send COMMAND...: the app's answer line; anything else on its standard output is skipped. Bash
-# hands the app's pipes only to this shell and its command substitutions: never call it inside a
-# pipeline.
-send() {
-  local reply
-  kill -0 "$APP_PID" 2>/dev/null || die "the app ended before '$1'"
-  echo "$*" >&"${APP[1]}"
-  while read -r -t 20 reply <&"${APP[0]}"; do
-    case $reply in ok*) echo "$reply"; return 0 ;; error*) die "'$1': $reply" ;; esac
-  done
-  die "no answer to '$1'"
-}
-# until_state REGEX SECONDS: asks for the state until it matches.
-until_state() {
-  local deadline=$((SECONDS + $2)) state
-  while :; do
-    state=$(send state)
-    [[ $state =~ $1 ]] && return 0
-    [ "$SECONDS" -lt "$deadline" ] || die "state never matched '$1': $state"
-    sleep 0.2
-  done
-}
-deadline=$((SECONDS + 20))
-until [[ $(send state) == *signInSheet=* ]]; do
-  [ "$SECONDS" -lt "$deadline" ] || die "the root view was not built"
-  sleep 0.2
-done
+source bench/app-control.sh
+start_app
 send home >/dev/null
 report "home idle, mascot looping" "$(measure_state "$APP_PID")"
 send sheet signin >/dev/null

@@ -71,32 +71,8 @@ if [ "$SHEET_STAGE" = launch ]; then
   # "<rss closed> <cpu closed> <rss open> <cpu open> [<rss opened groups> <cpu opened groups>]".
   source tests/fixtures/demo/window-stand-ins.sh
   prepare_app_home
-  coproc APP { exec env "${APP_ENV[@]}" "$BIN/Tivolan" --test-control 2>"$WORK/app.log"; }
-  APP_PID=$APP_PID
-  pids+=("$APP_PID")
-  send() {  # the app's answer line to one command (never call it inside a pipeline)
-    local reply
-    kill -0 "$APP_PID" 2>/dev/null || die "the app ended before '$1'"
-    echo "$*" >&"${APP[1]}"
-    while read -r -t 20 reply <&"${APP[0]}"; do
-      case $reply in ok*) echo "$reply"; return 0 ;; error*) die "'$1': $reply" ;; esac
-    done
-    die "no answer to '$1'"
-  }
-  until_state() {  # REGEX SECONDS
-    local deadline=$((SECONDS + $2)) state
-    while :; do
-      state=$(send state)
-      [[ $state =~ $1 ]] && return 0
-      [ "$SECONDS" -lt "$deadline" ] || die "state never matched '$1': $state"
-      sleep 0.2
-    done
-  }
-  deadline=$((SECONDS + 30))
-  until [[ $(send state) == *signInSheet=* ]]; do
-    [ "$SECONDS" -lt "$deadline" ] || die "the root view was not built"
-    sleep 0.2
-  done
+  source bench/app-control.sh
+  start_app
   send home >/dev/null
   send sign-in user@example.com correct horse >/dev/null
   until_state "signedIn=1 enteringHome=0 membership=1 .* nodes=$NODES " 60

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-}  // namespace
-
 GroupedServerListModel::GroupedServerListModel(QObject* parent) : InPlaceListModel(parent) {}
 
 int GroupedServerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
@@ -36,7 +30,7 @@ QVariant GroupedServerListModel::data(const QModelIndex& index, int role) const 
   const Entry& entry = m_entries[static_cast<std::size_t>(index.row())];
   switch (role) {
     case isHeadRole: return !entry.server;
-    case groupUuidRole: return uuidText(entry.group);
+    case groupUuidRole: return entry.groupUuid;
     case Qt::DisplayRole: return entry.server ? entry.server->name : entry.name;
     case nameRole: return entry.name;
     case flagRole: return entry.flag;
@@ -76,6 +70,7 @@ void GroupedServerListModel::setGroups(const std::vector<ServerGroup>& groups,
     Entry head{
         .group = group.id,
         .isLast = shown == 0,
+        .groupUuid = group.idText(),
         .name = group.name,
         .flag = group.flag,
         .groupId = group.groupId.value_or(QString()),

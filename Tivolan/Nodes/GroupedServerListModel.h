@@ -29,11 +29,11 @@ class GroupedServerListModel : public InPlaceListModel {
     isExpandedRole,
     isRecommendedRole,
     serverCountRole,
-    isLastRole,    // the group's card ends with this entry
-    uuidRole,      // a row's server id as upper-case text; "" on a head
-    rowSaltRole,   // 1, 2, 3 … down the group's rows, salting their wobble; 0 on a head
-    serverRole,    // a row's Server value; null on a head
-    routeRole,     // a row's route display (ServerListModel's `route`); null on a head
+    isLastRole,   // the group's card ends with this entry
+    uuidRole,     // a row's server id as upper-case text; "" on a head
+    rowSaltRole,  // 1, 2, 3 … down the group's rows, salting their wobble; 0 on a head
+    serverRole,   // a row's Server value; null on a head
+    routeRole,    // a row's route display (ServerListModel's `route`); null on a head
   };
   Q_ENUM(Role)
 
@@ -56,6 +56,7 @@ class GroupedServerListModel : public InPlaceListModel {
     std::optional<Server> server;  // none for the head
     int rowSalt = 0;
     bool isLast = false;
+    QString groupUuid;
     QString name;
     QString flag;
     QString groupId;

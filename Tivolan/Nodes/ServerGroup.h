@@ -20,6 +20,9 @@ struct ServerGroup {
 
   bool operator==(const ServerGroup&) const = default;
 
+  // The id as QML and the list models show it: upper-case text without braces.
+  QString idText() const { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
   nlohmann::json toJson() const;
   // Throws DecodingError; a missing or null "isExpanded" reads as false.
   static ServerGroup fromJson(const nlohmann::json& object);

@@ -5,12 +5,6 @@
 #include "Nodes/NodeVariant.h"
 #include "Nodes/RecommendedEndpoint.h"
 
-namespace {
-
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-}  // namespace
-
 ServerGroupListModel::ServerGroupListModel(QObject* parent)
     : InPlaceListModel(parent), m_entries(new GroupedServerListModel(this)) {}
 
@@ -33,13 +27,13 @@ QVariant ServerGroupListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case uuidRole: return uuidText(row.group.id);
+    case uuidRole: return row.group.idText();
     case Qt::DisplayRole:
     case nameRole: return row.group.name;
     case flagRole: return row.group.flag;
     case groupIdRole: return row.group.groupId.value_or(QString());
     case isExpandedRole: return row.group.isExpanded;
-    case isRecommendedRole: return !m_recommended.isEmpty() && uuidText(row.group.id) == m_recommended;
+    case isRecommendedRole: return !m_recommended.isEmpty() && row.group.idText() == m_recommended;
     case serversRole: return QVariant::fromValue(row.servers);
     case serverCountRole: return static_cast<int>(row.group.servers.size());
     default: return {};
@@ -51,7 +45,7 @@ void ServerGroupListModel::setGroups(const std::vector<ServerGroup>& groups) {
   for (ServerGroup& group : ordered) group.servers = EndpointListOrdering::sortedServers(std::move(group.servers));
   ordered = EndpointListOrdering::sortedGroups(std::move(ordered));
   const auto recommendedId = RecommendedEndpoint::recommendedGroupId(ordered);
-  const QString recommended = recommendedId ? uuidText(*recommendedId) : QString();
+  const QString recommended = recommendedId ? recommendedId->toString(QUuid::WithoutBraces).toUpper() : QString();
   const QString previousRecommended = m_recommended;
   m_recommended = recommended;
 
@@ -74,7 +68,7 @@ void ServerGroupListModel::setGroups(const std::vector<ServerGroup>& groups) {
             if (row.group.groupId != target.groupId) roles << groupIdRole;
             if (row.group.isExpanded != target.isExpanded) roles << isExpandedRole;
             if (row.group.servers.size() != target.servers.size()) roles << serverCountRole;
-            const QString uuid = uuidText(target.id);
+            const QString uuid = target.idText();
             if ((uuid == previousRecommended) != (uuid == m_recommended)) roles << isRecommendedRole;
             row.group = target;
             row.servers->setServers(target.servers);

@@ -421,7 +421,8 @@ TestCase {
             { tag: "loading", groups: Fixtures.loadingGroups(), failed: false },
             { tag: "load-failed", groups: Fixtures.loadedGroups(), failed: true },
             { tag: "long-list", groups: Fixtures.longGroups(), failed: false },
-            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), failed: false }
+            { tag: "down-and-unnamed", groups: Fixtures.downGroups(), failed: false },
+            { tag: "cap-scrolled-to-end", groups: Fixtures.capGroups(100, true), failed: false }
         ]
     }
 
@@ -433,6 +434,8 @@ TestCase {
             verify(rig.selectServerNamed("HKG 2"))
             vpn.toggleGroupExpansion(data.groups[0].id)
         }
+        if (data.tag === "cap-scrolled-to-end")
+            find("node.scroll").positionViewAtEnd()
         // The grab lays out and draws the scene as it is now: no frame to wait for.
         tryVerify(() => sheet.measuredContentHeight > 0)
         wait(0)
