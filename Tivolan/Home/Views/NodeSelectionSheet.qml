@@ -54,6 +54,7 @@ Item {
         scroll.model = null
         scroll.delegate = groupCount > 0 ? groupEntry : flatEntry
         scroll.model = listModel
+        scroll.currentIndex = -1
     }
     onListModelChanged: showList()
 
@@ -237,7 +238,8 @@ Item {
             width: parent.width
             height: sheet.scrollHeight
             clip: true
-            // Nothing past the edges: the wobble tick reaches only entries on screen.
+            // Nothing past the edges (no current item is kept either): the wobble tick reaches only
+            // entries on screen.
             cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator { active: scroll.contentHeight > scroll.height }
