@@ -388,6 +388,7 @@ TestCase {
         const y = last[0].mapToItem(scroll, 0, 0).y
         verify(y >= 0 && y + last[0].height <= scroll.height, "the last row lies in sight at " + y)
         compare(collect(sheet, "node.row.1").length, 0)
+        compare(slices("G0").length, 0, "nothing of the first group is kept")
         verify(builtRows().length <= inSight, builtRows().length + " rows made")
         compare(collectIn(data.groupSize === 1 ? "G1999" : "G1900", "node.row.2000").length, 1)
 
