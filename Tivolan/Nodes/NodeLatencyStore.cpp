@@ -29,6 +29,8 @@ NodeLatencyStore::NodeLatencyStore(AppSettings& defaults) : m_defaults(defaults)
   m_recent = m_defaults.textList(Key::nodeRecent);
 }
 
+NodeLatencyStore::~NodeLatencyStore() { flush(); }
+
 bool NodeLatencyStore::isFresh(const QString& key, ReferenceDate now) const {
   const auto it = m_entries.find(key);
   if (it == m_entries.end()) return false;
@@ -38,7 +40,11 @@ bool NodeLatencyStore::isFresh(const QString& key, ReferenceDate now) const {
 
 void NodeLatencyStore::record(const LatencyOutcome& outcome, const QString& key, ReferenceDate at) {
   m_entries.insert_or_assign(key, LatencyEntry::from(outcome, at));
-  saveEntries();
+  saveEntriesSoon();
+}
+
+void NodeLatencyStore::flush() {
+  if (m_savePending) saveEntries();
 }
 
 void NodeLatencyStore::noteSelected(const QString& key) {
@@ -51,19 +57,28 @@ void NodeLatencyStore::noteSelected(const QString& key) {
 void NodeLatencyStore::prune(const QSet<QString>& validKeys) {
   const auto removedEntries =
       std::erase_if(m_entries, [&](const auto& item) { return !validKeys.contains(item.first); });
-  if (removedEntries > 0) saveEntries();
+  if (removedEntries > 0) saveEntriesSoon();
   const auto removedRecent = m_recent.removeIf([&](const QString& key) { return !validKeys.contains(key); });
   if (removedRecent > 0) saveRecent();
 }
 
 void NodeLatencyStore::clearAll() {
+  m_savePending = false;  // nothing of the cleared map may come back
   m_entries.clear();
   m_recent.clear();
   m_defaults.remove(Key::nodeLatencyCache);
   m_defaults.remove(Key::nodeRecent);
 }
 
+void NodeLatencyStore::saveEntriesSoon() {
+  if (m_savePending) return;
+  m_savePending = true;
+  QMetaObject::invokeMethod(
+      &m_saveContext, [this] { flush(); }, Qt::QueuedConnection);
+}
+
 void NodeLatencyStore::saveEntries() {
+  m_savePending = false;
   nlohmann::json map = nlohmann::json::object();
   for (const auto& [key, entry] : m_entries) map[key.toStdString()] = entry.toJson();
   try {

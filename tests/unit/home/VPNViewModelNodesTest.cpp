@@ -6,10 +6,15 @@
 
 #include "HomeFakes.h"
 
+#include "support/LogCapture.h"
+
 #include <qcoro/qcorosignal.h>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -374,6 +379,52 @@ TEST_F(NodeListTest, PerResultAndBatchApplicationsReachTheListAndTheCache) {
   EXPECT_EQ(vm->servers()[1].latencyMeasuredAt, std::optional<ReferenceDate>(ReferenceDate::fromDateTime(clock.now())));
   EXPECT_EQ(vm->latencyStore().entries().at("10.0.0.1:443").displayMs, std::optional<std::int64_t>(44));
   EXPECT_FALSE(vm->latencyStore().entries().at("10.0.0.2:443").displayMs.has_value());
+}
+
+// A full round over a node list at its cap: the results that arrive together are saved in one go
+// (saving the whole map per result wrote about a hundred megabytes for one round), what is saved
+// holds every result, and a result recorded just before quitting is saved on the way out.
+TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing) {
+  constexpr int nodes = 2000;
+  std::vector<EndpointInfo> endpoints;
+  for (int i = 0; i < nodes; ++i) {
+    endpoints.push_back(endpoint(i + 1, "", "10.0.0.1", 20000 + i));
+    // Every third node cannot be reached; the others answer in 1 to 997 ms.
+    if (i % 3 != 0) measurer->outcomes.emplace(hostPort("10.0.0.1", 20000 + i), LatencyOutcome::valued(i % 997 + 1, 1));
+  }
+  load(std::move(endpoints));
+  drainMainQueue();  // what the load's prefetch saved is not this round's
+
+  QLoggingCategory::setFilterRules(QStringLiteral("tivolan.settings.debug=true"));
+  const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+  const LogCapture log;
+  ASSERT_TRUE(vm->runFullSpeedTest(true, false));
+  ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
+  drainMainQueue();
+  const QStringList writes = log.linesContaining(QStringLiteral("set node.latency.cache"));
+  qint64 bytes = 0;
+  for (const QString& line : writes) bytes += line.section(u'<', 1).section(u' ', 0, 0).toLongLong();
+  EXPECT_EQ(writes.size(), 1) << "one batch of results, one save; the round saved " << bytes << " bytes";
+
+  const auto stored = nlohmann::json::parse(settings.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(nodes));
+  int wrong = 0;
+  for (int i = 0; i < nodes; ++i) {
+    const auto& entry = stored.at(hostPort("10.0.0.1", 20000 + i).toStdString());
+    const bool valued = entry.contains("displayMs");
+    if (valued != (i % 3 != 0) || (valued && entry.at("displayMs") != i % 997 + 1)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << "stored entries that differ from the round's results";
+
+  // Quitting right after a result: the store goes with the view model, before the event loop runs.
+  vm->applyLatencyResults({{hostPort("10.0.0.1", 20000), LatencyOutcome::valued(7, 6)}},
+                          ReferenceDate::fromDateTime(clock.now()));
+  vm.reset();
+  settings.sync();
+  const AppSettings reopened(dir.filePath(QStringLiteral("settings.ini")));
+  const auto kept = nlohmann::json::parse(reopened.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(nodes));
+  EXPECT_EQ(kept.value("10.0.0.1:20000", nlohmann::json()).value("displayMs", 0), 7);
 }
 
 }  // namespace

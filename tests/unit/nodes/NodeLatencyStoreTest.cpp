@@ -1,6 +1,8 @@
 #include "API/AppSettings.h"
 #include "Nodes/NodeLatencyStore.h"
 
+#include "support/DrainMainQueue.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,7 @@ TEST_F(NodeLatencyStoreTest, StoredFormIsOneObjectOfEntries) {
   NodeLatencyStore store(*m_defaults);
   store.record(LatencyOutcome::valued(80, 75), QStringLiteral("10.0.0.1:443"), ReferenceDate{700000000.5});
   store.record(LatencyOutcome::unavailable(), QStringLiteral("10.0.0.2:443"), ReferenceDate{700000001});
+  drainMainQueue();
   const auto stored = nlohmann::json::parse(m_defaults->data(Key::nodeLatencyCache)->toStdString());
   EXPECT_EQ(stored, nlohmann::json::parse(R"({"10.0.0.1:443":{"displayMs":80,"minMs":75,"measuredAt":700000000.5},
                                             "10.0.0.2:443":{"measuredAt":700000001}})"));
@@ -120,6 +123,7 @@ TEST_F(NodeLatencyStoreTest, PruneKeepsValidKeysAndWritesOnlyWhatChanged) {
   store.record(LatencyOutcome::valued(90, 85), QStringLiteral("b"), kNow);
   store.noteSelected(QStringLiteral("b"));
   store.noteSelected(QStringLiteral("a"));
+  drainMainQueue();
 
   // Everything still listed: nothing is written (a marker value would be overwritten otherwise).
   m_defaults->setData(Key::nodeLatencyCache, "marker");
@@ -129,6 +133,7 @@ TEST_F(NodeLatencyStoreTest, PruneKeepsValidKeysAndWritesOnlyWhatChanged) {
   EXPECT_EQ(m_defaults->textList(Key::nodeRecent), QStringList({"marker"}));
 
   store.prune({"b"});
+  drainMainQueue();
   EXPECT_EQ(store.entries().size(), 1u);
   EXPECT_TRUE(store.entries().contains(QStringLiteral("b")));
   EXPECT_EQ(store.recent(), QStringList({"b"}));
@@ -147,6 +152,7 @@ TEST_F(NodeLatencyStoreTest, ClearAllRemovesBothKeys) {
     store.noteSelected(QStringLiteral("a"));
     store.clearAll();
     EXPECT_TRUE(store.entries().empty());
+    drainMainQueue();  // the save the record asked for brings nothing back
   }
   EXPECT_FALSE(m_defaults->contains(Key::nodeLatencyCache));
   EXPECT_FALSE(m_defaults->contains(Key::nodeRecent));
