@@ -1,26 +1,44 @@
 #include "Sharing/PosterImage.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 Q_LOGGING_CATEGORY(lcPosterImage, "tivolan.sharing.posterImage")
+
+// A poster is a PNG or a JPEG picture. The bytes' own signature picks one of those two decoders,
+// and nothing else is tried: left to guess, Qt hands the bytes to any installed format
+// plug-in that claims them, SVG included, whose drawing can hold a thread for minutes.
+const char* formatOf(const QByteArray& bytes) {
+  if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"))) return "png";
+  if (bytes.startsWith(QByteArrayLiteral("\xff\xd8\xff"))) return "jpeg";
+  return nullptr;
+}
+
 }  // namespace
 
 namespace PosterImage {
 
 QImage decode(const QByteArray& bytes, int maxWidth) {
   if (bytes.isEmpty()) return {};
+  const char* format = formatOf(bytes);
+  if (!format) {
+    qCWarning(lcPosterImage) << "poster refused: it is neither a PNG nor a JPEG picture";
+    return {};
+  }
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
   // A second guard inside Qt, in megabytes, for formats whose header says less than they decode.
   reader.setAllocationLimit(static_cast<int>(maxPixels * 4 / (1024 * 1024)) + 1);
   const QSize declared = reader.size();
@@ -42,6 +60,12 @@ QImage decode(const QByteArray& bytes, int maxWidth) {
   QImage image = reader.read();
   if (image.isNull()) qCInfo(lcPosterImage) << "poster bytes do not decode:" << reader.errorString();
   return image;
+}
+
+QCoro::Task<QImage> decodeInPool(QByteArray bytes, int maxWidth) {
+  // Named before awaiting: GCC 12 mishandles temporaries in a co_await operand.
+  auto decoding = QtConcurrent::run([bytes = std::move(bytes), maxWidth] { return decode(bytes, maxWidth); });
+  co_return co_await decoding;
 }
 
 int cardPixelWidth() {

@@ -88,7 +88,11 @@ void SharePosterPickerViewModel::setImage(QHash<int, QImage>& images, int index,
 
 QCoro::Task<QImage> SharePosterPickerViewModel::decodeForCard(QByteArray bytes, QString code, int index, bool preview) {
   const int width = m_deps.cardPixelWidth > 0 ? m_deps.cardPixelWidth : PosterImage::cardPixelWidth();
-  QImage image = PosterImage::decode(bytes, width);
+  auto alive = m_alive;
+  // Decoding a large poster takes long enough to be seen: the window goes on meanwhile.
+  auto decoding = PosterImage::decodeInPool(bytes, width);
+  QImage image = co_await decoding;
+  if (!*alive) co_return QImage();
   if (!image.isNull() || bytes.isEmpty() || !m_deps.service) co_return image;
   // Kept, the same bytes would be served again for a week and every retry would fail on them.
   auto service = m_deps.service;
@@ -246,7 +250,9 @@ QCoro::Task<QImage> SharePosterPickerViewModel::exportImage() {
   auto limited = withShareTimeout(m_deps.clock, imageTimeout, waitForFullLoad(index));
   co_await limited;
   if (!*alive) co_return QImage();
-  QImage image = PosterImage::decode(m_fullBytes.value(index));
+  auto decoding = PosterImage::decodeInPool(m_fullBytes.value(index));
+  QImage image = co_await decoding;
+  if (!*alive) co_return QImage();
   if (image.isNull()) image = m_thumbnails.value(index);
   co_return image;
 }

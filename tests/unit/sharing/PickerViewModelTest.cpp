@@ -3,6 +3,7 @@
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "SharingFakes.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -53,6 +54,10 @@ class FakePosterService final : public PosterServiceProtocol {
     co_return;
   }
   Pending<QByteArray>& last(const QString& key) { return issued.at(key).back(); }
+  bool awaiting(const QString& key) const {
+    const auto it = issued.find(key);
+    return it != issued.end() && !it->second.back().settled();
+  }
   QStringList forgotten;
 };
 
@@ -61,6 +66,12 @@ class PickerTest : public ::testing::Test {
   PickerTest() {
     backend->items.insert({KeychainManager::defaultService, QStringLiteral("token")}, "tok-1");
     QObject::connect(&vm, &SharePosterPickerViewModel::invalidInviteCode, [this] { ++invalidCalls; });
+  }
+  // The picker's request for `key`, once it has made it: what came before is decoded in the pool,
+  // so the next request follows a moment later.
+  Pending<QByteArray>& asked(const QString& key) {
+    EXPECT_TRUE(waitUntil([&] { return service->awaiting(key); })) << "never asked for " << key.toStdString();
+    return service->last(key);
   }
   void allPreviewsReady() {
     for (const auto& v : {"marlow", "green", "blue"}) service->ready[QString(v) + "/preview"] = png({38, 68}, Qt::red);
@@ -84,21 +95,23 @@ class PickerTest : public ::testing::Test {
 TEST_F(PickerTest, PreviewsInTurnThenTheFrontFullImageThenThePreload) {
   Started<bool> pass(finished(vm.load()));
   EXPECT_EQ(service->calls, QStringList{"marlow/preview:AB12:zh-TW:tok-1"}) << "one preview at a time";
-  service->last("marlow/preview").resolve(png({38, 68}, Qt::red));
-  service->last("green/preview").fail(std::make_exception_ptr(APIError("invite_invalid", {}, {}, 400)));
-  service->last("blue/preview").resolve("not an image");
+  asked("marlow/preview").resolve(png({38, 68}, Qt::red));
+  asked("green/preview").fail(std::make_exception_ptr(APIError("invite_invalid", {}, {}, 400)));
+  asked("blue/preview").resolve("not an image");
+  Pending<QByteArray>& full = asked("marlow/full");
   EXPECT_EQ(invalidCalls, 1);
   EXPECT_EQ(vm.thumbnails().keys(), QList<int>{0});
   EXPECT_FALSE(vm.loadFailed());
   EXPECT_TRUE(vm.isLoading()) << "until the front card's full image settles";
   EXPECT_NEAR(vm.cardAspect(), 38.0 / 68.0, 1e-9);
-  service->last("marlow/full").resolve(png({380, 676}, Qt::blue));
-  ASSERT_TRUE(pass.done());
+  full.resolve(png({380, 676}, Qt::blue));
+  ASSERT_TRUE(waitUntil([&] { return pass.done(); }));
   EXPECT_FALSE(vm.isLoading());
   EXPECT_EQ(vm.cards()->image(0).size(), QSize(380, 676)) << "the card shows the full image now";
   // The preload goes on with the others, one at a time.
+  asked("green/full").resolve(png({380, 676}, Qt::green));
   EXPECT_EQ(service->calls.last(), "green/full:AB12:zh-TW:tok-1");
-  service->last("green/full").resolve(png({380, 676}, Qt::green));
+  asked("blue/full");
   EXPECT_EQ(service->calls.last(), "blue/full:AB12:zh-TW:tok-1");
   EXPECT_EQ(eventNames(), QStringList{"share_poster_show"});
 }
@@ -106,10 +119,10 @@ TEST_F(PickerTest, PreviewsInTurnThenTheFrontFullImageThenThePreload) {
 TEST_F(PickerTest, AllPreviewsFailedOffersRetryForTheMissingOnly) {
   Started<bool> pass(finished(vm.load()));
   for (const auto& v : {"marlow", "green", "blue"}) {
-    service->last(QString(v) + "/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
+    asked(QString(v) + "/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
   }
-  service->last("marlow/full").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
-  ASSERT_TRUE(pass.done());
+  asked("marlow/full").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
+  ASSERT_TRUE(waitUntil([&] { return pass.done(); }));
   EXPECT_TRUE(vm.loadFailed());
   EXPECT_EQ(invalidCalls, 0);
 
@@ -117,8 +130,9 @@ TEST_F(PickerTest, AllPreviewsFailedOffersRetryForTheMissingOnly) {
   service->calls.clear();
   Started<bool> again(finished(vm.retry()));
   EXPECT_FALSE(vm.loadFailed());
-  service->last("marlow/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
-  service->last("blue/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
+  asked("marlow/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
+  asked("blue/preview").fail(std::make_exception_ptr(APIError("internal_error", {}, {}, 500)));
+  asked("marlow/full");
   EXPECT_EQ(vm.thumbnails().keys(), QList<int>{1});
   EXPECT_FALSE(vm.loadFailed());
 }
@@ -156,18 +170,19 @@ TEST_F(PickerTest, DragsOfFortyPointsSwitchWithinTheEnds) {
 TEST_F(PickerTest, ExportWaitsAtMostTheLimitThenGivesThePreview) {
   allPreviewsReady();
   vm.startLoad();
+  Pending<QByteArray>& full = asked("marlow/full");
   Started<QImage> exported(vm.exportImage());
   clock.advance(std::chrono::milliseconds(9999));
   EXPECT_FALSE(exported.done());
   clock.advance(std::chrono::milliseconds(1));
-  ASSERT_TRUE(exported.done());
+  ASSERT_TRUE(waitUntil([&] { return exported.done(); }));
   EXPECT_EQ(exported.result().size(), QSize(38, 68)) << "the preview after the limit";
   EXPECT_TRUE(vm.needsFullImageWait());
 
-  service->last("marlow/full").resolve(png({380, 676}, Qt::blue));
-  EXPECT_FALSE(vm.needsFullImageWait()) << "the load that timed out still lands";
+  full.resolve(png({380, 676}, Qt::blue));
+  EXPECT_TRUE(waitUntil([&] { return !vm.needsFullImageWait(); })) << "the load that timed out still lands";
   Started<QImage> second(vm.exportImage());
-  ASSERT_TRUE(second.done());
+  ASSERT_TRUE(waitUntil([&] { return second.done(); }));
   EXPECT_EQ(second.result().size(), QSize(380, 676));
 }
 
@@ -177,7 +192,7 @@ TEST_F(PickerTest, CardsGetCardSizedPicturesAndBytesThatAreNoPictureAreForgotten
   service->ready["blue/preview"] = png({38, 68}, Qt::blue);
   service->ready["marlow/full"] = png({1000, 1780}, Qt::red);
   Started<QImage> exported(loadThenExport(&vm));
-  ASSERT_TRUE(exported.done());
+  ASSERT_TRUE(waitUntil([&] { return exported.done(); }));
   EXPECT_EQ(vm.thumbnails().keys(), QList<int>{2});
   EXPECT_EQ(service->forgotten, (QStringList{"marlow/preview", "green/preview"}))
       << "so that Retry asks the service again";
@@ -189,7 +204,7 @@ TEST_F(PickerTest, CardsGetCardSizedPicturesAndBytesThatAreNoPictureAreForgotten
 TEST_F(PickerTest, NoServiceNoImages) {
   SharePosterPickerViewModel bare{{nullptr, nullptr, nullptr, clock, {}, {}}};
   Started<QImage> exported(loadThenExport(&bare));
-  ASSERT_TRUE(exported.done());
+  ASSERT_TRUE(waitUntil([&] { return exported.done(); }));
   EXPECT_TRUE(exported.result().isNull());
   EXPECT_TRUE(bare.loadFailed());
   EXPECT_NEAR(bare.cardAspect(), 380.0 / 676.0, 1e-12);
