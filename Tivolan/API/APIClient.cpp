@@ -6,13 +6,14 @@
 #include "API/PreparedRequest.h"
 #include "API/RequestSigner.h"
 
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorofuture.h>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPromise>
 #include <QTimer>
 
 #include <algorithm>
@@ -173,15 +174,33 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
     prepared.setClientHeaders(token, buildNumber());
   }
 
+  // Qt judges a compressed body by how far it inflates once this much has been decoded (by default
+  // 10 MiB whatever the call): from the call's own bound on, a bomb fails at once.
+  prepared.request.setDecompressedSafetyCheckThreshold(maxBodyBytes);
+
   QNetworkAccessManager& lane = laneFor(path);
   const std::unique_ptr<QNetworkReply, DeleteLater> reply(
       prepared.body ? lane.sendCustomRequest(prepared.request, prepared.method, *prepared.body)
                     : lane.sendCustomRequest(prepared.request, prepared.method));
   QNetworkReply* const raw = reply.get();
   const auto transfer = std::make_shared<Transfer>();
+  // The call waits for the reply to finish, or for its body to fail (below).
+  const auto ended = std::make_shared<QPromise<void>>();
+  ended->start();
+  const auto end = [ended] {
+    if (!ended->future().isFinished()) ended->finish();
+  };
   // Aborts are queued: ending a reply from inside one of its own signals would resume this task
-  // in the middle of Qt's delivery.
-  const auto stop = [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); };
+  // in the middle of Qt's delivery. A reply that has failed already is not aborted: a second
+  // error only makes Qt log an "Internal problem".
+  const auto stop = [raw] {
+    QMetaObject::invokeMethod(
+        raw,
+        [raw] {
+          if (!raw->isFinished() && raw->error() == QNetworkReply::NoError) raw->abort();
+        },
+        Qt::QueuedConnection);
+  };
   const auto take = [raw, transfer, maxBodyBytes, stop] {
     if (transfer->tooLarge || transfer->overdue) return;
     if (transfer->body.size() + raw->bytesAvailable() > maxBodyBytes) {
@@ -207,7 +226,16 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
     stop();
   });
   deadline->start(m_totalTimeout);
-  co_await raw;
+  QObject::connect(raw, &QNetworkReply::finished, raw, end);
+  // An error on a success reply is its body's own: one that could not be decompressed (say, a body
+  // that inflates past Qt's safety check). Qt may leave such a reply open until its idle time-out,
+  // so the call ends at once; deleting the reply stops its transfer.
+  QObject::connect(raw, &QNetworkReply::errorOccurred, raw, [raw, end] {
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status <= 299) end();
+  });
+  auto finished = qCoro(ended->future()).waitForFinished();
+  co_await finished;
   deadline->stop();
   if (!transfer->tooLarge && !transfer->overdue && raw->bytesAvailable() > 0) take();
 
@@ -224,6 +252,16 @@ QCoro::Task<QByteArray> APIClient::request(QString method, QString path, std::op
   }
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  // A failure on a success status is the body's: one Qt could not decompress is filed under a
+  // status error's number, and must not pass for a reply. (A cancellation is Qt's idle time-out,
+  // told below.)
+  const bool successStatus = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+  if (successStatus && reply->error() != QNetworkReply::NoError &&
+      reply->error() != QNetworkReply::OperationCanceledError) {
+    qCWarning(lcApi).noquote() << method << endpoint
+                               << "ended: the reply body could not be read:" << reply->errorString();
+    throw NetworkError(reply->error(), reply->errorString());
+  }
   if (!isHttpStatusError(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError)) {
     // Qt reports its transfer time-out as a cancellation; the client's own aborts are told apart above.
     if (reply->error() == QNetworkReply::OperationCanceledError)

@@ -45,9 +45,9 @@ class APIClient {
 
   // Returns the body of a 2xx reply exactly as received. Throws APIError for any other status, a
   // reply that is not HTTP, an unusable base URL or secret, and encryption failures (nothing is
-  // sent then); NetworkError for transport failures, a body over `maxBodyBytes` (refused without
-  // being read whole) and a call past its total deadline; nlohmann::json::type_error when the
-  // body cannot be encoded.
+  // sent then); NetworkError for transport failures, a body over `maxBodyBytes` once decoded
+  // (refused without being read whole), a compressed body that cannot be decompressed, and a call
+  // past its total deadline; nlohmann::json::type_error when the body cannot be encoded.
   QCoro::Task<QByteArray> request(QString method, QString path, std::optional<nlohmann::json> body,
                                   std::optional<QString> token, bool requiresSecurity,
                                   qint64 maxBodyBytes = jsonReplyLimit) const;

@@ -24,13 +24,18 @@
 
 #include "support/AwaitTask.h"
 #include "support/FakeService.h"
+#include "support/HandoverPosterService.h"
+#include "support/LogCapture.h"
 #include "support/VPNManagerRig.h"
 #include "support/WaitUntil.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,18 +102,21 @@ class Hostile {
   }
 
   // A poster picker on the real poster service and a disk cache of its own, its cards 804 pixels
-  // wide.
-  std::unique_ptr<SharePosterPickerViewModel> picker() {
+  // wide; `handedOver`, when given, is called as each fetch hands the picker its bytes.
+  std::unique_ptr<SharePosterPickerViewModel> picker(std::function<void()> handedOver = {}) {
     auto keychain = std::make_shared<KeychainManager>(QString::fromLatin1(KeychainManager::defaultService), backend);
     const QString cache = dir.filePath(QStringLiteral("posters-%1").arg(++pickers));
-    return std::make_unique<SharePosterPickerViewModel>(SharePosterPickerViewModel::Dependencies{
-        .service = std::make_shared<PosterService>(client, std::make_shared<PosterCache>(rig.clock, cache)),
-        .keychain = keychain,
-        .analytics = nullptr,
-        .clock = rig.clock,
-        .languageProvider = [] { return AppLanguage(AppLanguage::english); },
-        .inviteCodeProvider = [] { return QStringLiteral("AB12"); },
-        .cardPixelWidth = cardPixels});
+    std::shared_ptr<PosterServiceProtocol> service =
+        std::make_shared<PosterService>(client, std::make_shared<PosterCache>(rig.clock, cache));
+    if (handedOver) service = std::make_shared<HandoverPosterService>(service, std::move(handedOver));
+    return std::make_unique<SharePosterPickerViewModel>(
+        SharePosterPickerViewModel::Dependencies{.service = service,
+                                                 .keychain = keychain,
+                                                 .analytics = nullptr,
+                                                 .clock = rig.clock,
+                                                 .languageProvider = [] { return AppLanguage(AppLanguage::english); },
+                                                 .inviteCodeProvider = [] { return QStringLiteral("AB12"); },
+                                                 .cardPixelWidth = cardPixels});
   }
 
   // A client like the app's, but with its own total deadline per call.
@@ -147,6 +155,58 @@ QString posterPicker(SharePosterPickerViewModel& picker) {
   for (const QImage& image : picker.fullImages()) widest = std::max(widest, image.width());
   return QStringLiteral("%1 posters, %2 px wide").arg(picker.fullImages().size()).arg(widest);
 }
+
+// A one-colour JPEG picture.
+QByteArray jpeg(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(40, 110, 230));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+// A picture that is no PNG or JPEG: a vector drawing of `width` x `height` points.
+QByteArray svg(int width, int height) {
+  QByteArray text = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2">)")
+                        .arg(width)
+                        .arg(height)
+                        .toUtf8();
+  for (int i = 0; i < 200; ++i)
+    text += QStringLiteral(R"(<circle cx="%1" cy="%2" r="40" fill="#2a6ee6" opacity="0.5"/>)")
+                .arg(i * 7 % width)
+                .arg(i * 13 % height)
+                .toUtf8();
+  return text + "</svg>";
+}
+
+// Six poster replies of the same bytes: every preview and every full image.
+json posterReplies(const QByteArray& bytes) {
+  return {{"path", "/invite/poster"}, {"status", 200}, {"times", 6}, {"base64", bytes.toBase64().toStdString()}};
+}
+
+// Loads the profile from a compressed reply scripted by `hostile`: how the call ends, and what the
+// log says about it.
+QString profileFromCompressedReply(Hostile& h, const json& hostile) {
+  h.service.script({{"path", "/me"}, {"status", 200}, {"hostile", hostile}});
+  // A deadline well inside the 60 s idle time-out at which a compressed bomb used to end.
+  UserService users(h.clientWithDeadline(30s));
+  const LogCapture log;
+  QString outcome;
+  try {
+    await(users.getMe(h.token));
+    outcome = QStringLiteral("profile shown");
+  } catch (const NetworkError& error) {
+    outcome = error.isTimeout() ? QStringLiteral("timed out") : QStringLiteral("network error before the deadline");
+  } catch (const std::exception& error) {
+    outcome = QStringLiteral("other error: ") + QString::fromUtf8(error.what());
+  }
+  const auto count = [&](const char* part) { return log.linesContaining(QString::fromLatin1(part)).size(); };
+  return outcome +
+         QStringLiteral("; %1 log line about it, %2 from Qt").arg(count("GET /me ")).arg(count("Internal problem"));
+}
+const QString compressedReplyEnds = QStringLiteral("network error before the deadline; 1 log line about it, 0 from Qt");
 
 struct Row {
   const char* name;
@@ -201,6 +261,14 @@ TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
              .arg(prompt ? QStringLiteral("shown within 3 s") : QStringLiteral("late"))
              .arg(ended ? *failures : -1);
        }},
+      {"a 1 MB gzip reply that inflates to 1 GiB", compressedReplyEnds, 32,
+       [](Hostile& h) {
+         return profileFromCompressedReply(h, {{"gzip_bomb", 1 << 30}});
+       }},
+      {"a gzip reply that inflates 17-fold to 16 MiB", compressedReplyEnds, 32,
+       [](Hostile& h) {
+         return profileFromCompressedReply(h, {{"gzip_runs", 16 << 20}});
+       }},
       {"a node list of 100,000 nodes", QStringLiteral("2000 nodes listed, all measured"), 64,
        [](Hostile& h) {
          h.service.script({{"path", "/endpoints"}, {"status", 200}, {"hostile", {{"endpoints", 100000}}}});
@@ -222,10 +290,49 @@ TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
          auto picker = h.picker();
          return posterPicker(*picker);
        }},
-      {"posters of 3,000 x 3,000 pixels", QStringLiteral("3 posters, 804 px wide"), 24,
+      {"posters of 3,000 x 3,000 pixels, decoded while the window goes on",
+       QStringLiteral("3 posters, 804 px wide; 6 of 6 shown after the window went on"), 24,
        [](Hostile& h) {
          h.service.script(
              {{"path", "/invite/poster"}, {"status", 200}, {"times", 6}, {"hostile", {{"png", {3000, 3000}}}}});
+         // What the window does while a poster decodes: a timer keeps firing, and an event handed
+         // over with the poster's bytes (a payment return, say) is handled before the poster shows.
+         QTimer ticker;
+         int ticks = 0;
+         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+         ticker.start(1);
+         int ticksAtHandover = 0;
+         auto handled = std::make_shared<bool>(true);
+         auto picker = h.picker([&] {
+           ticksAtHandover = ticks;
+           handled = std::make_shared<bool>(false);
+           QMetaObject::invokeMethod(
+               qApp, [handled] { *handled = true; }, Qt::QueuedConnection);
+         });
+         int shown = 0;
+         int wentOn = 0;
+         QObject::connect(picker->cards(), &QAbstractItemModel::dataChanged, [&] {
+           ++shown;
+           if (*handled && ticks > ticksAtHandover) ++wentOn;
+         });
+         const QString seen = posterPicker(*picker);
+         return seen + QStringLiteral("; %1 of %2 shown after the window went on").arg(wentOn).arg(shown);
+       }},
+      {"posters that are SVG drawings", QStringLiteral("no poster; Retry offered"), 24,
+       [](Hostile& h) {
+         h.service.script(posterReplies(svg(400, 700)));
+         auto picker = h.picker();
+         return posterPicker(*picker);
+       }},
+      {"posters that are JPEG pictures behind a PNG signature", QStringLiteral("no poster; Retry offered"), 24,
+       [](Hostile& h) {
+         h.service.script(posterReplies(QByteArrayLiteral("\x89PNG\r\n\x1a\n") + jpeg({380, 676})));
+         auto picker = h.picker();
+         return posterPicker(*picker);
+       }},
+      {"posters that are JPEG pictures", QStringLiteral("3 posters, 380 px wide"), 24,
+       [](Hostile& h) {
+         h.service.script(posterReplies(jpeg({380, 676})));
          auto picker = h.picker();
          return posterPicker(*picker);
        }},
