@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcPosterImage, "tivolan.sharing.posterImage")
 
 // A poster is a PNG or a JPEG picture. The bytes' own signature picks one of those two decoders,
 // and nothing else is tried: left to guess, Qt hands the bytes to any installed format
-// plug-in that claims them, SVG included, whose drawing can hold a thread for minutes.
+// plug-in that claims them, SVG included, whose drawing can hold a thread for tens of seconds.
 const char* formatOf(const QByteArray& bytes) {
   if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"))) return "png";
   if (bytes.startsWith(QByteArrayLiteral("\xff\xd8\xff"))) return "jpeg";
