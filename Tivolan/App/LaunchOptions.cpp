@@ -40,6 +40,61 @@ struct Parser {
   }
 };
 
+// Qt's own options, which the application object takes out of the command line when it is made.
+// The command line is read before that (a bad option is named even where no display can be
+// opened), so they are passed over here as Qt reads them: one dash or two, a value in the next
+// argument, for two of them also after "=". The X11 ones count everywhere: there they would
+// otherwise fail a launch on X11.
+struct ToolkitOption {
+  QLatin1StringView name;
+  bool takesValue;
+  bool valueAfterEquals = false;
+};
+constexpr ToolkitOption toolkitOptions[] = {
+    {QLatin1StringView("platform"), true},
+    {QLatin1StringView("platformpluginpath"), true},
+    {QLatin1StringView("platformtheme"), true},
+    {QLatin1StringView("plugin"), true},
+    {QLatin1StringView("qwindowgeometry"), true},
+    {QLatin1StringView("qwindowicon"), true},
+    {QLatin1StringView("qwindowtitle"), true},
+    {QLatin1StringView("session"), true},
+    {QLatin1StringView("style"), true, true},
+    {QLatin1StringView("qmljsdebugger"), true, true},
+    {QLatin1StringView("reverse"), false},
+    {QLatin1StringView("testability"), false},
+    // X11.
+    {QLatin1StringView("display"), true},
+    {QLatin1StringView("geometry"), true},
+    {QLatin1StringView("title"), true},
+    {QLatin1StringView("icon"), true},
+    {QLatin1StringView("name"), true},
+    {QLatin1StringView("visual"), true},
+    {QLatin1StringView("nograb"), false},
+    {QLatin1StringView("dograb"), false},
+};
+
+// The arguments without Qt's own options and their values.
+QStringList withoutToolkitOptions(const QStringList& arguments) {
+  QStringList kept;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    QStringView name = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0) name = name.left(equals);
+    const auto* option = std::find_if(std::begin(toolkitOptions), std::end(toolkitOptions),
+                                      [&](const ToolkitOption& known) { return name == known.name; });
+    const bool toolkit = i > 0 && argument.startsWith(u'-') && option != std::end(toolkitOptions) &&
+                         (equals < 0 || option->valueAfterEquals);
+    if (!toolkit) {
+      kept << argument;
+      continue;
+    }
+    if (option->takesValue && equals < 0) ++i;
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool LaunchOptions::asksForHelp(const QStringList& arguments) {
@@ -60,7 +115,7 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
   const auto& size = declared.size;
   const auto& screen = declared.screen;
   const auto& control = declared.control;
-  if (!parser.parse(arguments)) throw std::invalid_argument(parser.errorText().toStdString());
+  if (!parser.parse(withoutToolkitOptions(arguments))) throw std::invalid_argument(parser.errorText().toStdString());
 
   LaunchOptions options;
   if (parser.isSet(render)) options.renderPng = parser.value(render);

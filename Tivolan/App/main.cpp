@@ -42,6 +42,15 @@ int main(int argc, char* argv[]) {
     std::cout << LaunchOptions::helpText().toStdString();
     return 0;
   }
+  // Before the application object: a bad option is named, with status 2, also where no display
+  // can be opened (the application object would end the process with Qt's platform error first).
+  LaunchOptions options;
+  try {
+    options = LaunchOptions::parse(QStringList(argv, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "Tivolan: " << error.what() << '\n';
+    return 2;
+  }
   // Read while the application object is made; the composition root's first text needs it.
   FontPreload fonts;
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
@@ -59,13 +68,6 @@ int main(int argc, char* argv[]) {
   // and its templates before the first frame, while only screens shown later need them.
   qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 
-  LaunchOptions options;
-  try {
-    options = LaunchOptions::parse(QGuiApplication::arguments());
-  } catch (const std::invalid_argument& error) {
-    std::cerr << "Tivolan: " << error.what() << '\n';
-    return 2;
-  }
   // One running app per user: a second launch hands its URLs over and ends here, whether or not the
   // running one answers, and so does a launch that cannot take the lock; neither touches the proxy,
   // its journal or the crash marker.

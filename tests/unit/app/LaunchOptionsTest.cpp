@@ -44,6 +44,19 @@ TEST(LaunchOptionsTest, MalformedOpenedLinksAreDroppedAndTheRestKept) {
   }
 }
 
+// The command line is read before Qt takes its own options out of it: they and their values are
+// passed over, with one dash or two, as Qt reads them.
+TEST(LaunchOptionsTest, QtsOwnOptionsArePassedOver) {
+  const auto options = LaunchOptions::parse({"Tivolan", "-platform", "offscreen", "--platformtheme", "gtk3", "-reverse",
+                                             "-style=Fusion", "-qmljsdebugger=port:3768", "--display", ":1",
+                                             "-geometry", "402x780", "--lang", "en", "zelvo://account/delete/result"});
+  EXPECT_EQ(options.language, "en");
+  EXPECT_EQ(options.urls, QList<QUrl>{QUrl("zelvo://account/delete/result")}) << "no option value is taken for a link";
+  // Qt reads a value after "=" only for these two; "-platform=x" is none of its options.
+  EXPECT_THROW(LaunchOptions::parse({"Tivolan", "-platform=offscreen"}), std::invalid_argument);
+  EXPECT_THROW(LaunchOptions::parse({"Tivolan", "-platform", "offscreen", "--bogus"}), std::invalid_argument);
+}
+
 TEST(LaunchOptionsTest, BadValuesAreRefused) {
   const QList<QStringList> rows{{"Tivolan", "--lang", "fr"},    {"Tivolan", "--lang", "ZH-HANS"},
                                 {"Tivolan", "--size", "400"},   {"Tivolan", "--size", "0x10"},
