@@ -4,8 +4,9 @@ import Tivolan.Design
 import Tivolan.Account
 
 // Setting a first password or changing it. The checks and the change are the model's; errors show
-// in the screen's own toast at the bottom.
-Rectangle {
+// in the screen's own toast at the bottom. It opens with its first field focused; Tab and Shift+Tab
+// go round the fields.
+FocusScope {
     id: screen
 
     required property PasswordSettingModel model
@@ -19,8 +20,13 @@ Rectangle {
             screen.model.save()
     }
 
-    color: AppColors.pageBackground
     objectName: "password_setting_view"
+    Component.onCompleted: (screen.changeMode ? oldField : newField).forceActiveFocus(Qt.OtherFocusReason)
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.pageBackground
+    }
 
     Connections {
         target: screen.model
@@ -73,8 +79,11 @@ Rectangle {
                 Column {
                     width: parent.width
                     PasswordEntryField {
+                        id: oldField
                         objectName: "password_old"
                         visible: screen.changeMode
+                        nextField: newField
+                        previousField: confirmField
                         width: parent.width
                         placeholder: qsTrId("pwd.oldPlaceholder")
                         onTextChanged: screen.model.oldPassword = text
@@ -82,7 +91,10 @@ Rectangle {
                     }
                     Item { width: 1; height: screen.changeMode ? 16 : 0 }
                     PasswordEntryField {
+                        id: newField
                         objectName: "password_new"
+                        nextField: confirmField
+                        previousField: screen.changeMode ? oldField : confirmField
                         width: parent.width
                         placeholder: screen.changeMode ? qsTrId("pwd.newPlaceholder") : qsTrId("pwd.setTitle")
                         onTextChanged: screen.model.newPassword = text
@@ -100,7 +112,10 @@ Rectangle {
                     }
                     Item { width: 1; height: 16 }
                     PasswordEntryField {
+                        id: confirmField
                         objectName: "password_confirm"
+                        nextField: screen.changeMode ? oldField : newField
+                        previousField: newField
                         width: parent.width
                         placeholder: qsTrId("pwd.confirmPlaceholder")
                         onTextChanged: screen.model.confirmPassword = text

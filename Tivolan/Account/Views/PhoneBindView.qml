@@ -157,8 +157,13 @@ Rectangle {
                         font.pixelSize: 15
                         color: AppColors.labelSecondary
                     }
+                    // Tab and Shift+Tab go between the two fields; the buttons in their rows are
+                    // for the mouse and leave the focus where it was.
                     TextField {
+                        id: phoneField
                         objectName: "phoneBind.phoneField"
+                        KeyNavigation.tab: codeField
+                        KeyNavigation.backtab: codeField
                         anchors.left: phoneLabel.right
                         anchors.leftMargin: 12
                         anchors.right: clear.visible ? clear.left : parent.right
@@ -177,6 +182,7 @@ Rectangle {
                     AbstractButton {
                         id: clear
                         objectName: "phoneBind.clearButton"
+                        focusPolicy: Qt.NoFocus
                         visible: page.viewModel.phoneDigits !== ""
                         anchors.right: parent.right
                         anchors.rightMargin: 16
@@ -203,7 +209,10 @@ Rectangle {
                         color: AppColors.labelSecondary
                     }
                     TextField {
+                        id: codeField
                         objectName: "phoneBind.codeField"
+                        KeyNavigation.tab: phoneField
+                        KeyNavigation.backtab: phoneField
                         anchors.left: codeLabel.right
                         anchors.leftMargin: 12
                         anchors.right: sendCode.left
@@ -222,6 +231,7 @@ Rectangle {
                     AbstractButton {
                         id: sendCode
                         objectName: "phoneBind.sendCodeButton"
+                        focusPolicy: Qt.NoFocus
                         anchors.right: parent.right
                         anchors.rightMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
