@@ -79,15 +79,20 @@ Item {
     // Escape closes what lies on top, the way its own close control would: the highest layer shown,
     // else what the shown tab's top page has open, else that page itself, else the home screen's
     // error card. True when something closed.
+    // What a layer has open over itself (a save dialog) closes first; true when it did.
+    function closeWithin(layer) {
+        return !!layer && typeof layer.closeTopmost === "function" && layer.closeTopmost()
+    }
     function closeTopmost() {
         const nav = selectedTab === 1 ? profileNav : homeNav
         const page = nav.currentItem
         const steps = [
-            [reportLayer.shown, () => root.vpn.shareReport = undefined],
+            [reportLayer.shown, () => root.closeWithin(reportLayer.item) || (root.vpn.shareReport = undefined)],
             [root.vpn.showNoNetworkDialog, () => root.vpn.showNoNetworkDialog = false],
             [root.profile.showAccountEdit, () => root.profile.showAccountEdit = false],
             [root.showAuthSheet, () => root.auth.dismiss(true)],
-            [posterPickers.count > 0, () => root.closePosterPicker()],
+            [posterPickers.count > 0,
+             () => root.closeWithin(posterPickers.itemAt(posterPickers.count - 1).item) || root.closePosterPicker()],
             [root.showNodeSheet, () => root.showNodeSheet = false],
             [!!page && typeof page.closeTopmost === "function" && nav.depth > 1, () => page.closeTopmost() || nav.pop()],
             [nav.depth > 1, () => nav.pop()],

@@ -152,6 +152,7 @@ Window {
     }
 
     Shortcut {
+        objectName: "quitShortcut"
         sequences: [StandardKey.Quit]
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()

@@ -15,6 +15,15 @@ Q_LOGGING_CATEGORY(lcStartup, "tivolan.app.startup")
 
 void diag(const char* line) { qCInfo(lcStartup).noquote() << line; }
 
+// The system the app runs on, as the launch event reports it.
+QString osType() {
+#ifdef Q_OS_MACOS
+  return QStringLiteral("macos");
+#else
+  return QStringLiteral("linux");
+#endif
+}
+
 }  // namespace
 
 StartupCoordinator::StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, VPNViewModel& vpn,
@@ -33,7 +42,7 @@ StartupCoordinator::~StartupCoordinator() = default;
 void StartupCoordinator::appeared() {
   m_analytics.track(QStringLiteral("app_launch"),
                     {{QStringLiteral("app_version"), m_appVersion.value_or(QStringLiteral("unknown"))},
-                     {QStringLiteral("os_type"), QStringLiteral("macos")}});
+                     {QStringLiteral("os_type"), osType()}});
 
   diag("=== DIAG startup: restoreSession before ===");
   const auto token = m_auth.restoreSession();

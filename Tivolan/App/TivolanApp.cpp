@@ -372,6 +372,7 @@ int TivolanApp::run() {
   if (m_options.renderPng) return renderOnly();
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TivolanApp::quit);
+  qApp->installEventFilter(this);
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -409,8 +410,8 @@ int TivolanApp::run() {
 void TivolanApp::startTrayPresence(QQuickWindow& shown) {
   // A window nobody can see has no place in the desktop's tray either; this also keeps test runs
   // (all offscreen) out of the tray of whatever session bus they find.
-  if (QGuiApplication::platformName() == u"offscreen") return;
-  m_tray = PlatformFactory::makeSystemTray();
+  if (!m_replacements.systemTray && QGuiApplication::platformName() == u"offscreen") return;
+  m_tray = m_replacements.systemTray ? std::move(m_replacements.systemTray) : PlatformFactory::makeSystemTray();
   m_trayPresence = std::make_unique<TrayPresence>(
       *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
       SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
@@ -478,6 +479,14 @@ void TivolanApp::quit() {
   // The window goes away with the app now; that is no closing to tell anyone about.
   disconnect(m_windowClosing);
   m_crashReporter->markCleanExit();
+}
+
+bool TivolanApp::eventFilter(QObject* watched, QEvent* event) {
+  // A quit (Ctrl+Q, the tray's menu, a termination signal) closes the window before the event loop
+  // ends and before anything hears aboutToQuit: that closing leaves nothing running, so it must not
+  // say that the connection stays on. Closing the window alone still does.
+  if (event->type() == QEvent::Quit && watched == qApp) disconnect(m_windowClosing);
+  return QObject::eventFilter(watched, event);
 }
 
 void TivolanApp::attach(SingleInstanceChannel& channel) {

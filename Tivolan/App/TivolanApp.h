@@ -6,6 +6,7 @@
 #include "App/AppTranslator.h"
 #include "App/LaunchOptions.h"
 #include "Connection/VeskProcessManager.h"
+#include "Platform/SystemTray.h"
 
 #include <QObject>
 #include <QPointer>
@@ -70,7 +71,6 @@ class ShareReportComposer;
 class SingleInstanceChannel;
 class SlicedIncubationController;
 class StartupCoordinator;
-class SystemTray;
 class TrayPresence;
 class UserService;
 class VPNViewModel;
@@ -104,6 +104,8 @@ class TivolanApp : public QObject {
     std::shared_ptr<Clock> clock;
     std::unique_ptr<NetworkPathMonitor> networkPath;
     std::shared_ptr<DesktopUrlOpening> desktopUrls;
+    // Used also where no tray would be (offscreen): the window's closing is then told through it.
+    std::unique_ptr<SystemTray> systemTray;
     QString settingsPath;
     QString dataDirectory;  // the crash marker and the local analytics file (analytics.jsonl)
   };
@@ -153,6 +155,10 @@ class TivolanApp : public QObject {
  signals:
   // The ticket view model was made (on its first use).
   void ticketViewModelMade(TicketViewModel* ticket);
+
+ protected:
+  // Sees the application's quit before Qt closes the window for it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildEngine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QUrl>
 
 // Hands a URL to the desktop: the default browser for web pages, the mail program for mailto:, the
@@ -11,6 +12,8 @@ class DesktopUrlOpening {
 
   // Whether a program is registered for the URL's scheme (web and mail schemes always count).
   virtual bool canOpenURL(const QUrl& url) = 0;
-  // False when the desktop reports that nothing took the URL.
-  virtual bool openURL(const QUrl& url) = 0;
+  // Ends once the desktop has answered: false when nothing took the URL (the desktop's opener could
+  // not start, or ended with a failure). The GUI thread goes on meanwhile; a caller that only hands
+  // the URL over may drop the task.
+  virtual QCoro::Task<bool> openURL(QUrl url) = 0;
 };

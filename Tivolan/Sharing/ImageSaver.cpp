@@ -3,6 +3,7 @@
 #include "Common/ImageCompat.h"
 #include "Common/QueryItems.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -28,13 +29,13 @@ std::optional<SaveError> save(const QImage& image, const QString& filePath) {
 }
 
 std::optional<QString> defaultDirectory() {
-  for (const auto location :
-       {QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::DesktopLocation}) {
-    const QString path = QStandardPaths::writableLocation(location);
-    const QFileInfo info(path);
-    if (!path.isEmpty() && info.isDir() && info.isWritable()) return path;
-  }
-  return std::nullopt;
+  // A picture goes with the pictures. A home without that folder yet gets it (as the desktop would
+  // make it), rather than a dialog that opens wherever the app was started from.
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (path.isEmpty() || !QDir().mkpath(path)) return std::nullopt;
+  const QFileInfo info(path);
+  if (!info.isDir() || !info.isWritable()) return std::nullopt;
+  return path;
 }
 
 QUrl defaultFolderURL() {

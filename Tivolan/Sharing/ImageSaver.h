@@ -14,7 +14,7 @@ enum class SaveError { cancelled, writeFailed };
 
 // Writes the whole file or nothing; a failure is logged.
 std::optional<SaveError> save(const QImage& image, const QString& filePath);
-// Downloads, Pictures or Desktop: the first that exists and is writable.
+// The Pictures folder, made when missing; none when it cannot be made or written to.
 std::optional<QString> defaultDirectory();
 // The same as a file dialog's starting folder; empty when there is none.
 QUrl defaultFolderURL();

@@ -8,7 +8,7 @@ QCoro::Task<> runShareAction(SocialShareService& social, SharePresenter& present
   //% "Share to"
   const QString title = qtTrId("share.drawerTitle");
   if (channel.id != ShareChannel::more().id) {
-    if (social.open(channel, text)) co_return;
+    if (co_await social.open(channel, text)) co_return;
     emit social.failure(channel);
   }
   auto presented = presenter.present(text, poster ? poster() : QImage(), title);

@@ -18,8 +18,8 @@ QList<ShareChannel> SocialShareService::installedChannels() const {
 
 QList<ShareChannel> SocialShareService::drawerChannels() const { return installedChannels() << ShareChannel::more(); }
 
-bool SocialShareService::open(const ShareChannel& channel, const QString& text) const {
+QCoro::Task<bool> SocialShareService::open(ShareChannel channel, QString text) const {
   const auto url = channel.directURL(text);
-  if (!url || !isInstalled(channel)) return false;
-  return m_opener.openURL(*url);
+  if (!url || !isInstalled(channel)) co_return false;
+  co_return co_await m_opener.openURL(*url);
 }

@@ -2,6 +2,7 @@
 
 #include "Sharing/ShareChannel.h"
 
+#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
 
@@ -22,9 +23,9 @@ class SocialShareService final : public QObject {
   QList<ShareChannel> installedChannels() const;
   // The installed channels followed by "more", as both share screens list them.
   QList<ShareChannel> drawerChannels() const;
-  // False without a link, without the program, or when the desktop refuses the link. Never
-  // reports the failure itself.
-  bool open(const ShareChannel& channel, const QString& text) const;
+  // False without a link, without the program, or when the desktop refuses the link (known once
+  // its opener has answered). Never reports the failure itself.
+  QCoro::Task<bool> open(ShareChannel channel, QString text) const;
 
  signals:
   // A share through a channel (or the system picker, "more") did not happen; the share screen

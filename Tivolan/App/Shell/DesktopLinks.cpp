@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace {
 
@@ -15,9 +16,9 @@ Q_LOGGING_CATEGORY(lcLinks, "tivolan.app.links")
 class NoDesktop final : public DesktopUrlOpening {
  public:
   bool canOpenURL(const QUrl&) override { return false; }
-  bool openURL(const QUrl& url) override {
+  QCoro::Task<bool> openURL(QUrl url) override {
     qCWarning(lcLinks) << "no desktop URL opener installed; dropped a link with scheme" << url.scheme();
-    return false;
+    co_return false;
   }
 };
 
@@ -42,8 +43,12 @@ DesktopLinks* DesktopLinks::create(QQmlEngine*, QJSEngine*) { return Installed::
 
 bool DesktopLinks::canOpenURL(const QUrl& url) { return m_desktop.canOpenURL(url); }
 
-bool DesktopLinks::openURL(const QUrl& url) {
-  if (m_desktop.openURL(url)) return true;
+void DesktopLinks::open(const QUrl& url) { openURL(url); }
+
+QCoro::Task<bool> DesktopLinks::openURL(QUrl url) {
+  QPointer<DesktopLinks> self(this);
+  const bool opened = co_await m_desktop.openURL(url);
+  if (opened || !self) co_return opened;
   qCWarning(lcLinks) << "the desktop opened nothing for a link with scheme" << url.scheme();
   //% "No app on this computer can open this link"
   m_toast = ToastMessage::make(qtTrId("link.cannotOpen"), ToastType::error);
@@ -52,7 +57,7 @@ bool DesktopLinks::openURL(const QUrl& url) {
     m_toast.reset();
     emit toastChanged();
   });
-  return false;
+  co_return false;
 }
 
 QVariant DesktopLinks::toast() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }

@@ -19,7 +19,8 @@ class QQmlEngine;
 
 // The app's one way to hand a link to the desktop (browser, mail program, a scheme's handler), for
 // views and view models alike. When the desktop takes nothing, it says so in a toast over the whole
-// window instead of failing silently. The composition root installs the one instance QML sees.
+// window instead of failing silently, once the desktop's opener has answered. The composition root installs the one
+// instance QML sees.
 class DesktopLinks : public QObject, public DesktopUrlOpening {
   Q_OBJECT
   QML_ELEMENT
@@ -40,8 +41,10 @@ class DesktopLinks : public QObject, public DesktopUrlOpening {
   static DesktopLinks* create(QQmlEngine*, QJSEngine*);
 
   bool canOpenURL(const QUrl& url) override;
-  bool openURL(const QUrl& url) override;
-  Q_INVOKABLE void open(const QUrl& url) { openURL(url); }
+  // The toast shows when the desktop's answer is a failure.
+  QCoro::Task<bool> openURL(QUrl url) override;
+  // Hands the link over and goes on; a failure still shows the toast.
+  Q_INVOKABLE void open(const QUrl& url);
 
   QVariant toast() const;
 

@@ -25,8 +25,15 @@ void WebAuthSessionRunner::start(const QUrl& authorizationURL, const QString& ca
   cancel();
   m_onCallback = std::move(onCallback);
   log(QStringLiteral("ASWebAuthenticationSession: start scheme=") + callbackScheme);
-  m_session = Session{callbackScheme, std::move(isCallback)};
-  const bool started = m_opener.openURL(authorizationURL);
+  m_session = Session{callbackScheme, std::move(isCallback), ++m_sessionCount};
+  openBrowser(authorizationURL, m_sessionCount);
+}
+
+QCoro::Task<> WebAuthSessionRunner::openBrowser(QUrl authorizationURL, quint64 session) {
+  QPointer<WebAuthSessionRunner> self(this);
+  // The browser's opener answers later; the person may have cancelled or started anew by then.
+  const bool started = co_await m_opener.openURL(std::move(authorizationURL));
+  if (!self || !m_session || m_session->number != session) co_return;
   log(QStringLiteral("ASWebAuthenticationSession: start() -> ") +
       (started ? QStringLiteral("true") : QStringLiteral("false")));
   if (!started) {

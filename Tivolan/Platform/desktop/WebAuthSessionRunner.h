@@ -2,6 +2,7 @@
 
 #include "Platform/RedirectReceiver.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
 
@@ -41,7 +42,11 @@ class WebAuthSessionRunner final : public QObject, public RedirectReceiver {
   struct Session {
     QString callbackScheme;
     CallbackMatcher isCallback;
+    quint64 number = 0;  // which start() made it
   };
+  // Opens the page in the browser; a browser that cannot open it ends the session (if still the
+  // same) as failed.
+  QCoro::Task<> openBrowser(QUrl authorizationURL, quint64 session);
   // What the platform's completion handler receives: a URL, or an error domain and code.
   void complete(const std::optional<QUrl>& url, const std::optional<std::pair<QString, int>>& error,
                 const QString& errorDescription);
@@ -51,5 +56,6 @@ class WebAuthSessionRunner final : public QObject, public RedirectReceiver {
   bool m_prefersEphemeral = false;
   Logger m_logger;
   std::optional<Session> m_session;
+  quint64 m_sessionCount = 0;
   Handler m_onCallback;
 };

@@ -51,5 +51,5 @@ QCoro::Task<bool> PortalSharePicker::present(QString filePath) {
     }
   }
   // No portal: the program registered for the file's type opens it, where the user can pass it on.
-  co_return m_opener.openURL(QUrl::fromLocalFile(filePath));
+  co_return co_await m_opener.openURL(QUrl::fromLocalFile(filePath));
 }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
+// For the Layout properties of Qt's own dialog, set from script below (the linter cannot see them).
+import QtQuick.Layouts // qmllint disable unused-imports
 
 // Asks where to save a PNG. Without a desktop file chooser Qt falls back to its own dialog; when
 // that cannot be made either, open() leaves it hidden and nothing would ever answer, so a dialog
@@ -19,7 +21,68 @@ FileDialog {
         if (!visible) {
             console.warn("the save dialog could not open; the save is cancelled")
             cancelled()
+            return
         }
+        fitOwnDialog()
+    }
+
+    // Escape, through the window's own handling: the dialog closes alone, as its Cancel does, and
+    // what lies beneath stays. True when it was open.
+    function dismiss() {
+        if (!visible)
+            return false
+        reject()
+        return true
+    }
+
+    // Qt's own dialog (no desktop file chooser) is made for a wide window: in this one its file
+    // name field would be a few letters wide, and Return there only takes the name. Its field (Qt
+    // names it for its own tests) gets the whole row, and Return saves, as Save does. A desktop's
+    // chooser has no such field in this window, and is left alone.
+    property var ownNameField: null
+    function fitOwnDialog() {
+        // The window is a Qt Quick one; the linter knows it only as a plain QWindow.
+        // qmllint disable type
+        const content = dialog.parentWindow ? dialog.parentWindow.contentItem : undefined
+        // qmllint enable type
+        const field = content ? findNamed(content, "fileNameTextField") : null
+        if (field === null || field === ownNameField)
+            return
+        ownNameField = field
+        field.Layout.columnSpan = 2
+        field.Layout.rightMargin = 20
+        // The row takes what the buttons below leave it, however long the name.
+        field.Layout.preferredWidth = 0
+        // Return both ends the editing (when Qt's dialog takes the name) and accepts, in an order
+        // that differs between Qt versions: the dialog saves once both have happened.
+        field.accepted.connect(() => {
+            if (field.text === takenName)
+                acceptTyped()
+            else
+                returnPressed = true
+        })
+        field.editingFinished.connect(() => {
+            takenName = field.text
+            if (returnPressed)
+                acceptTyped()
+        })
+    }
+    property string takenName: ""
+    property bool returnPressed: false
+    function acceptTyped() {
+        returnPressed = false
+        if (dialog.visible && ownNameField !== null && ownNameField.text.length > 0)
+            dialog.accept()
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found !== null)
+                return found
+        }
+        return null
     }
 
     fileMode: FileDialog.SaveFile

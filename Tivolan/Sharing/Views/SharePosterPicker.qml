@@ -12,6 +12,9 @@ Item {
     required property SharePosterPickerViewModel viewModel
     signal closeRequested()
 
+    // Escape: an open save dialog closes first, alone; true when something closed.
+    function closeTopmost() { return saveDialog.dismiss() }
+
     readonly property real contentWidth: Math.min(402, width)
     readonly property real aspect: Math.max(0.2, viewModel.cardAspect)
     readonly property real cardHeight: Math.min(Math.max(height - 24, 160), contentWidth * 0.6 / aspect)

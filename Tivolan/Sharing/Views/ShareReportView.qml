@@ -10,6 +10,9 @@ Item {
     required property ShareReportViewModel viewModel
     signal dismissRequested()
 
+    // Escape: an open save dialog closes first, alone; true when something closed.
+    function closeTopmost() { return saveDialog.dismiss() }
+
     Component.onCompleted: viewModel.appear()
     Component.onDestruction: viewModel.disappear()
 

@@ -5,6 +5,7 @@
 #include "Platform/desktop/TrayDBusTypes.h"
 
 #include "support/DrainMainQueue.h"
+#include "support/FakeNotifications.h"
 #include "support/PrivateBus.h"
 #include "support/RowName.h"
 #include "support/WaitUntil.h"
@@ -75,33 +76,6 @@ class FakeWatcher final : public QObject {
   QThread m_thread;
   mutable QMutex m_mutex;
   QStringList m_registered;
-};
-
-// The desktop's notification service: keeps what it was asked to show.
-class FakeNotifications final : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  explicit FakeNotifications(PrivateBus& bus) : m_bus(bus.connect(QStringLiteral("notifications"))) {
-    m_published = m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                                       QDBusConnection::ExportScriptableContents) &&
-                  m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
-  }
-  bool published() const { return m_published; }
-
-  Q_SCRIPTABLE uint Notify(const QString& appName, uint /*replacesId*/, const QString& /*icon*/, const QString& summary,
-                           const QString& body, const QStringList& /*actions*/, const QVariantMap& /*hints*/,
-                           int /*timeout*/) {
-    shown.append({appName, summary, body});
-    return shown.size();
-  }
-
-  QList<QStringList> shown;
-
- private:
-  QDBusConnection m_bus;
-  bool m_published = false;
 };
 
 // The host's side: calls the item and its menu, and keeps the signals they send.

@@ -16,16 +16,16 @@ QString unescaped(const QString& html) {
 
 }  // namespace
 
-bool ScriptedBrowser::openURL(const QUrl& url) {
+QCoro::Task<bool> ScriptedBrowser::openURL(QUrl url) {
   if (!isLoopback(url)) {
     failure = "refused to leave loopback: " + url.toString();
-    return false;
+    co_return false;
   }
   if (!stall)
     load(url, "GET", {});
   else
     visited.append(url);
-  return true;
+  co_return true;
 }
 
 void ScriptedBrowser::load(const QUrl& url, const QByteArray& method, const QByteArray& body) {

@@ -22,7 +22,7 @@ class ScriptedBrowser final : public QObject, public DesktopUrlOpening {
   QString failure;
 
   bool canOpenURL(const QUrl&) override { return true; }
-  bool openURL(const QUrl& url) override;
+  QCoro::Task<bool> openURL(QUrl url) override;
 
  private:
   void load(const QUrl& url, const QByteArray& method, const QByteArray& body);

@@ -16,6 +16,7 @@
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "SignIn/AuthViewModel.h"
 #include "support/PngDirectorySetup.h"
+#include "support/PrivatePicturesFolder.h"
 #include "support/SamplePoster.h"
 
 #include <QtQuickTest/quicktest.h>
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv(name, path.toLocal8Bit());
   }
+  // The save dialog opens in the Pictures folder, which it makes: a folder of the test's own.
+  PrivatePicturesFolder pictures;
   QTEST_SET_MAIN_SOURCE_PATH
   Setup setup;
   return quick_test_main_with_setup(argc, argv, "app", QUICK_TEST_SOURCE_DIR, &setup);

@@ -170,6 +170,27 @@ TestCase {
         tryVerify(() => !item.visible, 5000, data.tag + " gone")
     }
 
+    // The save dialog opened from the report's share drawer closes alone on Escape, as its Cancel
+    // would (the save is called off); the next Escape closes the report. (The invite-poster picker
+    // holds the same dialog and hands Escape to it the same way.)
+    function test_escape_closes_the_save_dialog_before_the_report() {
+        const item = layerNamed("shareReportLayer")
+        p.vpn.shareReport = harness.sampleReport()
+        tryVerify(() => item.visible && topmost() === "shareReportLayer", 5000, "the report on top")
+        const save = findChild(item, "share_save_image")
+        verify(save !== null)
+        verify(waitForRendering(item))
+        mouseClick(save)
+        const dialog = findChild(item, "saveImageDialog")
+        verify(dialog !== null && dialog.visible, "the save dialog opened")
+        keyClick(Qt.Key_Escape)
+        verify(!dialog.visible, "the dialog closed")
+        verify(p.vpn.shareReport !== undefined, "the report stays")
+        verify(save.enabled, "the save was called off")
+        keyClick(Qt.Key_Escape)
+        verify(p.vpn.shareReport === undefined, "then the report closes")
+    }
+
     function test_escape_goes_down_the_stack_one_step_at_a_time() {
         const profileNav = layerNamed("profileNav")
         root.selectedTab = 1

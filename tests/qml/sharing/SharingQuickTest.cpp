@@ -10,6 +10,7 @@
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
 #include "support/PngDirectorySetup.h"
+#include "support/PrivatePicturesFolder.h"
 #include "support/RecordingAnalytics.h"
 #include "support/SamplePoster.h"
 
@@ -56,6 +57,8 @@ class Setup : public PngDirectorySetup {
     engine.rootContext()->setContextProperty(QStringLiteral("languageTag"), lang);
     engine.rootContext()->setContextProperty(QStringLiteral("saveFolder"),
                                              QUrl::fromLocalFile(m_saveDir.path()).toString());
+    engine.rootContext()->setContextProperty(QStringLiteral("picturesFolder"),
+                                             QUrl::fromLocalFile(m_pictures.path()).toString());
 
     auto keychain =
         std::make_shared<KeychainManager>(KeychainManager::defaultService, std::make_shared<InMemoryKeychainBackend>());
@@ -68,6 +71,7 @@ class Setup : public PngDirectorySetup {
   }
 
  private:
+  PrivatePicturesFolder m_pictures;
   FakeDesktopUrlOpener m_opener;
   SocialShareService m_social{m_opener};
   QTemporaryDir m_dir;

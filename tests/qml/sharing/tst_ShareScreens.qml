@@ -105,9 +105,7 @@ TestCase {
         return null
     }
 
-    // The real file dialog (Qt's own, as on a desktop without a file chooser) opens, and the PNG is
-    // written where it was pointed.
-    function test_saveImageThroughTheFileDialog() {
+    function openSaveDialog() {
         const view = createTemporaryObject(reportComponent, testCase)
         verify(waitForRendering(view), "the new screen is drawn")
         mouseClick(findChild(view, "share_save_image"))
@@ -116,21 +114,30 @@ TestCase {
         verify(dialog.visible, "the file dialog opened")
         verify(reportViewModel.isSaving)
         verify(waitForRendering(view), "the open dialog is drawn")
-        grabImage(view).save(pngDirectory + "/share_save_dialog_" + languageTag + ".png")
-
-        // As a person would: into the folder, a name typed, Return.
-        dialog.currentFolder = saveFolder
         const nameField = findChild(testCase.Window.window.contentItem, "fileNameTextField")
         verify(nameField, "the dialog's file name field")
+        return { "view": view, "dialog": dialog, "nameField": nameField }
+    }
+
+    // The real file dialog (Qt's own, as on a desktop without a file chooser) opens in the Pictures
+    // folder (made for it) with the suggested name whole in its field, and the PNG is written where
+    // it was pointed.
+    function test_saveImageThroughTheFileDialog() {
+        const { view, dialog, nameField } = openSaveDialog()
+        grabImage(view).save(pngDirectory + "/share_save_dialog_" + languageTag + ".png")
+        compare(String(dialog.currentFolder), picturesFolder)
+        compare(nameField.text, reportViewModel.suggestedFileName())
+        const room = nameField.width - nameField.leftPadding - nameField.rightPadding
+        verify(nameField.contentWidth <= room, "the name fits: " + nameField.contentWidth + " in " + room)
+
+        // As a person would: into the folder, a name typed, Return saves.
+        dialog.currentFolder = saveFolder
         nameField.forceActiveFocus()
         nameField.selectAll()
         for (const key of [Qt.Key_R, Qt.Key_E, Qt.Key_P, Qt.Key_O, Qt.Key_R, Qt.Key_T, Qt.Key_Period, Qt.Key_P, Qt.Key_N, Qt.Key_G])
             keyClick(key)
         compare(nameField.text, "report.png")
-        keyClick(Qt.Key_Return)  // the name is taken
-        const saveButton = itemWithText(testCase.Window.window.contentItem, dialog.acceptLabel, "Button")
-        verify(saveButton && saveButton.enabled, "the dialog's save button")
-        mouseClick(saveButton)
+        keyClick(Qt.Key_Return)
         tryCompare(reportViewModel, "isSaving", false)
         verify(!dialog.visible)
         const file = saveFolder + "/report.png"

@@ -8,10 +8,12 @@
 #include "Sharing/ShareReportViewModel.h"
 #include "Sharing/SocialShareService.h"
 #include "SharingFakes.h"
+#include "support/PrivatePicturesFolder.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -40,11 +42,11 @@ TEST(SocialShareService, InstalledChannelsFollowRegisteredSchemes) {
   EXPECT_EQ(ids(), QStringList{"more"}) << "nothing installed: only More";
   opener.registeredSchemes = {"whatsapp", "tg"};
   EXPECT_EQ(ids(), (QStringList{"telegram", "whatsapp", "more"}));
-  EXPECT_FALSE(service.open(ShareChannel::all().at(1), "hi")) << "X is not installed";
-  EXPECT_TRUE(service.open(ShareChannel::all().at(0), "hi there"));
+  EXPECT_FALSE(Started<bool>(service.open(ShareChannel::all().at(1), "hi")).result()) << "X is not installed";
+  EXPECT_TRUE(Started<bool>(service.open(ShareChannel::all().at(0), "hi there")).result());
   EXPECT_EQ(opener.opened.last().toString(QUrl::FullyEncoded), "tg://msg?text=hi%20there");
   opener.openResult = false;
-  EXPECT_FALSE(service.open(ShareChannel::all().at(0), "hi")) << "the desktop refused the link";
+  EXPECT_FALSE(Started<bool>(service.open(ShareChannel::all().at(0), "hi")).result()) << "the desktop refused the link";
 }
 
 TEST(SharePresenter, FileNamesAndTemporaryFilesRemovedAtTheNextShare) {
@@ -115,6 +117,15 @@ TEST(ImageSaver, NamesAndWrites) {
   EXPECT_EQ(QImage(dir.filePath("p.png")).pixelColor(3, 3), QColor(Qt::blue));
   EXPECT_EQ(ImageSaver::save(image, dir.filePath("missing/p.png")), ImageSaver::SaveError::writeFailed);
   EXPECT_EQ(ImageSaver::save(QImage(), dir.filePath("q.png")), ImageSaver::SaveError::writeFailed);
+}
+
+// The save dialog starts in the Pictures folder, made when the home has none yet.
+TEST(ImageSaver, TheDefaultFolderIsPicturesMadeWhenMissing) {
+  PrivatePicturesFolder pictures;
+  ASSERT_FALSE(QFileInfo::exists(pictures.path()));
+  EXPECT_EQ(ImageSaver::defaultDirectory(), pictures.path());
+  EXPECT_TRUE(QFileInfo(pictures.path()).isDir());
+  EXPECT_EQ(ImageSaver::defaultFolderURL(), QUrl::fromLocalFile(pictures.path()));
 }
 
 class ShareReportViewModelTest : public ::testing::Test {

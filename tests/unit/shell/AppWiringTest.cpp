@@ -37,17 +37,27 @@
 #include <optional>
 #include <vector>
 
+#include "App/AppQmlPlugins.h"
+#include "Platform/desktop/StatusNotifierTray.h"
+
 #include "AccountFakes.h"
 #include "HomeFakes.h"
 #include "support/ClaimedPortCheck.h"
 #include "support/EndToEndHelpers.h"
+#include "support/FakeNotifications.h"
 #include "support/ManagerFixture.h"
+#include "support/PrivateBus.h"
 
+#include <QDBusMessage>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +72,8 @@ constexpr auto kService = "com.tivolan.app";
 
 // The app as the composition root builds it, with the service, the machine and time replaced.
 struct AppRig {
-  AppRig() {
+  // `tray`: where the app tells the desktop about itself, used even offscreen; none by default.
+  explicit AppRig(std::unique_ptr<SystemTray> tray = nullptr) : nextTray(std::move(tray)) {
     qputenv("FAKE_CORE_MODE", "serve");
     launch();
     measurer->outcomes = {{QStringLiteral("127.0.0.1:9"), LatencyOutcome::valued(40, 40)}};
@@ -100,6 +111,7 @@ struct AppRig {
     replacements.clock = clock;
     replacements.networkPath = std::move(path);
     replacements.desktopUrls = std::make_shared<FakeDesktopUrlOpener>();
+    replacements.systemTray = std::move(nextTray);
     replacements.settingsPath = dir.filePath(QStringLiteral("settings.ini"));
     replacements.dataDirectory = dir.path();
     app = std::make_unique<TivolanApp>(LaunchOptions{}, std::move(replacements));
@@ -195,6 +207,7 @@ struct AppRig {
   std::shared_ptr<FakeClock> clock =
       std::make_shared<FakeClock>(QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0, 400), Qt::UTC));
   FakeNetworkPathMonitor* networkPath = nullptr;
+  std::unique_ptr<SystemTray> nextTray;
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   std::unique_ptr<TivolanApp> app;
 };
@@ -516,7 +529,13 @@ TEST(AppWiring, AStartUpRestoreLoadsOneThingAfterTheOther) {
   rig.gate.release();
   ASSERT_TRUE(waitUntil([&] { return rig.users->benefitCalls == 2; }));  // the profile's, then the restore's
   EXPECT_EQ(rig.nodes->tokens, QStringList{"tok-1"});
-  EXPECT_EQ(rig.events(QStringLiteral("app_launch")).size(), 1);
+  const auto launches = rig.events(QStringLiteral("app_launch"));
+  ASSERT_EQ(launches.size(), 1);
+#ifdef Q_OS_MACOS
+  EXPECT_EQ(launches[0].value(QStringLiteral("os_type")), QStringLiteral("macos"));
+#else
+  EXPECT_EQ(launches[0].value(QStringLiteral("os_type")), QStringLiteral("linux")) << "the system it runs on";
+#endif
 }
 
 // Returns from a page that opens payment links in a loop: each is recorded and told, but the
@@ -554,6 +573,66 @@ TEST(AppWiring, DecliningConsentQuitsWithTheTunnelDownAndTheProxyBack) {
   ASSERT_TRUE(rig.coreListening());
   rig.app->privacyConsent().decline();
   EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(rig.core.proxyNow(), rig.core.proxyBefore);
+  EXPECT_TRUE(waitUntil([&] { return !rig.coreListening(); })) << "the core still serves";
+}
+
+// The window's closing and the app's quitting, told to a stand-in of the desktop's notification
+// service on a private bus (no tray there, so the notice is all the desktop gets): closing the
+// window on a connection says it stays on; Ctrl+Q says nothing, stops the core and restores the
+// proxy.
+TEST(AppWiring, ClosingTheWindowNotifiesAndQuittingDoesNot) {
+  PrivateBus bus;
+  if (!bus.running()) GTEST_SKIP() << "dbus-daemon is not installed";
+  FakeNotifications notifications(bus);
+  ASSERT_TRUE(notifications.published());
+  AppRig rig(std::make_unique<StatusNotifierTray>([&bus] { return bus.connect(QStringLiteral("tray")); }));
+  rig.storeSession();
+  rig.loadNodes();
+  rig.connect();
+  if (HasFatalFailure()) return;
+
+  const auto window = [] {
+    for (QWindow* shown : QGuiApplication::topLevelWindows())
+      if (auto* quick = qobject_cast<QQuickWindow*>(shown)) return quick;
+    return static_cast<QQuickWindow*>(nullptr);
+  };
+  bool closedNotice = false;
+  bool quitSent = false;
+  QObject deadline;  // a quit that never comes fails the test rather than hanging it
+  QTimer::singleShot(120s, &deadline, [] { QCoreApplication::exit(5); });
+  QTimer::singleShot(0, [&] {
+    QQuickWindow* main = window();
+    if (!main || !waitUntil([&] { return main->isExposed(); })) return QCoreApplication::exit(3);
+    main->close();
+    closedNotice = waitUntil([&] { return notifications.shown.size() == 1; }, 10s);
+    QMetaObject::invokeMethod(main, "reopen");
+    if (!waitUntil([&] { return main->isExposed(); })) return QCoreApplication::exit(4);
+    // Ctrl+Q where the desktop binds it; the offscreen platform binds no key to Quit, and there
+    // the shortcut is activated as its key would.
+    const auto quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.isEmpty())
+      QTest::keySequence(main, quitKeys.first());
+    else
+      QMetaObject::invokeMethod(main->findChild<QObject*>(QStringLiteral("quitShortcut")), "activated");
+    quitSent = true;
+  });
+  EXPECT_EQ(rig.app->run(), 0);
+  EXPECT_TRUE(quitSent);
+  ASSERT_TRUE(closedNotice) << "closing the window on a connection tells the desktop";
+  EXPECT_EQ(notifications.shown.at(0).at(1), qtTrId("tray.stillConnectedTitle"));
+
+  // Sent after the quit on the tray's own connection, which the bus delivers in order: a notice of
+  // the quit would arrive before it.
+  QDBusMessage marker = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  marker << QString() << 0u << QString() << QStringLiteral("marker") << QString() << QStringList() << QVariantMap()
+         << -1;
+  ASSERT_TRUE(QDBusConnection(QStringLiteral("tray")).send(marker));
+  ASSERT_TRUE(waitUntil([&] { return notifications.shown.last().at(1) == u"marker"; }, 10s));
+  EXPECT_EQ(notifications.shown.size(), 2)
+      << "quitting sent a notice too: " << notifications.shown.at(1).at(1).toStdString();
   EXPECT_EQ(rig.core.proxyNow(), rig.core.proxyBefore);
   EXPECT_TRUE(waitUntil([&] { return !rig.coreListening(); })) << "the core still serves";
 }
