@@ -10,7 +10,8 @@
 // the real home. The folder itself is not made: `path()` says where it is to be.
 class PrivatePicturesFolder {
  public:
-  PrivatePicturesFolder() : m_previous(qgetenv("XDG_CONFIG_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+  PrivatePicturesFolder()
+      : m_previous(qgetenv("XDG_CONFIG_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     QFile dirs(m_dir.filePath(QStringLiteral("config/user-dirs.dirs")));
     QDir().mkpath(m_dir.filePath(QStringLiteral("config")));
     if (dirs.open(QIODevice::WriteOnly)) dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(path()) + "\"\n");

@@ -37,6 +37,11 @@ class AccountFormsRig : public QObject {
   RecordingAnalytics m_analytics;
   std::shared_ptr<InMemoryKeychain> m_keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel m_profile{&m_users, m_keychain, nullptr, m_analytics, m_settings, m_clock};
-  AccountScreens m_screens{m_profile,   m_settings, m_clock, m_analytics,
-                           m_keychain,  nullptr,    [] { return AppLanguage(AppLanguage::english); }};
+  AccountScreens m_screens{m_profile,
+                           m_settings,
+                           m_clock,
+                           m_analytics,
+                           m_keychain,
+                           nullptr,
+                           [] { return AppLanguage(AppLanguage::english); }};
 };

@@ -23,7 +23,8 @@ struct ProgramRun {
 ProgramRun runWithoutDisplay(const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QString::fromLatin1(name));
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    environment.remove(QString::fromLatin1(name));
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(TIVOLAN_BINARY), arguments);
   ProgramRun run;
@@ -50,19 +51,21 @@ TEST_P(CommandLineWithoutDisplay, ABadOptionIsNamedWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommandLineWithoutDisplay,
-    testing::Values(RefusedRow{"unknown_option", {"--bogus"}, "Tivolan: Unknown option 'bogus'."},
-                    RefusedRow{"language_not_offered", {"--lang", "fr"}, "Tivolan: --lang takes zh-Hans, zh-Hant or en"},
-                    RefusedRow{"size_not_WxH", {"--size", "0x10"}, "Tivolan: --size takes WxH, for example 400x720"},
-                    RefusedRow{"value_missing", {"--render-png"}, "Tivolan: Missing value after '--render-png'."},
-                    RefusedRow{"screen_not_offered", {"--screen", "home"},
-                               "Tivolan: --screen takes splash, consent, connect or profile"},
-                    // Qt's own options (and their values) are passed over; what follows still counts.
-                    RefusedRow{"after_a_platform", {"-platform", "offscreen", "--bogus"},
-                               "Tivolan: Unknown option 'bogus'."},
-                    RefusedRow{"after_an_X11_display", {"--display", ":5", "--lang", "fr"},
-                               "Tivolan: --lang takes zh-Hans, zh-Hant or en"},
-                    RefusedRow{"a_link_and_an_unknown_option", {"zelvo://pay/result?status=success", "--bogus"},
-                               "Tivolan: Unknown option 'bogus'."}),
+    testing::Values(
+        RefusedRow{"unknown_option", {"--bogus"}, "Tivolan: Unknown option 'bogus'."},
+        RefusedRow{"language_not_offered", {"--lang", "fr"}, "Tivolan: --lang takes zh-Hans, zh-Hant or en"},
+        RefusedRow{"size_not_WxH", {"--size", "0x10"}, "Tivolan: --size takes WxH, for example 400x720"},
+        RefusedRow{"value_missing", {"--render-png"}, "Tivolan: Missing value after '--render-png'."},
+        RefusedRow{
+            "screen_not_offered", {"--screen", "home"}, "Tivolan: --screen takes splash, consent, connect or profile"},
+        // Qt's own options (and their values) are passed over; what follows still counts.
+        RefusedRow{"after_a_platform", {"-platform", "offscreen", "--bogus"}, "Tivolan: Unknown option 'bogus'."},
+        RefusedRow{"after_an_X11_display",
+                   {"--display", ":5", "--lang", "fr"},
+                   "Tivolan: --lang takes zh-Hans, zh-Hant or en"},
+        RefusedRow{"a_link_and_an_unknown_option",
+                   {"zelvo://pay/result?status=success", "--bogus"},
+                   "Tivolan: Unknown option 'bogus'."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineWithoutDisplay, HelpNeedsNoDisplay) {
@@ -75,9 +78,9 @@ TEST(CommandLineWithoutDisplay, HelpNeedsNoDisplay) {
 TEST(CommandLineWithoutDisplay, QtsOwnOptionsStillReachQt) {
   QTemporaryDir dir;
   const QString picture = dir.filePath(QStringLiteral("splash.png"));
-  const ProgramRun run = runWithoutDisplay({QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                     QStringLiteral("--reverse"), QStringLiteral("--lang"), QStringLiteral("en"),
-                                     QStringLiteral("--render-png"), picture});
+  const ProgramRun run =
+      runWithoutDisplay({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--reverse"),
+                         QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--render-png"), picture});
   EXPECT_EQ(run.status, 0) << run.err.join(u'\n').toStdString();
   EXPECT_TRUE(QFile::exists(picture));
 }

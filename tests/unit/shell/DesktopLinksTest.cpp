@@ -117,8 +117,8 @@ TEST(DesktopLinks, TheAnswerComesWhenTheOpenerEnds) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   FakeCommandRunner runner;
   FakeClock clock;
-  DesktopUrlOpener opener(runner,
-                          writeOpener(dir, QStringLiteral("opener"), QStringLiteral("read line < \"%1\"; exit 4").arg(fifo)));
+  DesktopUrlOpener opener(
+      runner, writeOpener(dir, QStringLiteral("opener"), QStringLiteral("read line < \"%1\"; exit 4").arg(fifo)));
   DesktopLinks links(opener, clock);
 
   Started<bool> opening(links.openURL(QUrl(QStringLiteral("https://tivolan.test/"))));
