@@ -77,8 +77,9 @@ QCoro::Task<bool> DesktopUrlOpener::openURL(QUrl url) {
                      const bool opened = status == QProcess::NormalExit && code == 0;
                      if (!opened)
                        qCWarning(lcOpener).noquote()
-                           << program << "took no link with scheme" << scheme << "(exit status" << code
-                           << (status == QProcess::CrashExit ? "after a crash)" : ")");
+                           << program << "took no link with scheme" << scheme
+                           << (status == QProcess::CrashExit ? QStringLiteral("(it crashed)")
+                                                             : QStringLiteral("(exit status %1)").arg(code));
                      answer(opened);
                    });
   QObject::connect(process, &QProcess::errorOccurred, process,
