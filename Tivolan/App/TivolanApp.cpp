@@ -90,15 +90,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcApp, "tivolan.app")
 Q_LOGGING_CATEGORY(lcStartup, "tivolan.app.startup")
 
-// A session text from the keychain for callers that cannot wait; nothing on any failure.
-std::optional<QString> storedText(const std::shared_ptr<KeychainManager>& keychain, KeychainManaging::Key key) {
-  try {
-    return keychain->loadBlocking(key);
-  } catch (const KeychainError&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 TivolanApp::TivolanApp(LaunchOptions options, QObject* parent)
@@ -260,8 +251,8 @@ void TivolanApp::buildViewModels() {
   // The own invite code moves to its current key before the invite view model reads it.
   m_settings->moveLegacyInviteCode();
   m_inviteViewModel = std::make_unique<InviteViewModel>(
-      m_inviteService, [keychain = m_keychainA] { return storedText(keychain, KeychainManaging::Key::token); },
-      *m_settings, *m_analytics, [keychain = m_keychainA] { return storedText(keychain, KeychainManaging::Key::uid); });
+      m_inviteService, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_settings, *m_analytics,
+      keychainTextProvider(m_keychainA, KeychainManaging::Key::uid));
 
   m_membershipViewModel = std::make_unique<MembershipViewModel>(m_userService.get(), *m_clock);
 

@@ -2,10 +2,12 @@
 
 #include "Connection/VeskManaging.h"
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QProcess>
 
 #include <atomic>
+#include <optional>
 
 // One launched core: the child process with its output pipe (standard output and standard error
 // together) and its input pipe. Readable from any thread through CoreProcessHandle.
@@ -17,8 +19,13 @@ class CoreProcess final : public QObject, public CoreProcessHandle {
   explicit CoreProcess(QObject* parent = nullptr);
   ~CoreProcess() override;
 
-  // False with the launch error's description in `error`.
-  bool launch(const QString& program, const QStringList& arguments, QString* error);
+  // Starts the child and ends once it runs (true) or could not be started within the time limit
+  // (false, the reason in launchError()). The caller's thread runs on meanwhile.
+  QCoro::Task<bool> launch(QString program, QStringList arguments);
+  QString launchError() const { return m_launchError; }
+  // Ends the child without waiting for it (SIGKILL when it has not finished starting) and deletes
+  // this object once the child has ended.
+  void discard();
   // The line goes only to this child's standard input, which is then closed. A child that has
   // already ended is not an error here: its end shows in finished().
   void writeLine(const QString& text);
@@ -33,9 +40,15 @@ class CoreProcess final : public QObject, public CoreProcessHandle {
   void output(const QString& text);
   // The termination status: the exit code, or the signal number for a killed core.
   void finished(int status);
+  // The child runs, or could not be started.
+  void launchSettled();
 
  private:
   QProcess m_process;
+  bool m_launching = false;
+  bool m_started = false;
+  std::optional<int> m_endedWhileLaunching;
+  QString m_launchError;
   std::int64_t m_pid = 0;
   std::atomic<bool> m_running{false};
 };

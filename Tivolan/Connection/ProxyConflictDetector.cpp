@@ -1,14 +1,12 @@
 #include "Connection/ProxyConflictDetector.h"
 
 #include "Platform/NetworkInterfaceList.h"
-#include "Platform/PlatformFactory.h"
-#include "Platform/ProcessCommandRunner.h"
 #include "Platform/SystemProxySettingsReader.h"
 
-#include <QThreadPool>
-
-#include <condition_variable>
-#include <mutex>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 QString ProxyConflictDetector::defaultVpnInterfacePattern() {
 #ifdef Q_OS_LINUX
@@ -27,52 +25,36 @@ ProxyConflictDetector::ProxyConflictDetector(std::shared_ptr<SystemProxySettings
       m_interfaceWait(interfaceWait),
       m_vpnInterfaceRegex(vpnInterfacePattern) {}
 
-std::unique_ptr<ProxyConflictDetector> ProxyConflictDetector::makeSystemDetector() {
-  // A short limit: the settings read happens on the main thread at every connect request.
-  std::shared_ptr<CommandRunner> runner = std::make_shared<ProcessCommandRunner>(std::chrono::seconds(2));
-  auto detector = std::make_unique<ProxyConflictDetector>(
-      std::shared_ptr<SystemProxySettingsReader>(PlatformFactory::makeSystemProxySettingsReader(*runner)),
-      std::shared_ptr<NetworkInterfaceList>(PlatformFactory::makeNetworkInterfaceList()));
-  detector->m_keepAlive = runner;
-  return detector;
+QCoro::Task<std::optional<ProxyConflictResult>> ProxyConflictDetector::detectConflict() {
+  if (auto proxy = co_await detectSystemProxy()) co_return ProxyConflictResult{*proxy};
+  if (auto vpn = co_await detectThirdPartyVPN()) co_return ProxyConflictResult{*vpn};
+  co_return std::nullopt;
 }
 
-std::optional<ProxyConflictResult> ProxyConflictDetector::detectConflict() {
-  if (auto proxy = detectSystemProxy()) return ProxyConflictResult{*proxy};
-  if (auto vpn = detectThirdPartyVPN()) return ProxyConflictResult{*vpn};
-  return std::nullopt;
+QCoro::Task<std::optional<QString>> ProxyConflictDetector::detectSystemProxy() {
+  const std::optional<SystemProxySettings> settings =
+      co_await QtConcurrent::run([reader = m_settings] { return reader->read(); });
+  if (!settings) co_return std::nullopt;
+  if (settings->httpEnabled || settings->httpsEnabled || settings->socksEnabled)
+    co_return QStringLiteral("system_proxy");
+  if (settings->autoConfigEnabled) co_return QStringLiteral("pac_proxy");
+  co_return std::nullopt;
 }
 
-std::optional<QString> ProxyConflictDetector::detectSystemProxy() {
-  const auto settings = m_settings->read();
-  if (!settings) return std::nullopt;
-  if (settings->httpEnabled || settings->httpsEnabled || settings->socksEnabled) return QStringLiteral("system_proxy");
-  if (settings->autoConfigEnabled) return QStringLiteral("pac_proxy");
-  return std::nullopt;
-}
-
-std::optional<QString> ProxyConflictDetector::detectThirdPartyVPN() {
-  // The listing may block; it runs as a pool job and whatever it finds after the wait is dropped
-  // (the pool is drained before the application object goes).
-  struct Cell {
-    std::mutex lock;
-    std::condition_variable ready;
-    bool done = false;
-    QString names;
-  };
-  auto cell = std::make_shared<Cell>();
-  QThreadPool::globalInstance()->start([cell, interfaces = m_interfaces, regex = m_vpnInterfaceRegex] {
+QCoro::Task<std::optional<QString>> ProxyConflictDetector::detectThirdPartyVPN() {
+  // The listing may block; whatever it finds after the wait is dropped (the pool is drained
+  // before the application object goes).
+  QFutureWatcher<QString> listing;
+  listing.setFuture(QtConcurrent::run([interfaces = m_interfaces, regex = m_vpnInterfaceRegex] {
     QStringList matching;
     for (const QString& name : interfaces->availableInterfaceNames()) {
       if (regex.match(name).hasMatch()) matching << name;
     }
-    std::lock_guard guard(cell->lock);
-    cell->names = matching.join(QLatin1Char(','));
-    cell->done = true;
-    cell->ready.notify_all();
-  });
-  std::unique_lock guard(cell->lock);
-  if (!cell->ready.wait_for(guard, m_interfaceWait, [&] { return cell->done; })) return std::nullopt;
-  if (cell->names.isEmpty()) return std::nullopt;
-  return cell->names;
+    return matching.join(QLatin1Char(','));
+  }));
+  if (!listing.isFinished()) co_await qCoro(&listing, &QFutureWatcherBase::finished, m_interfaceWait);
+  if (!listing.isFinished()) co_return std::nullopt;
+  const QString names = listing.result();
+  if (names.isEmpty()) co_return std::nullopt;
+  co_return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QRegularExpression>
 #include <QString>
 
@@ -19,8 +20,9 @@ struct ProxyConflictResult {
 class ProxyConflictDetecting {
  public:
   virtual ~ProxyConflictDetecting() = default;
-  // Blocks the caller for at most about one second.
-  virtual std::optional<ProxyConflictResult> detectConflict() = 0;
+  // Never holds the calling thread: the readings run in the thread pool and are awaited. The
+  // interface check gives up after about one second.
+  virtual QCoro::Task<std::optional<ProxyConflictResult>> detectConflict() = 0;
 };
 
 class ProxyConflictDetector final : public ProxyConflictDetecting {
@@ -29,20 +31,17 @@ class ProxyConflictDetector final : public ProxyConflictDetecting {
   // where the app runs on Linux.
   static QString defaultVpnInterfacePattern();
 
+  // The readers may block (they run the system's tools); they are called on pool threads.
   ProxyConflictDetector(std::shared_ptr<SystemProxySettingsReader> settings,
                         std::shared_ptr<NetworkInterfaceList> interfaces,
                         std::chrono::milliseconds interfaceWait = std::chrono::seconds(1),
                         const QString& vpnInterfacePattern = defaultVpnInterfacePattern());
 
-  // The machine's own proxy settings and interfaces, through the platform's tools.
-  static std::unique_ptr<ProxyConflictDetector> makeSystemDetector();
-
-  std::optional<ProxyConflictResult> detectConflict() override;
-  std::optional<QString> detectSystemProxy();
-  std::optional<QString> detectThirdPartyVPN();
+  QCoro::Task<std::optional<ProxyConflictResult>> detectConflict() override;
+  QCoro::Task<std::optional<QString>> detectSystemProxy();
+  QCoro::Task<std::optional<QString>> detectThirdPartyVPN();
 
  private:
-  std::shared_ptr<void> m_keepAlive;  // what the readers lean on (the tools' runner)
   std::shared_ptr<SystemProxySettingsReader> m_settings;
   std::shared_ptr<NetworkInterfaceList> m_interfaces;
   std::chrono::milliseconds m_interfaceWait;

@@ -129,12 +129,16 @@ void VPNManager::connect(const std::optional<Server>& server) {
   setConnectedServer(server);
   setLastError(std::nullopt);
   trackConnectClick(server);
+  checkConflictsAndStart(server, ++m_connectRequests);
+}
 
-  if (auto conflict = m_proxyDetector.detectConflict()) {
-    m_detectedProxyConflict = conflict;
-    m_analytics.track(QStringLiteral("error_proxy_conflict"),
-                      {{QStringLiteral("conflict_type"), conflict->conflictType}});
-  }
+// The conflict check reads the system's settings with its tools and may wait up to a second for
+// the interface list: it runs off this thread while the request's clock and time-out start. What
+// comes after it happens only while the request is still the one in progress (a click, the
+// time-out or a newer request may have come meanwhile).
+QCoro::Task<> VPNManager::checkConflictsAndStart(std::optional<Server> server, quint64 request) {
+  QPointer<VPNManager> self(this);
+  auto conflictCheck = m_proxyDetector.detectConflict();
 
   m_connectionStartDate = m_clock.now();
   m_droppedAbnormalTracked = false;
@@ -142,17 +146,26 @@ void VPNManager::connect(const std::optional<Server>& server) {
     if (m_status == VPNStatus::connecting) handleConnectionFailure(kReasonTimeout);
   });
 
+  const std::optional<ProxyConflictResult> conflict = co_await conflictCheck;
+  if (!self) co_return;
+  if (conflict) {
+    m_detectedProxyConflict = conflict;
+    m_analytics.track(QStringLiteral("error_proxy_conflict"),
+                      {{QStringLiteral("conflict_type"), conflict->conflictType}});
+  }
+  if (request != m_connectRequests || m_status != VPNStatus::connecting) co_return;
+
   if (isSimulated) {
     simulateConnect();
-    return;
+    co_return;
   }
   if (!isUsable(server)) {
     handleConnectionFailure(kReasonInvalidServer);
-    return;
+    co_return;
   }
 
   m_currentAttemptId = newAttemptId();
-  startAttempt(server, *m_currentAttemptId);
+  co_await startAttempt(server, *m_currentAttemptId);
 }
 
 bool VPNManager::isCurrentAttempt(const QString& attemptId) const {
@@ -171,17 +184,21 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
     co_return;
   }
 
-  int port = 0;
+  std::optional<int> port;
   try {
-    port = m_vesk.start(options->sid, options->key, options->server, options->allTunnel, true);
+    port = co_await m_vesk.start(options->sid, options->key, options->server, options->allTunnel, true);
   } catch (const VeskProcessError& error) {
-    handleConnectionFailure(error.localizedDescription());
+    if (self && isCurrentAttempt(attemptId)) handleConnectionFailure(error.localizedDescription());
     co_return;
   }
-  m_readinessTimer = m_clock.schedule(m_readinessDelay, false, [this, port, attemptId, tunnelAll = options->allTunnel] {
-    if (!isCurrentAttempt(attemptId)) return;
-    startVerification(port, tunnelAll, attemptId);
-  });
+  // Ended while the core started: what ended it (a click, the time-out) has stopped the core; a
+  // newer attempt that came without a stop goes on with the same core.
+  if (!self || !port || !isCurrentAttempt(attemptId)) co_return;
+  m_readinessTimer =
+      m_clock.schedule(m_readinessDelay, false, [this, port = *port, attemptId, tunnelAll = options->allTunnel] {
+        if (!isCurrentAttempt(attemptId)) return;
+        startVerification(port, tunnelAll, attemptId);
+      });
 }
 
 // The probe blocks for up to the group limit: it runs as a pool job and is awaited here, so the
@@ -212,7 +229,7 @@ void VPNManager::finishVerification(const QString& attemptId, const std::optiona
     if (m_status == VPNStatus::connecting) {
       handleConnectSuccess();
     } else {
-      m_vesk.stop();
+      stopCore();
     }
     return;
   }
@@ -264,7 +281,7 @@ void VPNManager::handleConnectSuccess() {
 void VPNManager::handleConnectionFailure(const QString& reason) {
   m_timeoutTimer.reset();
   m_readinessTimer.reset();
-  if (!isSimulated) m_vesk.stop();
+  if (!isSimulated) stopCore();
   ++m_consecutiveFailures;
   emit consecutiveFailuresChanged();
   const QString code = errorCode(reason);
@@ -304,9 +321,14 @@ void VPNManager::handleCoreExited(std::int32_t status) {
                       {{QStringLiteral("session_duration_sec"), secondsSinceConnectionStart()}});
   }
   stopMonitoring();
-  m_vesk.stop();
+  stopCore();
   setStatus(VPNStatus::connectionFailed);
   setLastError(text);
+}
+
+void VPNManager::stopCore() {
+  // The settings are put back off this thread; a later start queues behind them.
+  [[maybe_unused]] auto stopping = m_vesk.stop();
 }
 
 void VPNManager::disconnect(const QString& source) {
@@ -318,9 +340,7 @@ void VPNManager::disconnect(const QString& source) {
   m_timeoutTimer.reset();
   m_readinessTimer.reset();
   if (!isSimulated) {
-    m_vesk.stop();
-    setStatus(VPNStatus::disconnected);
-    setConnectedServer(std::nullopt);
+    finishDisconnect();
     return;
   }
   m_simulationTimer = m_clock.schedule(std::chrono::milliseconds(500), false, [this] {
@@ -328,6 +348,18 @@ void VPNManager::disconnect(const QString& source) {
     setStatus(VPNStatus::disconnected);
     setConnectedServer(std::nullopt);
   });
+}
+
+// The state reads disconnecting until the core manager has put the proxy settings back.
+QCoro::Task<> VPNManager::finishDisconnect() {
+  QPointer<VPNManager> self(this);
+  const quint64 request = m_connectRequests;
+  co_await m_vesk.stop();
+  if (!self) co_return;
+  // A request made meanwhile owns the state now; a second disconnect found it settled.
+  if (request != m_connectRequests || m_status != VPNStatus::disconnecting) co_return;
+  setStatus(VPNStatus::disconnected);
+  setConnectedServer(std::nullopt);
 }
 
 void VPNManager::simulateConnect() {
@@ -385,6 +417,7 @@ qint64 VPNManager::secondsSinceConnectionStart() const {
 // Monitoring while connected.
 
 void VPNManager::startMonitoring() {
+  ++m_monitoringRuns;
   m_connectedAt = m_clock.now();
   setConnectedTime(0);
   m_lastTrafficSample.reset();
@@ -410,6 +443,7 @@ void VPNManager::startMonitoring() {
 }
 
 void VPNManager::stopMonitoring() {
+  ++m_monitoringRuns;
   m_connectedAt = QDateTime();
   m_lastTrafficSample.reset();
   m_lastTrafficSampleDate = QDateTime();
@@ -424,7 +458,11 @@ void VPNManager::stopMonitoring() {
   }
 }
 
-void VPNManager::refreshSpeed() {
+void VPNManager::refreshSpeed() { sampleTraffic(); }
+
+// The counters are read off this thread. A tick that comes while the last read is still out reads
+// nothing more; a read that ends after its session ended changes nothing.
+QCoro::Task<> VPNManager::sampleTraffic() {
   if (!isSimulated) {
     const CoreProcessHandle* process = m_vesk.clientProcess();
     if (m_status == VPNStatus::connected && !m_droppedAbnormalTracked && process && !process->isRunning()) {
@@ -432,9 +470,17 @@ void VPNManager::refreshSpeed() {
       m_analytics.track(QStringLiteral("error_tunnel_dropped_abnormal"),
                         {{QStringLiteral("session_duration_sec"), secondsSinceConnectionStart()}});
     }
-    if (const auto sample = m_vesk.queryTraffic()) {
+    if (m_trafficReadOut) co_return;
+    QPointer<VPNManager> self(this);
+    const quint64 session = m_monitoringRuns;
+    m_trafficReadOut = true;
+    const std::optional<TrafficSample> sample = co_await m_vesk.queryTraffic();
+    if (!self) co_return;
+    m_trafficReadOut = false;
+    if (session != m_monitoringRuns) co_return;
+    if (sample) {
       applyTrafficSample(sample->up, sample->down);
-      return;
+      co_return;
     }
   }
   setSpeeds(kZeroSpeed, kZeroSpeed);

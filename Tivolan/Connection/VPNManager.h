@@ -26,7 +26,8 @@ class VeskManaging;
 // proxies, starts the core with the system proxy switched to it, verifies the egress after a
 // readiness delay and settles the attempt as connected or failed, with a time-out and a count of
 // consecutive failures. While connected it keeps the clock, the speeds and the session statistics.
-// Main thread only.
+// Main thread only; what takes time there (the conflict check, the core's start and stop, the
+// counter reads) is awaited, never waited for.
 class VPNManager final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(VPNManager)
@@ -141,6 +142,9 @@ class VPNManager final : public QObject {
   void handleConnectSuccess();
   void handleConnectionFailure(const QString& reason);
   void handleCoreExited(std::int32_t status);
+  void stopCore();
+  QCoro::Task<> finishDisconnect();
+  QCoro::Task<> checkConflictsAndStart(std::optional<Server> server, quint64 request);
   QCoro::Task<> startAttempt(std::optional<Server> server, QString attemptId);
   bool isCurrentAttempt(const QString& attemptId) const;
   QCoro::Task<> startVerification(int port, bool tunnelAll, QString attemptId);
@@ -148,6 +152,7 @@ class VPNManager final : public QObject {
   void trackConnectClick(const std::optional<Server>& server);
   void trackConnectResult(const QString& result, const std::optional<QString>& errorCode);
   void simulateConnect();
+  QCoro::Task<> sampleTraffic();
   qint64 secondsSinceConnectionStart() const;
 
   KeychainManaging& m_keychain;
@@ -173,6 +178,8 @@ class VPNManager final : public QObject {
   std::optional<ProxyConflictResult> m_detectedProxyConflict;
   bool m_droppedAbnormalTracked = false;
   std::optional<QString> m_currentAttemptId;
+  // Counts connect requests: work that outlived its request finds another count.
+  quint64 m_connectRequests = 0;
   std::unique_ptr<ClockTimer> m_timeoutTimer;
   std::unique_ptr<ClockTimer> m_readinessTimer;
   std::unique_ptr<ClockTimer> m_simulationTimer;
@@ -183,6 +190,9 @@ class VPNManager final : public QObject {
   SessionTrafficAccumulator m_trafficAccumulator;
   std::optional<SessionTrafficAccumulator::Counts> m_lastTrafficSample;
   QDateTime m_lastTrafficSampleDate;
+  // Counts starts and stops of monitoring: a counter read belongs to the run it began in.
+  quint64 m_monitoringRuns = 0;
+  bool m_trafficReadOut = false;
 
   // The verifications block on the probes; a pool of their own, so that neither waits for a thread
   // behind other work or behind the other, whatever the core count.

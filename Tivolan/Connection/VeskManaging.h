@@ -2,6 +2,7 @@
 
 #include "Platform/TrafficCounters.h"
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 
 #include <cstdint>
@@ -16,17 +17,20 @@ class CoreProcessHandle {
   virtual bool isRunning() const = 0;
 };
 
-// The core process manager as the connection state machine holds it.
+// The core process manager as the connection state machine holds it. Called on the main thread;
+// what takes time (the system's tools, the child's launch) runs off it and is awaited.
 class VeskManaging {
  public:
   virtual ~VeskManaging() = default;
 
-  // Launches the core with the system proxy pointed at it; returns the core's local SOCKS5 port.
-  // Throws VeskProcessError.
-  virtual int start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
-                    bool setupSystemProxy) = 0;
-  // Terminates the core and restores the proxy settings; safe at any time.
-  virtual void stop() = 0;
+  // Launches the core with the system proxy pointed at it; gives the core's local SOCKS5 port, or
+  // nothing when a stop() came before the core was launched (that stop puts back whatever the start
+  // changed). Throws VeskProcessError.
+  virtual QCoro::Task<std::optional<int>> start(QString sid, QString key, QString server, bool allTunnel,
+                                                bool setupSystemProxy) = 0;
+  // Terminates the core and restores the proxy settings; safe at any time. The state is idle as
+  // soon as it is called; the task ends once the proxy settings are back.
+  virtual QCoro::Task<> stop() = 0;
   // Runs the egress probe; returns its summary line or throws VeskProcessError::egressCheckFailed.
   // Blocks for up to about 12 seconds: call it off the main thread. stop() ends one in progress at once.
   virtual QString verifyConnection(int port, bool allTunnel) = 0;
@@ -34,7 +38,7 @@ class VeskManaging {
   // attempt's that the stop before it is still ending.
   static constexpr int concurrentVerifications = 2;
   // Cumulative byte counts of the core; empty when not running or not reported.
-  virtual std::optional<TrafficSample> queryTraffic() = 0;
+  virtual QCoro::Task<std::optional<TrafficSample>> queryTraffic() = 0;
   virtual std::optional<QString> findVeskClient() = 0;
   virtual const CoreProcessHandle* clientProcess() const = 0;
   virtual std::optional<std::int32_t> exitStatus() const = 0;

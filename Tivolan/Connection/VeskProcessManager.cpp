@@ -9,8 +9,12 @@
 #include "Platform/SystemProxy.h"
 #include "Platform/TrafficCounters.h"
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <sys/utsname.h>
 
@@ -48,18 +52,23 @@ VeskProcessManager::VeskProcessManager(Dependencies dependencies, QObject* paren
     : QObject(parent),
       m_deps(std::move(dependencies)),
       m_probe(m_deps.egressTargets, m_deps.probeLimits),
-      m_snapshot(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { log(line); }) {
+      m_snapshot(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { logFromAnyThread(line); }) {
   m_probePool.setMaxThreadCount(concurrentVerifications * EgressProbe::jobsPerRun);
+  m_proxyPool.setMaxThreadCount(1);
+  m_counterPool.setMaxThreadCount(1);
   // A journal left by a run that was killed with the proxy pointed at its core: put it back first.
   replayProxyJournal(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { log(line); });
   if (auto* app = QCoreApplication::instance()) {
-    connect(app, &QCoreApplication::aboutToQuit, this, &VeskProcessManager::stop);
+    connect(app, &QCoreApplication::aboutToQuit, this, &VeskProcessManager::stopBeforeQuit);
   }
 }
 
 VeskProcessManager::~VeskProcessManager() {
   cancelVerifications();
+  // Their jobs use the proxy, the journal and the counters held here.
   m_probePool.waitForDone();
+  m_proxyPool.waitForDone();
+  m_counterPool.waitForDone();
 }
 
 void VeskProcessManager::cancelVerifications() {
@@ -69,6 +78,15 @@ void VeskProcessManager::cancelVerifications() {
 
 void VeskProcessManager::log(const QString& line) const {
   if (m_onLog) m_onLog(line);
+}
+
+void VeskProcessManager::logFromAnyThread(const QString& line) {
+  if (QThread::currentThread() == thread()) {
+    log(line);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this, [this, line] { log(line); }, Qt::QueuedConnection);
 }
 
 QString VeskProcessManager::executableName(const QString& machine) {
@@ -95,15 +113,13 @@ std::optional<QString> VeskProcessManager::findVeskClient() {
 
 const CoreProcessHandle* VeskProcessManager::clientProcess() const { return m_process.data(); }
 
-int VeskProcessManager::start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
-                              bool setupSystemProxy) {
-  if (m_isRunning) return m_currentPort.value_or(0);
-
-  log(QStringLiteral("═══ 查找可用 SOCKS5 端口 ═══"));
+VeskProcessManager::Prepared VeskProcessManager::prepareLaunch(bool setupSystemProxy,
+                                                               const std::atomic<bool>& stopped) {
+  logFromAnyThread(QStringLiteral("═══ 查找可用 SOCKS5 端口 ═══"));
   int port = 0;
   if (!isPortInUse(firstPort)) {
     port = firstPort;
-    log(QStringLiteral("→ 使用端口 %1").arg(port));
+    logFromAnyThread(QStringLiteral("→ 使用端口 %1").arg(port));
   } else {
     for (int candidate = firstPort + 1; candidate <= lastPort; ++candidate) {
       if (!isPortInUse(candidate)) {
@@ -111,18 +127,58 @@ int VeskProcessManager::start(const QString& sid, const QString& key, const QStr
         break;
       }
     }
-    if (port == 0) throw VeskProcessError::portNotFound();
-    log(QStringLiteral("→ 端口 %1 被占用, 改用: %2").arg(firstPort).arg(port));
+    if (port == 0) return {.error = VeskProcessError::portNotFound()};
+    logFromAnyThread(QStringLiteral("→ 端口 %1 被占用, 改用: %2").arg(firstPort).arg(port));
+  }
+  // Stopped while the ports were tried: the proxy is left as it is.
+  if (stopped.load()) return {};
+
+  if (setupSystemProxy) {
+    try {
+      m_snapshot.pointAt(port);
+    } catch (const VeskProcessError& error) {
+      return {.error = error};
+    }
   }
 
-  if (setupSystemProxy) m_snapshot.pointAt(port);
-
-  log(QStringLiteral("═══ 启动 vesk-client ═══"));
+  logFromAnyThread(QStringLiteral("═══ 启动 vesk-client ═══"));
   const auto executable = findVeskClient();
   if (!executable) {
     m_snapshot.restore();
-    throw VeskProcessError::binaryNotFound();
+    return {.error = VeskProcessError::binaryNotFound()};
   }
+  return {.port = port, .executable = *executable};
+}
+
+QCoro::Task<std::optional<int>> VeskProcessManager::start(QString sid, QString key, QString server, bool allTunnel,
+                                                          bool setupSystemProxy) {
+  QPointer<VeskProcessManager> self(this);
+  const quint64 stopsBefore = m_stops;
+  // One start at a time: one that comes while another runs sees that one's core when it ends.
+  while (m_starting) {
+    co_await qCoro(this, &VeskProcessManager::startSettled);
+    if (!self) co_return std::nullopt;
+  }
+  if (stopsBefore != m_stops) co_return std::nullopt;
+  if (m_isRunning) co_return m_currentPort.value_or(0);
+
+  m_starting = true;
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  m_startStopped = stopped;
+  const auto settled = qScopeGuard([this, self] {
+    if (!self) return;
+    m_starting = false;
+    m_startStopped.reset();
+    emit startSettled();
+  });
+  // A stop from here on is seen after each await: it has already queued the restore of whatever
+  // this start changed, behind the change itself.
+  const auto isStopped = [&] { return !self || stopsBefore != m_stops; };
+
+  const Prepared prepared =
+      co_await onProxyThread([this, setupSystemProxy, stopped] { return prepareLaunch(setupSystemProxy, *stopped); });
+  if (isStopped()) co_return std::nullopt;
+  if (prepared.error) throw *prepared.error;
 
   m_exitStatus.reset();
   auto* process = new CoreProcess(this);
@@ -130,21 +186,26 @@ int VeskProcessManager::start(const QString& sid, const QString& key, const QStr
   connect(process, &CoreProcess::finished, this, [this, process](int status) { onProcessFinished(process, status); });
   QStringList arguments{QStringLiteral("--sid"),    sid,
                         QStringLiteral("--server"), server,
-                        QStringLiteral("--socks5"), QLatin1Char(':') + QString::number(port)};
+                        QStringLiteral("--socks5"), QLatin1Char(':') + QString::number(prepared.port)};
   if (allTunnel) arguments << QStringLiteral("--all-tunnel");
-  QString launchError;
-  if (!process->launch(*executable, arguments, &launchError)) {
-    delete process;
-    m_snapshot.restore();
+  const bool launched = co_await process->launch(prepared.executable, arguments);
+  if (!self) co_return std::nullopt;
+  if (!launched || isStopped()) {
+    const QString launchError = process->launchError();
+    QObject::disconnect(process, nullptr, this, nullptr);
+    process->discard();
+    if (isStopped()) co_return std::nullopt;
+    co_await onProxyThread([this] { m_snapshot.restore(); });
+    if (isStopped()) co_return std::nullopt;
     throw VeskProcessError::launchFailed(launchError);
   }
   process->writeLine(key);
 
   m_process = process;
-  m_currentPort = port;
+  m_currentPort = prepared.port;
   m_isRunning = true;
-  log(QStringLiteral("✓ vesk-client 已启动 (PID: %1, 端口 %2)").arg(process->processId()).arg(port));
-  return port;
+  log(QStringLiteral("✓ vesk-client 已启动 (PID: %1, 端口 %2)").arg(process->processId()).arg(prepared.port));
+  co_return prepared.port;
 }
 
 void VeskProcessManager::onProcessFinished(CoreProcess* process, int status) {
@@ -158,10 +219,12 @@ void VeskProcessManager::onProcessFinished(CoreProcess* process, int status) {
   if (m_onCoreExited) m_onCoreExited(status);
 }
 
-void VeskProcessManager::stop() {
+bool VeskProcessManager::beginStop() {
   // A verification of the core that is going away has nothing left to find out.
   cancelVerifications();
-  if (!m_isRunning && m_process.isNull()) return;
+  ++m_stops;
+  if (m_startStopped) m_startStopped->store(true);
+  if (!m_isRunning && m_process.isNull() && !m_starting) return false;
   log(QStringLiteral("═══ 正在断开连接 ═══"));
   if (CoreProcess* process = m_process.data()) {
     if (process->isRunning()) {
@@ -172,10 +235,31 @@ void VeskProcessManager::stop() {
     }
   }
   m_process.clear();
-  m_snapshot.restore();
-  log(QStringLiteral("✓ 系统代理已恢复"));
   m_isRunning = false;
   m_currentPort.reset();
+  return true;
+}
+
+QCoro::Task<> VeskProcessManager::stop() {
+  QPointer<VeskProcessManager> self(this);
+  if (!beginStop()) {
+    // Nothing to stop, but the restore of an earlier stop may still be on its way: the settings
+    // are back only once it has landed.
+    if (!m_lastProxyWork.isFinished()) co_await QFuture<void>(m_lastProxyWork);
+    co_return;
+  }
+  co_await onProxyThread([this] { m_snapshot.restore(); });
+  if (!self) co_return;
+  log(QStringLiteral("✓ 系统代理已恢复"));
+}
+
+void VeskProcessManager::stopBeforeQuit() {
+  const bool stopped = beginStop();
+  // The window is going away: waiting here holds nothing the person still sees.
+  m_proxyPool.waitForDone();
+  if (!stopped) return;
+  m_snapshot.restore();
+  log(QStringLiteral("✓ 系统代理已恢复"));
 }
 
 QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {
@@ -200,8 +284,10 @@ QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {
   return outcome.line;
 }
 
-std::optional<TrafficSample> VeskProcessManager::queryTraffic() {
-  if (!m_isRunning || m_process.isNull()) return std::nullopt;
-  return m_deps.counters->query(
-      {.pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)});
+QCoro::Task<std::optional<TrafficSample>> VeskProcessManager::queryTraffic() {
+  if (!m_isRunning || m_process.isNull()) co_return std::nullopt;
+  const TrafficTarget target{
+      .pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)};
+  TrafficCounters* counters = m_deps.counters.get();
+  co_return co_await QtConcurrent::run(&m_counterPool, [counters, target] { return counters->query(target); });
 }

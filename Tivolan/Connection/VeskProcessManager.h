@@ -4,15 +4,19 @@
 #include "Connection/EgressProbe.h"
 #include "Connection/SystemProxySnapshot.h"
 #include "Connection/VeskManaging.h"
+#include "Connection/VeskProcessError.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/PortListenerCheck.h"
 #include "Platform/SystemProxy.h"
 #include "Platform/TrafficCounters.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +26,9 @@ class ProbeCancellation;
 
 // Owns the tunnel core's child process: picks its port, points the system proxy at it, launches it
 // with the session credentials (the key on standard input only), drains its output, notices its
-// end and stops it. Main thread only, except verifyConnection.
+// end and stops it. Main thread only, except verifyConnection. The main thread never waits here:
+// the port choice, the proxy changes with their journal and the counter reads run on threads of
+// their own and are awaited, and the launch is awaited too. Only the stop at quit waits.
 class VeskProcessManager final : public QObject, public VeskManaging {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(VeskProcessManager)
@@ -53,11 +59,15 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   explicit VeskProcessManager(Dependencies dependencies, QObject* parent = nullptr);
   ~VeskProcessManager() override;
 
-  int start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
-            bool setupSystemProxy) override;
-  void stop() override;
+  QCoro::Task<std::optional<int>> start(QString sid, QString key, QString server, bool allTunnel,
+                                        bool setupSystemProxy) override;
+  QCoro::Task<> stop() override;
+  // stop() for the way out (quit, SIGTERM): waits, on this thread, until a proxy change in flight
+  // has landed and the settings are back, so the process never ends with the proxy pointed at a
+  // core that goes with it.
+  void stopBeforeQuit();
   QString verifyConnection(int port, bool allTunnel) override;
-  std::optional<TrafficSample> queryTraffic() override;
+  QCoro::Task<std::optional<TrafficSample>> queryTraffic() override;
   std::optional<QString> findVeskClient() override;
   const CoreProcessHandle* clientProcess() const override;
   std::optional<std::int32_t> exitStatus() const override { return m_exitStatus; }
@@ -69,15 +79,39 @@ class VeskProcessManager final : public QObject, public VeskManaging {
 
   bool isRunning() const { return m_isRunning; }
   std::optional<int> currentPort() const { return m_currentPort; }
-  const QList<ProxyServiceState>& savedProxies() const { return m_snapshot.savedProxies(); }
+  // Runs the platform's listener check; blocks while it runs.
   bool isPortInUse(int port);
 
   // "vesk-client-amd64" on x86-64, "vesk-client" elsewhere.
   static QString executableName(const QString& machine);
 
+ signals:
+  // A start has ended (launched, failed or stopped); the next one waiting may go on.
+  void startSettled();
+
  private:
+  // What the proxy thread hands the launch: the port and the executable, or why there is none.
+  struct Prepared {
+    int port = 0;
+    QString executable;
+    std::optional<VeskProcessError> error;
+  };
+
   void log(const QString& line) const;
+  // For lines written on the proxy thread: they reach onLog on the main thread, in order.
+  void logFromAnyThread(const QString& line);
   void onProcessFinished(CoreProcess* process, int status);
+  // The port choice, the proxy step and the executable lookup, in that order; on the proxy thread.
+  Prepared prepareLaunch(bool setupSystemProxy, const std::atomic<bool>& stopped);
+  // Runs `job` on the proxy thread, after the work queued before it.
+  template <typename Job>
+  auto onProxyThread(Job job) {
+    auto future = QtConcurrent::run(&m_proxyPool, std::move(job));
+    m_lastProxyWork = QFuture<void>(future);
+    return future;
+  }
+  // The part of a stop that happens at once; false when there was nothing to stop.
+  bool beginStop();
 
   void cancelVerifications();
 
@@ -89,8 +123,18 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   std::mutex m_verificationsLock;
   std::vector<std::shared_ptr<ProbeCancellation>> m_verifications;
   SystemProxySnapshot m_snapshot;
+  // One thread for the port choice and the proxy changes: a restore queued by a stop runs after
+  // the proxy change of the start it ends, and the journal follows the same order.
+  QThreadPool m_proxyPool;
+  QFuture<void> m_lastProxyWork;
+  // One thread for the counter reads, which keep state between reads.
+  QThreadPool m_counterPool;
   std::function<void(const QString&)> m_onLog;
   std::function<void(std::int32_t)> m_onCoreExited;
+  bool m_starting = false;
+  // Counts the stops: a start that sees another count after it awaited something was stopped.
+  quint64 m_stops = 0;
+  std::shared_ptr<std::atomic<bool>> m_startStopped;  // read by the start's proxy-thread job
   bool m_isRunning = false;
   std::optional<int> m_currentPort;
   QPointer<CoreProcess> m_process;

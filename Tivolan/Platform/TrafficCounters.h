@@ -19,8 +19,9 @@ struct TrafficTarget {
   int listenPort = 0;         // its local SOCKS5 port on loopback
 };
 
-// The system's per-process network counters. Called once a second on the UI thread, so an
-// implementation must stay cheap (a few milliseconds) or bounded by a time limit.
+// The system's per-process network counters. Called once a second, one call at a time, on a
+// thread of the core process manager's own (never the UI thread); an implementation may keep
+// state between calls and should stay bounded by a time limit.
 class TrafficCounters {
  public:
   virtual ~TrafficCounters() = default;

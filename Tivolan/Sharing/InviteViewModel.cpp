@@ -19,9 +19,9 @@ QString networkErrorText() {
 }
 }  // namespace
 
-InviteViewModel::InviteViewModel(std::shared_ptr<InviteServiceProtocol> inviteService, Provider tokenProvider,
-                                 AppSettings& userDefaults, AnalyticsServiceProtocol& analytics, Provider uidProvider,
-                                 QObject* parent)
+InviteViewModel::InviteViewModel(std::shared_ptr<InviteServiceProtocol> inviteService,
+                                 KeychainTextProvider tokenProvider, AppSettings& userDefaults,
+                                 AnalyticsServiceProtocol& analytics, KeychainTextProvider uidProvider, QObject* parent)
     : QObject(parent),
       m_inviteService(std::move(inviteService)),
       m_tokenProvider(std::move(tokenProvider)),
@@ -74,16 +74,26 @@ void InviteViewModel::fetchOrCreateMyCode(bool showErrorToast, bool forceRefresh
     if (completion) completion(m_myCode);
     return;
   }
-  const std::optional<QString> token = m_tokenProvider ? m_tokenProvider() : std::nullopt;
+  // Runs to its end on its own; it checks on every resumption that the view model still exists.
+  [[maybe_unused]] auto task = fetchMyCodeWithStoredToken(showErrorToast, std::move(completion));
+}
+
+// The token comes from the keychain, which answers through the event loop.
+QCoro::Task<> InviteViewModel::fetchMyCodeWithStoredToken(bool showErrorToast, Completion completion) {
+  QPointer<InviteViewModel> self(this);
+  const int generation = m_myCodeFetchGeneration;
+  std::optional<QString> token;
+  if (m_tokenProvider) token = co_await m_tokenProvider();
+  // Logged out meanwhile: the request belonged to the account that left, as a waiting one does.
+  if (!self || generation != m_myCodeFetchGeneration) co_return;
   if (!token || token->isEmpty()) {
     if (completion) completion(std::nullopt);
-    return;
+    co_return;
   }
   m_pendingMyCodeRequests.push_back({showErrorToast, std::move(completion)});
-  if (m_isFetchingMyCode) return;  // the running fetch serves this caller too
+  if (m_isFetchingMyCode) co_return;  // the running fetch serves this caller too
   setFetching(true);
-  // Runs to its end on its own; it checks on every resumption that the view model still exists.
-  [[maybe_unused]] auto task = runMyCodeFetch(*token, m_myCodeFetchGeneration);
+  co_await runMyCodeFetch(*token, m_myCodeFetchGeneration);
 }
 
 QCoro::Task<> InviteViewModel::runMyCodeFetch(QString token, int generation) {
@@ -115,8 +125,7 @@ void InviteViewModel::finishMyCodeFetch(const std::optional<QString>& code, int 
   }
   if (code && !code->isEmpty()) {
     setMyCode(code);
-    m_analytics.track(QStringLiteral("my_code_ready"),
-                      {{QStringLiteral("user_id"), userID()}, {QStringLiteral("invite_code"), *code}});
+    trackWithUserID(QStringLiteral("my_code_ready"), {{QStringLiteral("invite_code"), *code}});
   }
   const auto waiters = std::exchange(m_pendingMyCodeRequests, {});
   if (!code) {
@@ -184,8 +193,7 @@ void InviteViewModel::finishBindSuccess(const QString& code) {
   setSubmitting(false);
   setSavedCode(code);
   clearPendingIfMatches(code);
-  m_analytics.track(QStringLiteral("invite_code_submit"),
-                    {{QStringLiteral("user_id"), userID()}, {QStringLiteral("invite_code"), code}});
+  trackWithUserID(QStringLiteral("invite_code_submit"), {{QStringLiteral("invite_code"), code}});
 }
 
 void InviteViewModel::clearPendingIfMatches(const QString& code) {
@@ -208,4 +216,11 @@ void InviteViewModel::clearOnLogout() {
 
 void InviteViewModel::showToast(const QString& text, ToastMessage::ToastType type) { emit toast(text, type); }
 
-QString InviteViewModel::userID() const { return m_uidProvider ? m_uidProvider().value_or(QString()) : QString(); }
+QCoro::Task<> InviteViewModel::trackWithUserID(QString event, QVariantMap params) {
+  QPointer<InviteViewModel> self(this);
+  std::optional<QString> uid;
+  if (m_uidProvider) uid = co_await m_uidProvider();
+  if (!self) co_return;
+  params.insert(QStringLiteral("user_id"), uid.value_or(QString()));
+  m_analytics.track(event, params);
+}

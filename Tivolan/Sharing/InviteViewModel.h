@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/KeychainTextProvider.h"
 #include "API/ToastMessage.h"
 
 #include <qcoro/qcorotask.h>
@@ -25,12 +26,12 @@ class InviteViewModel : public QObject {
   Q_PROPERTY(bool isFetchingMyCode READ isFetchingMyCode NOTIFY isFetchingMyCodeChanged)
 
  public:
-  using Provider = std::function<std::optional<QString>()>;
   using Completion = std::function<void(std::optional<QString>)>;
 
-  // Reads "invite.myCode.prod" (the composition root moves a legacy code there before).
-  InviteViewModel(std::shared_ptr<InviteServiceProtocol> inviteService, Provider tokenProvider,
-                  AppSettings& userDefaults, AnalyticsServiceProtocol& analytics, Provider uidProvider,
+  // Reads "invite.myCode.prod" (the composition root moves a legacy code there before). The
+  // providers read the session token and the user id from the keychain.
+  InviteViewModel(std::shared_ptr<InviteServiceProtocol> inviteService, KeychainTextProvider tokenProvider,
+                  AppSettings& userDefaults, AnalyticsServiceProtocol& analytics, KeychainTextProvider uidProvider,
                   QObject* parent = nullptr);
   ~InviteViewModel() override;
   Q_DISABLE_COPY_MOVE(InviteViewModel)
@@ -41,7 +42,8 @@ class InviteViewModel : public QObject {
   bool isFetchingMyCode() const { return m_isFetchingMyCode; }
 
   // Hands the own code to `completion` (nothing when none could be had): at once when it is
-  // stored or there is no session, else when the running fetch ends.
+  // stored, once the keychain has answered when there is no session, else when the running fetch
+  // ends.
   void fetchOrCreateMyCode(bool showErrorToast, bool forceRefresh, Completion completion = {});
   Q_INVOKABLE void fetchOrCreateMyCode(bool showErrorToast) { fetchOrCreateMyCode(showErrorToast, false); }
   // Binds a friend's code; ignored when empty or while a bind runs.
@@ -72,21 +74,23 @@ class InviteViewModel : public QObject {
   void setMyCode(std::optional<QString> code);
   void setSubmitting(bool value);
   void setFetching(bool value);
+  QCoro::Task<> fetchMyCodeWithStoredToken(bool showErrorToast, Completion completion);
   QCoro::Task<> runMyCodeFetch(QString token, int generation);
   void finishMyCodeFetch(const std::optional<QString>& code, int generation);
   QCoro::Task<> runBind(QString code, QString token);
   void finishBindSuccess(const QString& code);
   void clearPendingIfMatches(const QString& code);
-  QString userID() const;
+  // Tracks `event` with the user id added once the keychain has given it.
+  QCoro::Task<> trackWithUserID(QString event, QVariantMap params);
 
   bool m_isSubmitting = false;
   std::optional<QString> m_myCode;
   bool m_isFetchingMyCode = false;
   std::shared_ptr<InviteServiceProtocol> m_inviteService;
-  Provider m_tokenProvider;
+  KeychainTextProvider m_tokenProvider;
   AppSettings& m_userDefaults;
   AnalyticsServiceProtocol& m_analytics;
-  Provider m_uidProvider;
+  KeychainTextProvider m_uidProvider;
   std::vector<PendingMyCodeRequest> m_pendingMyCodeRequests;
   int m_myCodeFetchGeneration = 0;
 };

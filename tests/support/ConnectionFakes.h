@@ -7,6 +7,7 @@
 #include "Connection/VeskManaging.h"
 #include "Connection/VeskProcessError.h"
 #include "support/InMemoryKeychain.h"
+#include "support/Pending.h"
 #include "support/RecordingAnalytics.h"
 
 #include <qcoro/qcorofuture.h>
@@ -27,7 +28,9 @@ class FakeCoreHandle final : public CoreProcessHandle {
 };
 
 // Each verification waits until the test resolves it (or the fake is released), so tests decide
-// when and how each attempt's result arrives.
+// when and how each attempt's result arrives. Starts and stops answer at once, or, with
+// holdStarts / holdStops set, once the test resolves startGate / stopGate, as the real manager's
+// do once its proxy work is done. A start that a stop overtook launches nothing and gives nothing.
 class FakeVesk final : public VeskManaging {
  public:
   struct StartCall {
@@ -38,18 +41,23 @@ class FakeVesk final : public VeskManaging {
 
   ~FakeVesk() override { release(); }
 
-  int start(const QString& sid, const QString& key, const QString& server, bool allTunnel,
-            bool setupSystemProxy) override {
+  QCoro::Task<std::optional<int>> start(QString sid, QString key, QString server, bool allTunnel,
+                                        bool setupSystemProxy) override {
     starts.append({sid, key, server, allTunnel, setupSystemProxy});
     if (startError) throw *startError;
+    const int stopsBefore = stops;
+    if (holdStarts) co_await startGate.get();
+    if (stops != stopsBefore) co_return std::nullopt;
     process = FakeCoreHandle();
     hasProcess = true;
     exit.reset();
-    return 1080;
+    co_return 1080;
   }
-  void stop() override {
+  QCoro::Task<> stop() override {
     ++stops;
     hasProcess = false;
+    if (holdStops) co_await stopGate.get();
+    ++finishedStops;
   }
   QString verifyConnection(int, bool) override {
     std::unique_lock guard(m_lock);
@@ -63,7 +71,11 @@ class FakeVesk final : public VeskManaging {
     if (result) throw VeskProcessError::egressCheckFailed("line", *result);
     return QStringLiteral("line");
   }
-  std::optional<TrafficSample> queryTraffic() override { return sample; }
+  QCoro::Task<std::optional<TrafficSample>> queryTraffic() override {
+    ++trafficQueries;
+    if (holdTraffic) co_await trafficGate.get();
+    co_return std::optional<TrafficSample>(sample);  // a copy: QCoro moves from a member it is given
+  }
   std::optional<QString> findVeskClient() override { return QStringLiteral("/app/vesk-client-amd64"); }
   const CoreProcessHandle* clientProcess() const override { return hasProcess ? &process : nullptr; }
   std::optional<std::int32_t> exitStatus() const override { return exit; }
@@ -97,6 +109,14 @@ class FakeVesk final : public VeskManaging {
 
   QList<StartCall> starts;
   int stops = 0;
+  int finishedStops = 0;
+  int trafficQueries = 0;
+  bool holdStarts = false;
+  bool holdStops = false;
+  bool holdTraffic = false;
+  Pending<bool> startGate;
+  Pending<bool> stopGate;
+  Pending<bool> trafficGate;
   std::optional<VeskProcessError> startError;
   std::optional<TrafficSample> sample;
   FakeCoreHandle process;
@@ -113,8 +133,16 @@ class FakeVesk final : public VeskManaging {
   bool m_released = false;
 };
 
+// Answers at once, or, with hold set, once the test resolves gate.
 class FakeConflictDetector final : public ProxyConflictDetecting {
  public:
-  std::optional<ProxyConflictResult> detectConflict() override { return next; }
+  QCoro::Task<std::optional<ProxyConflictResult>> detectConflict() override {
+    ++checks;
+    if (hold) co_await gate.get();
+    co_return std::optional<ProxyConflictResult>(next);
+  }
   std::optional<ProxyConflictResult> next;
+  int checks = 0;
+  bool hold = false;
+  Pending<bool> gate;
 };

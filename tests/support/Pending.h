@@ -44,7 +44,7 @@ class Pending {
   static QCoro::Task<T> wait(std::shared_ptr<State> state) {
     co_await Awaiter{state.get()};
     if (state->error) std::rethrow_exception(state->error);
-    co_return *state->value;
+    co_return T(*state->value);  // a copy for every awaiter: QCoro moves from what it is given
   }
   void wake() {
     auto waiting = std::exchange(m_state->waiting, {});

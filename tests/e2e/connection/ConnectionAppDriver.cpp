@@ -11,6 +11,7 @@
 #include "Platform/file/FileSystemProxy.h"
 #include "Platform/linux/GnomeSystemProxy.h"
 
+#include "support/AwaitTask.h"
 #include "support/ClaimedPortCheck.h"
 
 #include <QCoreApplication>
@@ -40,15 +41,16 @@ int main(int argc, char** argv) {
   if (mode == QLatin1String("replay")) return 0;
 
   TerminationSignals::quitApplicationOnSignals(&app);
-  int port = 0;
+  std::optional<int> port;
   try {
-    port = manager.start(QStringLiteral("0000abcd"), QString(64, QLatin1Char('c')), QStringLiteral("127.0.0.1:9"),
-                         false, true);
+    port = await(manager.start(QStringLiteral("0000abcd"), QString(64, QLatin1Char('c')), QStringLiteral("127.0.0.1:9"),
+                               false, true));
   } catch (const VeskProcessError& error) {
     std::printf("FAILED %s\n", qPrintable(error.localizedDescription()));
     return 3;
   }
-  std::printf("READY %d %lld\n", port, static_cast<long long>(manager.clientProcess()->processId()));
+  if (!port) return 3;
+  std::printf("READY %d %lld\n", *port, static_cast<long long>(manager.clientProcess()->processId()));
   std::fflush(stdout);
   return app.exec();
 }

@@ -78,7 +78,8 @@ TEST(ConnectionEndToEnd, ConnectsCountsTrafficAndRestoresTheProxy) {
   ::close(app);
 
   manager.disconnect("user");
-  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  // Disconnecting lasts until the proxy settings are back.
+  ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::disconnected; }));
   EXPECT_EQ(readAll(proxyPath), before);
   ASSERT_EQ(sessions.size(), 1);
   EXPECT_GT(sessions[0].totalUpBytes + sessions[0].totalDownBytes, 0u);

@@ -63,8 +63,8 @@ TEST_F(SharingE2E, OwnCodeIsCreatedOnceAndThenListed) {
   AppSettings settings(settingsDir.filePath("defaults.ini"));
   RecordingAnalytics analytics;
   InviteViewModel vm(
-      invites, [this] { return std::optional(token); }, settings, analytics,
-      [] { return std::optional<QString>("u1"); });
+      invites, [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional(token); }, settings, analytics,
+      []() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>("u1"); });
   std::optional<QString> first, second;
   QEventLoop loop;
   vm.fetchOrCreateMyCode(false, false, [&](std::optional<QString> code) { first = code; });

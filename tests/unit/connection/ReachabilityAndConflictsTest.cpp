@@ -8,6 +8,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
+#include "support/AwaitTask.h"
 #include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ TEST_P(ConflictTest, Detects) {
   ProxyConflictDetector detector(std::make_shared<FixedSettings>(GetParam().settings),
                                  std::make_shared<FixedInterfaces>(GetParam().interfaces), 1s,
                                  QStringLiteral("^(utun|ipsec|ppp)[0-9]+$"));
-  const auto result = detector.detectConflict();
+  const auto result = await(detector.detectConflict());
   EXPECT_EQ(result ? std::optional<QString>(result->conflictType) : std::nullopt, GetParam().expected);
 }
 
@@ -122,7 +123,7 @@ TEST(ConflictDetector, SlowInterfaceListingGivesNoResultWithinTheWait) {
                                  std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 3s), 100ms);
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(detector.detectThirdPartyVPN(), std::nullopt);
+  EXPECT_EQ(await(detector.detectThirdPartyVPN()), std::nullopt);
   EXPECT_LT(timer.elapsed(), 2000);
 }
 

@@ -198,6 +198,92 @@ INSTANTIATE_TEST_SUITE_P(Connect, KeychainRaceTest,
                                                           VPNStatus::connecting, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The conflict check, the core's start and its stop are awaited: whatever ends the attempt while
+// one is out wins, and its answer, when it comes, starts nothing, stops nothing more and settles
+// nothing.
+struct OutstandingCase {
+  const char* name;
+  bool holdCheck;  // else the core's start is held
+  std::function<void(VPNManager&, FakeClock&)> interrupt;
+  VPNStatus expectedStatus;
+};
+
+class OutstandingWorkTest : public VPNManagerTest, public testing::WithParamInterface<OutstandingCase> {};
+
+TEST_P(OutstandingWorkTest, AnAttemptEndedMeanwhileIsLeftAlone) {
+  detector.hold = GetParam().holdCheck;
+  vesk.holdStarts = !GetParam().holdCheck;
+  manager.connect(node());
+  EXPECT_EQ(manager.status(), VPNStatus::connecting);
+  EXPECT_EQ(vesk.starts.size(), GetParam().holdCheck ? 0 : 1);
+
+  GetParam().interrupt(manager, clock);
+  const int stops = vesk.stops;
+  ASSERT_EQ(manager.status(), GetParam().expectedStatus);
+  if (GetParam().holdCheck) {
+    detector.gate.resolve(true);
+  } else {
+    vesk.startGate.resolve(true);
+  }
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(manager.status(), GetParam().expectedStatus);
+  EXPECT_EQ(vesk.starts.size(), GetParam().holdCheck ? 0 : 1) << "a core started for an ended attempt";
+  EXPECT_EQ(vesk.stops, stops);
+  EXPECT_FALSE(vesk.hasProcess);
+  clock.advance(60s);
+  EXPECT_EQ(vesk.verificationCalls(), 0);
+  EXPECT_EQ(manager.status(), GetParam().expectedStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connect, OutstandingWorkTest,
+    testing::Values(OutstandingCase{"disconnect_during_the_conflict_check", true,
+                                    [](VPNManager& m, FakeClock&) { m.disconnect("user"); }, VPNStatus::disconnected},
+                    OutstandingCase{"time_out_during_the_conflict_check", true,
+                                    [](VPNManager&, FakeClock& c) { c.advance(60s); }, VPNStatus::connectionFailed},
+                    OutstandingCase{"disconnect_during_the_start", false,
+                                    [](VPNManager& m, FakeClock&) { m.disconnect("user"); }, VPNStatus::disconnected},
+                    OutstandingCase{"time_out_during_the_start", false,
+                                    [](VPNManager&, FakeClock& c) { c.advance(60s); }, VPNStatus::connectionFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VPNManagerTest, ANewRequestDuringTheConflictCheckReplacesTheOldOne) {
+  detector.hold = true;
+  manager.connect(node("10.0.0.1"));
+  manager.connect(node("10.0.0.2"));
+  detector.gate.resolve(true);
+  ASSERT_EQ(vesk.starts.size(), 1) << "one core for the request in progress";
+  EXPECT_EQ(vesk.starts[0].server, "10.0.0.2:443");
+}
+
+TEST_F(VPNManagerTest, DisconnectingLastsUntilTheProxySettingsAreBack) {
+  connectAndVerify();
+  vesk.holdStops = true;
+  manager.disconnect("user");
+  EXPECT_EQ(manager.status(), VPNStatus::disconnecting);
+  manager.toggleConnection(node());
+  EXPECT_EQ(manager.status(), VPNStatus::disconnecting) << "a click while disconnecting does nothing";
+  EXPECT_TRUE(manager.connectedServer().has_value());
+  vesk.stopGate.resolve(true);
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  EXPECT_EQ(manager.connectedServer(), std::nullopt);
+  EXPECT_EQ(vesk.starts.size(), 1);
+}
+
+TEST_F(VPNManagerTest, ASlowCounterReadHoldsNoTickAndALateOneSetsNothing) {
+  connectAndVerify();
+  vesk.holdTraffic = true;
+  vesk.sample = TrafficSample{4096, 1024};
+  clock.advance(3s);
+  EXPECT_EQ(vesk.trafficQueries, 1) << "ticks while the read is out read no more";
+  EXPECT_DOUBLE_EQ(manager.connectedTime(), 3.0) << "the clock ticks on";
+  manager.disconnect("user");
+  vesk.trafficGate.resolve(true);
+  EXPECT_EQ(manager.uploadSpeed(), "0 KB/s");
+  EXPECT_EQ(manager.sessionStats().totalUpBytes, 0u) << "the read of an ended session counted";
+}
+
 struct StaleCase {
   const char* name;
   std::optional<QString> staleResult;

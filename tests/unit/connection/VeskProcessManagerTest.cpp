@@ -3,8 +3,10 @@
 #include "Connection/VeskProcessError.h"
 #include "Connection/VeskProcessManager.h"
 
+#include "support/AwaitTask.h"
 #include "support/LoopbackServer.h"
 #include "support/ManagerFixture.h"
+#include "support/Pending.h"
 #include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -28,7 +30,7 @@ class VeskProcessManagerTest : public testing::Test, public ManagerFixture {
     manager = std::make_unique<VeskProcessManager>(dependencies());
     manager->setOnLog([this](const QString& line) { logLines << line; });
   }
-  void TearDown() override { manager->stop(); }
+  void TearDown() override { await(manager->stop()); }
 
   QStringList recordedArgs() const {
     QStringList args;
@@ -56,9 +58,9 @@ TEST_P(PortChoiceTest, PicksFirstFreePort) {
   VeskProcessManager manager(f.dependencies());
   QStringList lines;
   manager.setOnLog([&](const QString& l) { lines << l; });
-  EXPECT_EQ(manager.start("0000000a", QString(64, 'b'), "127.0.0.1:9", false, true), GetParam().expected);
+  EXPECT_EQ(await(manager.start("0000000a", QString(64, 'b'), "127.0.0.1:9", false, true)), GetParam().expected);
   EXPECT_TRUE(lines.contains(GetParam().portLine)) << lines.join('\n').toStdString();
-  manager.stop();
+  await(manager.stop());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +105,7 @@ TEST(VeskProcessManagerStop, EndsAVerificationInProgressAtOnce) {
 }
 
 TEST_F(VeskProcessManagerTest, LaunchesWithSixArgumentsAndTheKeyOnlyOnStandardInput) {
-  const int port = manager->start("000000ff", key, "[::1]:8443", false, true);
+  const int port = await(manager->start("000000ff", key, "[::1]:8443", false, true)).value();
   EXPECT_EQ(port, 1080);
   ASSERT_TRUE(waitUntil([&] { return record().contains("key"); }));
   EXPECT_EQ(recordedArgs(), (QStringList{"--sid", "000000ff", "--server", "[::1]:8443", "--socks5", ":1080"}));
@@ -119,25 +121,56 @@ TEST_F(VeskProcessManagerTest, LaunchesWithSixArgumentsAndTheKeyOnlyOnStandardIn
 }
 
 TEST_F(VeskProcessManagerTest, AllTunnelAddsTheFlag) {
-  manager->start("00000001", key, "10.0.0.1:443", true, false);
+  await(manager->start("00000001", key, "10.0.0.1:443", true, false));
   ASSERT_TRUE(waitUntil([&] { return record().contains("args"); }));
   EXPECT_EQ(recordedArgs().last(), "--all-tunnel");
   EXPECT_EQ(proxyNow(), proxyBefore) << "no proxy change without setupSystemProxy";
 }
 
 TEST_F(VeskProcessManagerTest, SecondStartReturnsTheFirstPortAndLaunchesNothing) {
-  const int port = manager->start("00000001", key, "10.0.0.1:443", false, true);
+  const int port = await(manager->start("00000001", key, "10.0.0.1:443", false, true)).value();
   const auto pid = manager->clientProcess()->processId();
   busyPorts.insert(port);
-  EXPECT_EQ(manager->start("00000001", key, "10.0.0.1:443", false, true), port);
+  EXPECT_EQ(await(manager->start("00000001", key, "10.0.0.1:443", false, true)), port);
   EXPECT_EQ(manager->clientProcess()->processId(), pid);
 }
 
+QCoro::Task<bool> ended(QCoro::Task<> task) {
+  co_await task;
+  co_return true;
+}
+
+// Starts and stops come while earlier ones are still out: one core at a time, and the proxy work
+// in the order it was asked for.
+TEST_F(VeskProcessManagerTest, AStartDuringAStartSharesItsCore) {
+  Started<std::optional<int>> first(manager->start("00000001", key, "10.0.0.1:443", false, true));
+  Started<std::optional<int>> second(manager->start("00000001", key, "10.0.0.1:443", false, true));
+  ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
+  EXPECT_EQ(first.result(), 1080);
+  EXPECT_EQ(second.result(), 1080);
+  EXPECT_EQ(logLines.filter("✓ vesk-client 已启动").size(), 1);
+}
+
+TEST_F(VeskProcessManagerTest, AStopDuringAStartEndsItWithTheProxyBack) {
+  Started<std::optional<int>> start(manager->start("00000001", key, "10.0.0.1:443", false, true));
+  Started<bool> stop(ended(manager->stop()));
+  ASSERT_TRUE(waitUntil([&] { return start.done() && stop.done(); }));
+  EXPECT_EQ(start.result(), std::nullopt);
+  EXPECT_FALSE(manager->isRunning());
+  EXPECT_EQ(manager->clientProcess(), nullptr);
+  EXPECT_EQ(proxyNow(), proxyBefore);
+  EXPECT_FALSE(QFile::exists(journalPath()));
+  EXPECT_TRUE(record().isEmpty()) << "a core was launched for a stopped start";
+  // The next start is a start of its own.
+  EXPECT_EQ(await(manager->start("00000001", key, "10.0.0.1:443", false, true)), 1080);
+  EXPECT_TRUE(manager->isRunning());
+}
+
 TEST_F(VeskProcessManagerTest, StopRestoresProxyAndTwiceLogsNothing) {
-  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  await(manager->start("00000001", key, "10.0.0.1:443", false, true));
   const auto pid = manager->clientProcess()->processId();
   logLines.clear();
-  manager->stop();
+  await(manager->stop());
   EXPECT_EQ(proxyNow(), proxyBefore);
   EXPECT_EQ(logLines.first(), "═══ 正在断开连接 ═══");
   EXPECT_TRUE(logLines.contains(QString("✓ vesk-client 进程已终止 (PID: %1)").arg(pid)));
@@ -149,14 +182,14 @@ TEST_F(VeskProcessManagerTest, StopRestoresProxyAndTwiceLogsNothing) {
   EXPECT_EQ(manager->exitStatus(), SIGTERM);
 
   logLines.clear();
-  manager->stop();
+  await(manager->stop());
   EXPECT_TRUE(logLines.isEmpty());
 }
 
 TEST_F(VeskProcessManagerTest, AllPortsBusyThrowsBeforeTouchingTheProxy) {
   for (int p = 1080; p <= 1179; ++p) busyPorts.insert(p);
   try {
-    manager->start("00000001", key, "10.0.0.1:443", false, true);
+    await(manager->start("00000001", key, "10.0.0.1:443", false, true));
     FAIL();
   } catch (const VeskProcessError& e) {
     EXPECT_EQ(e.localizedDescription(), "找不到可用端口 (1080-1179)");
@@ -169,7 +202,7 @@ TEST_F(VeskProcessManagerTest, AllPortsBusyThrowsBeforeTouchingTheProxy) {
 TEST_F(VeskProcessManagerTest, MissingBinaryRestoresProxy) {
   QFile::remove(coreDir() + "/vesk-client-amd64");
   try {
-    manager->start("00000001", key, "10.0.0.1:443", false, true);
+    await(manager->start("00000001", key, "10.0.0.1:443", false, true));
     FAIL();
   } catch (const VeskProcessError& e) {
     EXPECT_EQ(e.localizedDescription(), "找不到 vesk-client 二进制文件");
@@ -182,13 +215,13 @@ TEST_F(VeskProcessManagerTest, CoreEndingByItselfIsReportedAtOnceWithItsStatus) 
   qputenv("FAKE_CORE_MODE", "exit1");
   std::optional<int> reported;
   manager->setOnCoreExited([&](int status) { reported = status; });
-  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  await(manager->start("00000001", key, "10.0.0.1:443", false, true));
   ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
   EXPECT_EQ(*reported, 1);
   EXPECT_EQ(manager->exitStatus(), 1);
   EXPECT_TRUE(manager->isRunning()) << "stays running until stop";
   EXPECT_FALSE(manager->clientProcess()->isRunning());
-  manager->stop();
+  await(manager->stop());
   EXPECT_EQ(proxyNow(), proxyBefore);
 }
 
@@ -197,7 +230,7 @@ TEST_F(VeskProcessManagerTest, CoreGoneBeforeTheKeyLineIsNoProblem) {
   std::optional<int> reported;
   manager->setOnCoreExited([&](int status) { reported = status; });
   // The key line then has no reader; that must not end the app (no broken-pipe signal).
-  EXPECT_EQ(manager->start("00000001", key, "10.0.0.1:443", false, true), 1080);
+  EXPECT_EQ(await(manager->start("00000001", key, "10.0.0.1:443", false, true)), 1080);
   ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
   EXPECT_EQ(*reported, 3);
 }
@@ -205,7 +238,7 @@ TEST_F(VeskProcessManagerTest, CoreGoneBeforeTheKeyLineIsNoProblem) {
 TEST_F(VeskProcessManagerTest, KilledCoreReportsTheSignal) {
   std::optional<int> reported;
   manager->setOnCoreExited([&](int status) { reported = status; });
-  manager->start("00000001", key, "10.0.0.1:443", false, true);
+  await(manager->start("00000001", key, "10.0.0.1:443", false, true));
   ::kill(static_cast<pid_t>(manager->clientProcess()->processId()), SIGKILL);
   ASSERT_TRUE(waitUntil([&] { return reported.has_value(); }));
   EXPECT_EQ(*reported, SIGKILL);
@@ -213,9 +246,9 @@ TEST_F(VeskProcessManagerTest, KilledCoreReportsTheSignal) {
 
 TEST_F(VeskProcessManagerTest, TrafficOnlyWhileRunning) {
   nextSample = TrafficSample{5, 6};
-  EXPECT_EQ(manager->queryTraffic(), std::nullopt);
-  const int port = manager->start("00000001", key, "10.0.0.1:443", false, true);
-  EXPECT_EQ(manager->queryTraffic(), (TrafficSample{5, 6}));
+  EXPECT_EQ(await(manager->queryTraffic()), std::nullopt);
+  const int port = await(manager->start("00000001", key, "10.0.0.1:443", false, true)).value();
+  EXPECT_EQ(await(manager->queryTraffic()), (TrafficSample{5, 6}));
   EXPECT_EQ(trafficCounters->lastTarget.processNamePrefix, "vesk-client");
   EXPECT_EQ(trafficCounters->lastTarget.listenPort, port);
   EXPECT_EQ(trafficCounters->lastTarget.pid, manager->clientProcess()->processId());

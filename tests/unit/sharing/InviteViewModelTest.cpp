@@ -15,7 +15,8 @@ class InviteViewModelTest : public ::testing::Test {
  protected:
   std::unique_ptr<InviteViewModel> make() {
     auto vm = std::make_unique<InviteViewModel>(
-        invites, [this] { return token; }, settings, analytics, [] { return std::optional<QString>("uid-7"); });
+        invites, [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(token); }, settings,
+        analytics, []() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>("uid-7"); });
     QObject::connect(&*vm, &InviteViewModel::toast, [this](const QString& text, ToastMessage::ToastType type) {
       toasts << text;
       EXPECT_EQ(type, ToastMessage::ToastType::error);
@@ -181,6 +182,24 @@ TEST_F(InviteViewModelTest, NoSessionAnswersNothingQuietly) {
   }
   EXPECT_TRUE(invites->calls.isEmpty());
   EXPECT_TRUE(toasts.isEmpty());
+}
+
+// The token is read from the keychain, which answers later: nothing is asked of the service before
+// it has, and a logout meanwhile drops the request as it drops a waiting one.
+TEST_F(InviteViewModelTest, TheKeychainAnswersFirstAndALogoutMeanwhileDropsTheRequest) {
+  auto keychainAnswer = std::make_shared<Pending<std::optional<QString>>>();
+  InviteViewModel vm(
+      invites, [keychainAnswer] { return keychainAnswer->get(); }, settings, analytics,
+      []() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>("uid-7"); });
+  vm.fetchOrCreateMyCode(true, false, record("dropped"));
+  vm.clearOnLogout();
+  vm.fetchOrCreateMyCode(false, false, record("after"));
+  EXPECT_TRUE(invites->calls.isEmpty()) << "asked before the keychain answered";
+
+  keychainAnswer->resolve(QStringLiteral("tok-2"));
+  EXPECT_EQ(invites->calls, QStringList{"overview:tok-2"});
+  invites->overviewIssued.at(0).resolve(FakeInviteService::overview({"NEWACCT"}));
+  EXPECT_EQ(delivered, QStringList{"after=NEWACCT"});
 }
 
 TEST_F(InviteViewModelTest, BindOutcomes) {
