@@ -32,8 +32,10 @@ QCoro::Task<std::optional<ProxyConflictResult>> ProxyConflictDetector::detectCon
 }
 
 QCoro::Task<std::optional<QString>> ProxyConflictDetector::detectSystemProxy() {
-  const std::optional<SystemProxySettings> settings =
-      co_await QtConcurrent::run([reader = m_settings] { return reader->read(); });
+  // Made before the co_await, not inside it: GCC 12 may destroy a temporary there twice.
+  QFuture<std::optional<SystemProxySettings>> reading =
+      QtConcurrent::run([reader = m_settings] { return reader->read(); });
+  const std::optional<SystemProxySettings> settings = co_await reading;
   if (!settings) co_return std::nullopt;
   if (settings->httpEnabled || settings->httpsEnabled || settings->socksEnabled)
     co_return QStringLiteral("system_proxy");

@@ -175,8 +175,11 @@ QCoro::Task<std::optional<int>> VeskProcessManager::start(QString sid, QString k
   // this start changed, behind the change itself.
   const auto isStopped = [&] { return !self || stopsBefore != m_stops; };
 
-  const Prepared prepared =
-      co_await onProxyThread([this, setupSystemProxy, stopped] { return prepareLaunch(setupSystemProxy, *stopped); });
+  // Jobs are made before the co_await, never inside its expression: GCC 12 may destroy a temporary
+  // there twice, and the job's captures with it.
+  QFuture<Prepared> preparing =
+      onProxyThread([this, setupSystemProxy, stopped] { return prepareLaunch(setupSystemProxy, *stopped); });
+  const Prepared prepared = co_await preparing;
   if (isStopped()) co_return std::nullopt;
   if (prepared.error) throw *prepared.error;
 
@@ -195,7 +198,8 @@ QCoro::Task<std::optional<int>> VeskProcessManager::start(QString sid, QString k
     QObject::disconnect(process, nullptr, this, nullptr);
     process->discard();
     if (isStopped()) co_return std::nullopt;
-    co_await onProxyThread([this] { m_snapshot.restore(); });
+    QFuture<void> restoring = onProxyThread([this] { m_snapshot.restore(); });
+    co_await restoring;
     if (isStopped()) co_return std::nullopt;
     throw VeskProcessError::launchFailed(launchError);
   }
@@ -245,10 +249,12 @@ QCoro::Task<> VeskProcessManager::stop() {
   if (!beginStop()) {
     // Nothing to stop, but the restore of an earlier stop may still be on its way: the settings
     // are back only once it has landed.
-    if (!m_lastProxyWork.isFinished()) co_await QFuture<void>(m_lastProxyWork);
+    QFuture<void> pending = m_lastProxyWork;
+    if (!pending.isFinished()) co_await pending;
     co_return;
   }
-  co_await onProxyThread([this] { m_snapshot.restore(); });
+  QFuture<void> restoring = onProxyThread([this] { m_snapshot.restore(); });
+  co_await restoring;
   if (!self) co_return;
   log(QStringLiteral("✓ 系统代理已恢复"));
 }
@@ -289,5 +295,7 @@ QCoro::Task<std::optional<TrafficSample>> VeskProcessManager::queryTraffic() {
   const TrafficTarget target{
       .pid = m_process->processId(), .processNamePrefix = kCoreName, .listenPort = m_currentPort.value_or(0)};
   TrafficCounters* counters = m_deps.counters.get();
-  co_return co_await QtConcurrent::run(&m_counterPool, [counters, target] { return counters->query(target); });
+  QFuture<std::optional<TrafficSample>> reading =
+      QtConcurrent::run(&m_counterPool, [counters, target] { return counters->query(target); });
+  co_return co_await reading;
 }
