@@ -176,6 +176,10 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- Invite toasts show in the sign-in view model's toast layer.
   QObject::connect(&invite, &InviteViewModel::toast, &auth, &AuthViewModel::showToast);
 
+  // --- A connect that left the proxy alone for a reason the person can act on says so.
+  QObject::connect(&manager, &VPNManager::proxySettingsLeftAlone, &auth,
+                   [&auth](const QString& message) { auth.showToast(message, ToastType::error); });
+
   // --- Membership ended: stop watching its deadline and close the connection, whatever its state.
   QObject::connect(&membership, &MembershipViewModel::entitlementExpired, &vpn, [&vpn, &manager] {
     vpn.expiryScheduler().cancel();

@@ -14,8 +14,6 @@ namespace PrivateFiles {
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 bool writeAll(int fd, const QByteArray& data) {
   const char* next = data.constData();
   qsizetype left = data.size();
@@ -64,36 +62,34 @@ bool prepareFile(const QString& filePath) {
 
 // Not QSaveFile: in Qt 6.4 it commits an empty file after a write that failed for lack of space,
 // and it writes through a link to wherever the link points.
-bool writeWhole(const QString& filePath, const QByteArray& data, QString* reason) {
-  const auto fail = [reason](const QString& why) {
-    if (reason) *reason = why;
+bool writeWhole(const QString& filePath, const QByteArray& data, WriteFailure* failure) {
+  const auto fail = [failure](int error) {
+    if (failure) *failure = {error, QString::fromLocal8Bit(std::strerror(error))};
     return false;
   };
   const QString folder = QFileInfo(filePath).absolutePath();
-  if (!makeFolder(folder)) return fail(QStringLiteral("cannot make the folder private: ") + folder);
+  if (!makeFolder(folder)) {
+    if (failure) *failure = {0, QStringLiteral("cannot make the folder private: ") + folder};
+    return false;
+  }
 
   const QByteArray target = QFile::encodeName(filePath);
   // mkstemp makes the file 0600 and never opens an existing name (nor a link).
   QByteArray temporary = target + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return fail(systemError(errno));
+  if (fd < 0) return fail(errno);
   const auto abandon = [&](int error) {
     ::close(fd);
     ::unlink(temporary.constData());
-    return fail(systemError(error));
+    return fail(error);
   };
   if (::fchmod(fd, 0600) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
+  if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
     const int error = errno;
     ::unlink(temporary.constData());
-    return fail(systemError(error));
+    return fail(error);
   }
-  if (::rename(temporary.constData(), target.constData()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.constData());
-    return fail(systemError(error));
-  }
-  if (!syncFolder(QFile::encodeName(folder))) return fail(systemError(errno));
+  if (!syncFolder(QFile::encodeName(folder))) return fail(errno);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <cerrno>
+
 // What the app writes about its user (settings, analytics, crash context, the proxy journal,
 // cached posters) is the user's alone, whatever the umask: files 0600 in folders 0700.
 namespace PrivateFiles {
@@ -19,10 +21,18 @@ bool makeFolder(const QString& directory);
 // that replace a file keep its mode (QSettings among them), so they keep this one.
 bool prepareFile(const QString& filePath);
 
+// Why a write did not happen.
+struct WriteFailure {
+  int systemError = 0;  // errno of the step that failed; 0 when the folder could not be made private
+  QString text;         // the system's own words, for logs
+
+  bool diskFull() const { return systemError == ENOSPC || systemError == EDQUOT; }
+};
+
 // Writes `data` as the whole new content of `filePath`, 0600 in a private folder. True only when
 // every byte reached the disk: a temporary file is written, synced and renamed over `filePath`, and
 // the rename is synced too. A link at `filePath` is replaced, never followed. On failure
-// `filePath` keeps its old content and `reason` (when given) says why, in the system's words.
-bool writeWhole(const QString& filePath, const QByteArray& data, QString* reason = nullptr);
+// `filePath` keeps its old content and `failure` (when given) says why.
+bool writeWhole(const QString& filePath, const QByteArray& data, WriteFailure* failure = nullptr);
 
 }  // namespace PrivateFiles

@@ -68,7 +68,7 @@ QString ProxyJournal::defaultPath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/proxy-journal.json");
 }
 
-bool ProxyJournal::save(const Entry& entry, QString* reason) const {
+bool ProxyJournal::save(const Entry& entry, PrivateFiles::WriteFailure* failure) const {
   Json services = Json::array();
   for (const auto& s : entry.services) {
     services.push_back({{"service", s.service.toStdString()},
@@ -79,7 +79,7 @@ bool ProxyJournal::save(const Entry& entry, QString* reason) const {
   }
   Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
   if (entry.writer) document["writer"] = {{"pid", entry.writer->pid}, {"start_time", entry.writer->startTime}};
-  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"), reason);
+  return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"), failure);
 }
 
 ProxyJournal::Reading ProxyJournal::read() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/PrivateFiles.h"
 #include "Platform/ProcessIdentity.h"
 #include "Platform/SystemProxy.h"
 
@@ -42,9 +43,9 @@ class ProxyJournal {
   explicit ProxyJournal(QString path) : m_path(std::move(path)) {}
 
   const QString& path() const { return m_path; }
-  // On disk (written, synced and renamed into place) before it returns; false with `reason` when
+  // On disk (written, synced and renamed into place) before it returns; false with `failure` when
   // it could not be written, in which case any earlier journal is left as it was.
-  bool save(const Entry& entry, QString* reason = nullptr) const;
+  bool save(const Entry& entry, PrivateFiles::WriteFailure* failure = nullptr) const;
   // Never follows a link: only a regular file at the path is read.
   Reading read() const;
   std::optional<Entry> load() const { return read().entry; }

@@ -25,7 +25,7 @@ void SystemProxySnapshot::pointAt(int port) {
     qCWarning(lcProxy).noquote() << "not connecting: the proxy journal" << m_journal.path()
                                  << "belongs to another running process, pid" << existing->writer->pid;
     m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
-    throw VeskProcessError::proxySetupFailed(failure);
+    throw VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::proxyHeldByAnotherInstance, failure);
   }
 
   QList<ProxyServiceState> records;
@@ -33,15 +33,18 @@ void SystemProxySnapshot::pointAt(int port) {
   // On disk before the first change, so a crash from here on can still be undone at next start.
   // Without it no setting is touched: a crash would leave the user's proxy lost.
   // Named by its writer, so a later start can tell this live run from one that died.
-  QString reason;
+  PrivateFiles::WriteFailure written;
   if (!m_journal.save(
           {.backend = m_proxy.backendName(), .port = port, .services = records, .writer = ProcessIdentity::current()},
-          &reason)) {
-    const QString failure = QStringLiteral("代理快照写入失败 (") + reason + QStringLiteral("): ") + m_journal.path();
+          &written)) {
+    const QString failure =
+        QStringLiteral("代理快照写入失败 (") + written.text + QStringLiteral("): ") + m_journal.path();
     qCWarning(lcProxy).noquote() << "not connecting: cannot write the proxy journal" << m_journal.path() << "-"
-                                 << reason;
+                                 << written.text;
     m_log(QStringLiteral("✗ ") + failure + QStringLiteral(" — 未改动任何网络服务"));
-    throw VeskProcessError::proxySetupFailed(failure);
+    throw VeskProcessError::proxySetupRefused(
+        written.diskFull() ? VeskProcessError::Refusal::diskFull : VeskProcessError::Refusal::journalNotWritten,
+        failure);
   }
   m_saved = records;
   m_port = port;

@@ -188,7 +188,13 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
   try {
     port = co_await m_vesk.start(options->sid, options->key, options->server, options->allTunnel, true);
   } catch (const VeskProcessError& error) {
-    if (self && isCurrentAttempt(attemptId)) handleConnectionFailure(error.localizedDescription());
+    if (self && isCurrentAttempt(attemptId)) {
+      handleConnectionFailure(error.localizedDescription());
+      // The error popup names no cause; this one the person has to know to get past it.
+      if (const QString message = refusalMessage(error.refusal()); !message.isEmpty()) {
+        emit proxySettingsLeftAlone(message);
+      }
+    }
     co_return;
   }
   // Ended while the core started: what ended it (a click, the time-out) has stopped the core; a
@@ -383,6 +389,17 @@ QString VPNManager::errorCode(const QString& reason) {
   if (reason == kReasonInvalidServer) return QStringLiteral("invalid_server");
   if (reason == kReasonNoCredentials) return QStringLiteral("no_credentials");
   return QStringLiteral("tunnel_failed");
+}
+
+QString VPNManager::refusalMessage(VeskProcessError::Refusal refusal) {
+  switch (refusal) {
+    case VeskProcessError::Refusal::none: return {};
+    case VeskProcessError::Refusal::diskFull: return qtTrId("connection.proxyLeftAlone.diskFull");
+    case VeskProcessError::Refusal::journalNotWritten: return qtTrId("connection.proxyLeftAlone.notSaved");
+    case VeskProcessError::Refusal::proxyHeldByAnotherInstance:
+      return qtTrId("connection.proxyLeftAlone.otherInstance");
+  }
+  return {};
 }
 
 QString VPNManager::coreExitedText(const std::optional<std::int32_t>& exitStatus) {

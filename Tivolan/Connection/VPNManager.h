@@ -4,6 +4,7 @@
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/SessionTrafficAccumulator.h"
 #include "Connection/VPNStatus.h"
+#include "Connection/VeskProcessError.h"
 #include "Nodes/Server.h"
 
 #include <qcoro/qcorotask.h>
@@ -84,6 +85,8 @@ class VPNManager final : public QObject {
   static QString failureDiagnostic(const VeskManaging& vesk, const QString& errorDescription);
   // "vesk-client 进程已退出", with " (exit code: N)" when the status is known.
   static QString coreExitedText(const std::optional<std::int32_t>& exitStatus);
+  // What the person is told when a connect left the proxy alone for `refusal`; empty for none.
+  static QString refusalMessage(VeskProcessError::Refusal refusal);
 
   VPNStatus status() const { return m_status; }
   VPNStatus::Value statusValue() const { return m_status.value(); }
@@ -134,6 +137,9 @@ class VPNManager final : public QObject {
   void permissionGrantedChanged();
   void sessionStatsChanged();
   void sessionNodeChanged();
+  // A connect failed before any proxy setting was touched, for a reason the person can act on (a
+  // full disk, another running Tivolan); `message` says it in the app's language.
+  void proxySettingsLeftAlone(const QString& message);
 
  private:
   void setSpeeds(const QString& up, const QString& down);

@@ -287,5 +287,17 @@
         <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
         <translation>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</translation>
     </message>
+    <message id="connection.proxyLeftAlone.diskFull">
+        <source>Disk full, so the proxy was left as it is. Free some space and retry.</source>
+        <translation>Disk full, so the proxy was left as it is. Free some space and retry.</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.notSaved">
+        <source>Could not back up your proxy settings, so they were left as they are.</source>
+        <translation>Could not back up your proxy settings, so they were left as they are.</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.otherInstance">
+        <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
+        <translation>Another Tivolan is using the system proxy. Quit it and retry.</translation>
+    </message>
 </context>
 </TS>

@@ -287,5 +287,17 @@
         <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
         <translation>连接和系统代理仍然开启。再次打开 Tivolan 即可断开连接或退出。</translation>
     </message>
+    <message id="connection.proxyLeftAlone.diskFull">
+        <source>Disk full, so the proxy was left as it is. Free some space and retry.</source>
+        <translation>磁盘已满，系统代理未作更改。请释放空间后重试。</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.notSaved">
+        <source>Could not back up your proxy settings, so they were left as they are.</source>
+        <translation>无法备份系统代理设置，因此未作更改。</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.otherInstance">
+        <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
+        <translation>另一个 Tivolan 正在使用系统代理，请先退出它再重试。</translation>
+    </message>
 </context>
 </TS>

@@ -287,5 +287,17 @@
         <source>The connection and the system proxy stay on. Open Tivolan again to disconnect or quit.</source>
         <translation>連線和系統代理仍然開啟。再次打開 Tivolan 即可中斷連線或結束。</translation>
     </message>
+    <message id="connection.proxyLeftAlone.diskFull">
+        <source>Disk full, so the proxy was left as it is. Free some space and retry.</source>
+        <translation>磁碟已滿，系統代理未作變更。請釋放空間後重試。</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.notSaved">
+        <source>Could not back up your proxy settings, so they were left as they are.</source>
+        <translation>無法備份系統代理設定，因此未作變更。</translation>
+    </message>
+    <message id="connection.proxyLeftAlone.otherInstance">
+        <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
+        <translation>另一個 Tivolan 正在使用系統代理，請先結束它再重試。</translation>
+    </message>
 </context>
 </TS>

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     port = await(manager.start(QStringLiteral("0000abcd"), QString(64, QLatin1Char('c')), QStringLiteral("127.0.0.1:9"),
                                false, true));
   } catch (const VeskProcessError& error) {
-    std::printf("FAILED %s\n", qPrintable(error.localizedDescription()));
+    std::printf("FAILED %s%s\n", qPrintable(error.localizedDescription()),
+                error.refusal() == VeskProcessError::Refusal::diskFull ? " [disk full]" : "");
     return 3;
   }
   if (!port) return 3;

@@ -139,6 +139,7 @@ exit $status)sh");
   EXPECT_EQ(driver.exitCode(), 3) << output.toStdString() << driver.readAllStandardError().toStdString();
   EXPECT_TRUE(output.startsWith(QStringLiteral("FAILED 系统代理设置失败: 代理快照写入失败 ("))) << output.toStdString();
   EXPECT_TRUE(output.contains(full + "/state/proxy-journal.json")) << output.toStdString();
+  EXPECT_TRUE(output.contains(" [disk full]\n")) << "told as a full disk: " << output.toStdString();
   EXPECT_TRUE(output.contains("\nLEFT:\n")) << "nothing written to the full disk: " << output.toStdString();
   EXPECT_EQ(snapshot(), before) << "the proxy is not touched";
 }

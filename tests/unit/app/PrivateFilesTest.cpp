@@ -123,14 +123,16 @@ TEST(PrivateFiles, AWriteThatFailsPartWayIsReportedAndChangesNothing) {
   const QString path = dir.filePath("state/proxy-journal.json");
   ASSERT_TRUE(PrivateFiles::writeWhole(path, "the complete old content\n"));
 
-  QString reason;
+  PrivateFiles::WriteFailure failure;
   bool written = true;
   {
     const FileSizeLimit limit(4096);
-    written = PrivateFiles::writeWhole(path, QByteArray(64 * 1024, 'x'), &reason);
+    written = PrivateFiles::writeWhole(path, QByteArray(64 * 1024, 'x'), &failure);
   }
   EXPECT_FALSE(written);
-  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(failure.systemError, EFBIG);
+  EXPECT_FALSE(failure.text.isEmpty());
+  EXPECT_FALSE(failure.diskFull());
   EXPECT_EQ(contentOf(path), "the complete old content\n");
   EXPECT_EQ(QDir(dir.filePath("state")).entryList(QDir::Files | QDir::Hidden), QStringList{"proxy-journal.json"});
 }

@@ -365,6 +365,7 @@ TEST_F(FileProxyTest, JournalOfAnotherLiveInstanceIsNeverOverwrittenOrRemoved) {
     EXPECT_EQ(
         e.localizedDescription(),
         QStringLiteral("系统代理设置失败: 另一个 Tivolan 进程 (PID: %1) 正在使用系统代理").arg(other.identity().pid));
+    EXPECT_EQ(e.refusal(), VeskProcessError::Refusal::proxyHeldByAnotherInstance);
   }
   ours.restore();
   ProxyJournal(journalPath()).remove();

@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace {
 
@@ -98,6 +99,41 @@ TEST_F(VPNManagerTest, StartErrorBecomesTheReasonAndInfersAConflict) {
   EXPECT_EQ(manager.lastError(), "找不到可用端口 (1080-1179)");
   EXPECT_EQ(analytics.named("vpn_connect_result").value(0).value("error_code"), "tunnel_failed");
   EXPECT_EQ(analytics.named("error_proxy_conflict"), (QList<QVariantMap>{{{"conflict_type", "inferred"}}}));
+}
+
+// A connect refused before any proxy change tells the person why, in their language, beside the
+// failure the error popup shows; any other failure adds nothing.
+TEST_F(VPNManagerTest, AProxyLeftAloneForAReasonThePersonCanActOnIsSaid) {
+  QSignalSpy said(&manager, &VPNManager::proxySettingsLeftAlone);
+  const struct {
+    VeskProcessError error;
+    const char* key;
+  } rows[] = {
+      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::diskFull, "full"),
+       "connection.proxyLeftAlone.diskFull"},
+      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::journalNotWritten, "read-only"),
+       "connection.proxyLeftAlone.notSaved"},
+      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::proxyHeldByAnotherInstance, "pid 7"),
+       "connection.proxyLeftAlone.otherInstance"},
+      {VeskProcessError::proxySetupFailed("Wi-Fi：denied"), nullptr},
+      {VeskProcessError::portNotFound(), nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.error.localizedDescription().toStdString());
+    said.clear();
+    vesk.startError = row.error;
+    manager.connect(node());
+    // From the third failure in a row the popup reads as a time-out; the message comes all the same.
+    EXPECT_TRUE(manager.status() == VPNStatus::connectionFailed || manager.status() == VPNStatus::connectionTimeout);
+    if (row.key) {
+      ASSERT_EQ(said.count(), 1);
+      EXPECT_EQ(said[0][0].toString(), qtTrId(row.key));
+    } else {
+      EXPECT_EQ(said.count(), 0);
+    }
+    manager.disconnect("user");
+    manager.setStatus(VPNStatus::disconnected);
+  }
 }
 
 TEST_F(VPNManagerTest, ThirdAndLaterFailuresInARowReadAsTimeout) {

@@ -353,6 +353,12 @@ const WiringRow kRows[] = {
        ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));
      },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), qtTrId("authVM.networkError")); }},
+    {"a_connect_that_left_the_proxy_alone_says_why", nullptr,
+     [](AppRig& r) { emit r.app->vpnManager().proxySettingsLeftAlone(QStringLiteral("the disk is full")); },
+     [](AppRig& r) {
+       EXPECT_EQ(r.toastText(), "the disk is full");
+       EXPECT_EQ(r.app->authViewModel().toast()->type, ToastType::error);
+     }},
     {"invite_toast_shows_in_the_sign_in_toast_layer", nullptr,
      [](AppRig& r) { r.app->inviteViewModel().showToast(QStringLiteral("copied"), ToastType::success); },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), "copied"); }},
