@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
-// The node-list call, behind an interface so the connection view model can take a fake in tests.
+// The node-list call, behind an interface so the node list view model can take a fake in tests.
 class NodeServiceProtocol {
  public:
   virtual ~NodeServiceProtocol() = default;

@@ -15,9 +15,11 @@
 #include "App/ShellScreens.h"
 #include "App/TivolanApp.h"
 #include "Connection/NetworkMonitor.h"
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Sharing/InviteViewModel.h"
 #include "SignIn/AuthViewModel.h"
 
@@ -53,11 +55,11 @@ QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResp
 
 // Profile, node list and membership load at the same time; the entering-home cover goes once all
 // three are in, whatever their outcome (each load reports its own failures).
-QCoro::Task<> loadAfterSignIn(QString token, QPointer<ProfileViewModel> profile, QPointer<VPNViewModel> vpn,
+QCoro::Task<> loadAfterSignIn(QString token, QPointer<ProfileViewModel> profile, QPointer<NodeListViewModel> nodeList,
                               QPointer<MembershipViewModel> membership, QPointer<AuthViewModel> auth) {
   std::optional<QCoro::Task<>> profileLoad, nodes, benefit;
   if (profile) profileLoad.emplace(profile->didLogin(token));
-  if (vpn) nodes.emplace(vpn->loadNodes(token, true));
+  if (nodeList) nodes.emplace(nodeList->loadNodes(token, true));
   if (membership) benefit.emplace(membership->loadBenefit(token));
   if (profileLoad) co_await std::move(*profileLoad);
   if (nodes) co_await std::move(*nodes);
@@ -97,6 +99,8 @@ bool isActive(VPNStatus status) {
 void AppWiring::connectParts(TivolanApp& app) {
   VPNManager& manager = app.vpnManager();
   VPNViewModel& vpn = app.vpnViewModel();
+  NodeListViewModel& nodes = app.nodeListViewModel();
+  NetworkNoticeViewModel& network = app.networkNotices();
   AuthViewModel& auth = app.authViewModel();
   ProfileViewModel& profile = app.profileViewModel();
   MembershipViewModel& membership = app.membershipViewModel();
@@ -129,16 +133,16 @@ void AppWiring::connectParts(TivolanApp& app) {
   });
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite,
                    [&invite] { invite.fetchOrCreateMyCode(false, false); });
-  QObject::connect(&auth, &AuthViewModel::loginSuccess, &vpn,
-                   [&profile, &vpn, &membership, &auth](const TokenResponse& reply) {
-                     loadAfterSignIn(QString::fromStdString(reply.token), &profile, &vpn, &membership, &auth);
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &nodes,
+                   [&profile, &nodes, &membership, &auth](const TokenResponse& reply) {
+                     loadAfterSignIn(QString::fromStdString(reply.token), &profile, &nodes, &membership, &auth);
                    });
 
   // --- The entering-home cover went: the full speed test a node-list load put off runs now, once.
-  QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &vpn, [&auth, &vpn] {
-    if (auth.isEnteringHome() || !vpn.pendingDeferredSpeedTest()) return;
-    vpn.setPendingDeferredSpeedTest(false);
-    vpn.runFullSpeedTest(false, false);
+  QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &nodes, [&auth, &nodes] {
+    if (auth.isEnteringHome() || !nodes.pendingDeferredSpeedTest()) return;
+    nodes.setPendingDeferredSpeedTest(false);
+    nodes.runFullSpeedTest(false, false);
   });
 
   // --- Logged out: after the profile's own reset, in this order: sign-in, invite, membership, and
@@ -154,7 +158,7 @@ void AppWiring::connectParts(TivolanApp& app) {
     vpn.expiryScheduler().cancel();
     manager.disconnect(QStringLiteral("logout"));
   });
-  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &vpn, &VPNViewModel::clearOnLogout);
+  QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &nodes, &NodeListViewModel::clearOnLogout);
 
   // --- Session expired (the ticket request found it so): signed out, the sign-in sheet opens and
   // says why. The ticket view model is made on first use; its reports are connected as it comes.
@@ -193,10 +197,34 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- Connected: the membership is checked at once. Disconnected and failed attempts need nothing
   // here: the connection view model stops its own deadline watch.
   QObject::connect(&vpn, &VPNViewModel::connected, &membership, &MembershipViewModel::tick);
-  // A time-out is reported with the network the connection view model sees.
-  manager.networkTypeProvider = [watched = QPointer(&vpn)] {
+  // A time-out is reported with the network the notices watch.
+  manager.networkTypeProvider = [watched = QPointer(&network)] {
     return watched ? NetworkMonitor::analyticsName(watched->networkMonitor()->state()) : QStringLiteral("unknown");
   };
+  // A connection the system authorized goes to the node list's automatic route.
+  manager.resolveServerOnAuthorization = [watched = QPointer(&nodes)]() -> std::optional<Server> {
+    return watched ? watched->autoRouteServer() : std::nullopt;
+  };
+
+  // --- The connection's own status changed: no latency probe runs while a connection is being set
+  // up, is up or is being taken down.
+  nodes.setConnectionActive(isActive(manager.status()));
+  QObject::connect(&manager, &VPNManager::statusChanged, &nodes,
+                   [&nodes, &manager] { nodes.setConnectionActive(isActive(manager.status())); });
+
+  // --- Nothing to connect to: the connection view model says so in the network notice.
+  QObject::connect(&vpn, &VPNViewModel::noticeRequested, &network, &NetworkNoticeViewModel::showNetworkToast);
+
+  // --- The network changed: offline, a prefetch marks every node unavailable instead of probing.
+  // Lost, every node is unavailable at once; back, the nodes are measured again, fresh or not.
+  const NetworkMonitor& monitor = *network.networkMonitor();
+  nodes.setOffline(monitor.state() == NetworkState::disconnected);
+  QObject::connect(&monitor, &NetworkMonitor::stateChanged, &nodes,
+                   [&nodes, &monitor] { nodes.setOffline(monitor.state() == NetworkState::disconnected); });
+  QObject::connect(&network, &NetworkNoticeViewModel::networkLost, &nodes,
+                   &NodeListViewModel::markAllLatencyUnavailable);
+  QObject::connect(&network, &NetworkNoticeViewModel::networkRestored, &nodes,
+                   [&nodes] { nodes.prefetchLatency(true); });
 
   // --- The app became active: the deadline is checked at once, in this order.
   QObject::connect(&activity, &AppActivity::becameActive, &membership, &MembershipViewModel::tick);

@@ -4,6 +4,7 @@ import Tivolan.Controls
 import Tivolan.Shell
 import Tivolan.Connection
 import Tivolan.Home
+import Tivolan.Nodes
 import Tivolan.Account
 import Tivolan.Sharing
 import Tivolan.SignIn
@@ -21,6 +22,8 @@ Item {
 
     required property SettingsViewModel settings
     required property VPNViewModel vpn
+    required property NodeListViewModel nodes
+    required property NetworkNoticeViewModel network
     required property AuthViewModel auth
     required property ProfileViewModel profile
     required property MembershipViewModel membership
@@ -88,7 +91,7 @@ Item {
         const page = nav.currentItem
         const steps = [
             [reportLayer.shown, () => root.closeWithin(reportLayer.item) || (root.vpn.shareReport = undefined)],
-            [root.vpn.showNoNetworkDialog, () => root.vpn.showNoNetworkDialog = false],
+            [root.network.showNoNetworkDialog, () => root.network.showNoNetworkDialog = false],
             [root.profile.showAccountEdit, () => root.profile.showAccountEdit = false],
             [root.showAuthSheet, () => root.auth.dismiss(true)],
             [posterPickers.count > 0,
@@ -132,6 +135,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         initialItem: HomeView {
             vpn: root.vpn
+            network: root.network
             membershipKind: root.membership.state
             timerLabelText: root.membership.timerLabelText
             memberExpiryText: root.membership.memberExpiryText
@@ -178,8 +182,9 @@ Item {
         anchors.fill: parent
         z: 10
         shown: root.showNodeSheet
-        Component.onCompleted: setSource("../Home/NodeSelectionSheet.qml", {
-            "vpn": root.vpn, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
+        Component.onCompleted: setSource("../Nodes/NodeSelectionSheet.qml", {
+            "nodes": root.nodes, "connectionStatus": Qt.binding(() => root.vpn.status),
+            "localeIdentifier": Qt.binding(() => root.localeIdentifier)
         })
         Connections {
             target: nodeSheetLayer.item
@@ -270,11 +275,11 @@ Item {
         }
     }
 
-    // The no-network dialog shows itself while the view model's showNoNetworkDialog is true.
+    // The no-network dialog shows itself while the notices' showNoNetworkDialog is true.
     NoNetworkDialog {
         anchors.fill: parent
         z: 200
-        viewModel: root.vpn
+        viewModel: root.network
     }
 
     ToastOverlay {
@@ -282,7 +287,7 @@ Item {
         anchors.fill: parent
         z: 300
         alignTop: true
-        message: root.vpn.networkToast
+        message: root.network.networkToast
     }
     ToastOverlay {
         objectName: "authToast"

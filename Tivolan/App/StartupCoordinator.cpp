@@ -3,7 +3,7 @@
 #include "API/AnalyticsServiceProtocol.h"
 #include "Account/MembershipViewModel.h"
 #include "Account/ProfileViewModel.h"
-#include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "SignIn/AuthViewModel.h"
 
 #include <QLoggingCategory>
@@ -26,13 +26,13 @@ QString osType() {
 
 }  // namespace
 
-StartupCoordinator::StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, VPNViewModel& vpn,
+StartupCoordinator::StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, NodeListViewModel& nodes,
                                        MembershipViewModel& membership, AnalyticsServiceProtocol& analytics,
                                        std::optional<QString> appVersion, QObject* parent)
     : QObject(parent),
       m_auth(auth),
       m_profile(profile),
-      m_vpn(vpn),
+      m_nodes(nodes),
       m_membership(membership),
       m_analytics(analytics),
       m_appVersion(std::move(appVersion)) {}
@@ -65,7 +65,7 @@ QCoro::Task<> StartupCoordinator::restore(QString token) {
     co_return;
   }
   diag("=== DIAG startup: getMe done ===");
-  co_await m_vpn.loadNodes(token, true);
+  co_await m_nodes.loadNodes(token, true);
   if (!self) co_return;
   diag("=== DIAG startup: loadNodes done ===");
   co_await m_membership.loadBenefit(token);

@@ -10,7 +10,7 @@ class AnalyticsServiceProtocol;
 class AuthViewModel;
 class MembershipViewModel;
 class ProfileViewModel;
-class VPNViewModel;
+class NodeListViewModel;
 
 // What each appearance of the window's content starts: the launch event and the restore of a
 // stored session (profile, then node list, then membership, one after the other). Everything that
@@ -21,8 +21,9 @@ class StartupCoordinator : public QObject {
   Q_DISABLE_COPY_MOVE(StartupCoordinator)
 
  public:
-  StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, VPNViewModel& vpn, MembershipViewModel& membership,
-                     AnalyticsServiceProtocol& analytics, std::optional<QString> appVersion, QObject* parent = nullptr);
+  StartupCoordinator(AuthViewModel& auth, ProfileViewModel& profile, NodeListViewModel& nodes,
+                     MembershipViewModel& membership, AnalyticsServiceProtocol& analytics,
+                     std::optional<QString> appVersion, QObject* parent = nullptr);
   ~StartupCoordinator() override;
 
  public slots:
@@ -34,7 +35,7 @@ class StartupCoordinator : public QObject {
 
   AuthViewModel& m_auth;
   ProfileViewModel& m_profile;
-  VPNViewModel& m_vpn;
+  NodeListViewModel& m_nodes;
   MembershipViewModel& m_membership;
   AnalyticsServiceProtocol& m_analytics;
   std::optional<QString> m_appVersion;

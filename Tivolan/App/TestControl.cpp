@@ -153,14 +153,14 @@ QString TestControl::state() const {
 }
 
 QAbstractItemModel* TestControl::nodeModel(const char* name) const {
-  QObject* vpn = rootViewObject("vpn");
-  return vpn ? qobject_cast<QAbstractItemModel*>(vpn->property(name).value<QObject*>()) : nullptr;
+  QObject* nodes = rootViewObject("nodes");
+  return nodes ? qobject_cast<QAbstractItemModel*>(nodes->property(name).value<QObject*>()) : nullptr;
 }
 
 QString TestControl::expandNodeGroups() {
-  QObject* vpn = rootViewObject("vpn");
+  QObject* nodes = rootViewObject("nodes");
   QAbstractItemModel* groups = nodeModel("serverGroups");
-  if (!vpn || !groups) return QStringLiteral("error no node list");
+  if (!nodes || !groups) return QStringLiteral("error no node list");
   const QHash<int, QByteArray> roles = groups->roleNames();
   const int uuidRole = roles.key("uuid", -1);
   const int expandedRole = roles.key("isExpanded", -1);
@@ -169,7 +169,7 @@ QString TestControl::expandNodeGroups() {
     const QModelIndex index = groups->index(row, 0);
     if (!index.data(expandedRole).toBool()) collapsed << index.data(uuidRole).toString();
   }
-  for (const QString& uuid : collapsed) QMetaObject::invokeMethod(vpn, "toggleGroupExpansion", Q_ARG(QString, uuid));
+  for (const QString& uuid : collapsed) QMetaObject::invokeMethod(nodes, "toggleGroupExpansion", Q_ARG(QString, uuid));
   return QStringLiteral("ok nodes expand ") + QString::number(collapsed.size());
 }
 

@@ -40,7 +40,7 @@ class TestControl : public QObject {
   QObject* rootViewObject(const char* name) const;
   QString state() const;
   QString openWebView(const QString& address);
-  // The connection view model's list model named `name` ("servers", "serverGroups"), or null.
+  // The node list view model's list model named `name` ("servers", "serverGroups"), or null.
   QAbstractItemModel* nodeModel(const char* name) const;
   QString expandNodeGroups();
 

@@ -42,12 +42,14 @@
 #include "App/TestControl.h"
 #include "App/TrayPresence.h"
 #include "App/ViewRenderer.h"
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/ProxyConflictDetector.h"
 #include "Connection/VPNManager.h"
 #include "Connection/VPNStatus.h"
 #include "Connection/VeskProcessManager.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandRunner.h"
@@ -137,6 +139,7 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
     m_translator.apply(settingsViewModel().language());
     m_membershipViewModel->retranslate();
     m_vpnViewModel->retranslate();
+    m_nodeListViewModel->retranslate();
   });
   StartupTiming::mark("engine and translations ready");
 }
@@ -217,16 +220,20 @@ void TivolanApp::buildConnection() {
     m_networkPath = deferred.get();
     networkPath = std::move(deferred);
   }
-  m_vpnViewModel =
-      std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{.manager = *m_vpnManager,
-                                                                .nodeService = m_nodeService,
-                                                                .pingService = std::make_shared<TCPPingService>(),
-                                                                .latencyMeasurer = m_replacements.latencyMeasurer,
-                                                                .latencyStore = nullptr,
-                                                                .defaults = *m_settings,
-                                                                .clock = *m_clock,
-                                                                .networkPath = std::move(networkPath),
-                                                                .language = languageProvider()});
+  m_nodeListViewModel = std::make_unique<NodeListViewModel>(
+      NodeListViewModel::Dependencies{.nodeService = m_nodeService,
+                                      .pingService = std::make_shared<TCPPingService>(),
+                                      .latencyMeasurer = m_replacements.latencyMeasurer,
+                                      .latencyStore = nullptr,
+                                      .defaults = *m_settings,
+                                      .clock = *m_clock,
+                                      .language = languageProvider()});
+  m_networkNotices = std::make_unique<NetworkNoticeViewModel>(std::move(networkPath), *m_clock);
+  m_vpnViewModel = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{.manager = *m_vpnManager,
+                                                                             .nodes = *m_nodeListViewModel,
+                                                                             .defaults = *m_settings,
+                                                                             .clock = *m_clock,
+                                                                             .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
   m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
@@ -277,7 +284,7 @@ void TivolanApp::buildStartup() {
 
   m_activity = AppActivity::forApplication(this);
   m_startup =
-      std::make_unique<StartupCoordinator>(*m_authViewModel, *m_profileViewModel, *m_vpnViewModel,
+      std::make_unique<StartupCoordinator>(*m_authViewModel, *m_profileViewModel, *m_nodeListViewModel,
                                            *m_membershipViewModel, *m_analytics, AppVersion::shortVersionString());
 }
 
@@ -328,6 +335,8 @@ SettingsViewModel& TivolanApp::settingsViewModel() {
 QVariantMap TivolanApp::rootViewProperties() {
   return {{QStringLiteral("settings"), QVariant::fromValue(&settingsViewModel())},
           {QStringLiteral("vpn"), QVariant::fromValue(m_vpnViewModel.get())},
+          {QStringLiteral("nodes"), QVariant::fromValue(m_nodeListViewModel.get())},
+          {QStringLiteral("network"), QVariant::fromValue(m_networkNotices.get())},
           {QStringLiteral("auth"), QVariant::fromValue(m_authViewModel.get())},
           {QStringLiteral("profile"), QVariant::fromValue(m_profileViewModel.get())},
           {QStringLiteral("membership"), QVariant::fromValue(m_membershipViewModel.get())},

@@ -6,6 +6,7 @@
 #include "App/AppTranslator.h"
 #include "App/LaunchOptions.h"
 #include "Connection/VeskProcessManager.h"
+#include "Platform/NetworkPathMonitor.h"
 #include "Platform/SystemTray.h"
 
 #include <QObject>
@@ -33,8 +34,9 @@ class AccountDeleteReturnProbe;
 class AnalyticsService;
 class AppActivity;
 class AuthServiceProtocol;
-class NetworkPathMonitor;
+class NetworkNoticeViewModel;
 class NodeLatencyMeasuring;
+class NodeListViewModel;
 class NodeServiceProtocol;
 class InviteServiceProtocol;
 class KeychainManaging;
@@ -138,6 +140,8 @@ class TivolanApp : public QObject {
   MembershipViewModel& membershipViewModel() { return *m_membershipViewModel; }
   InviteViewModel& inviteViewModel() { return *m_inviteViewModel; }
   VPNViewModel& vpnViewModel() { return *m_vpnViewModel; }
+  NodeListViewModel& nodeListViewModel() { return *m_nodeListViewModel; }
+  NetworkNoticeViewModel& networkNotices() { return *m_networkNotices; }
   AuthViewModel& authViewModel() { return *m_authViewModel; }
   ProfileMenuViewModel& profileMenu() { return *m_profileMenu; }
   ShellScreens& shellScreens() { return *m_shellScreens; }
@@ -213,6 +217,8 @@ class TivolanApp : public QObject {
   std::shared_ptr<ProxyConflictDetecting> m_conflictDetector;
   std::unique_ptr<VPNManager> m_vpnManager;
   std::shared_ptr<ShareReportComposer> m_shareReportComposer;
+  std::unique_ptr<NodeListViewModel> m_nodeListViewModel;
+  std::unique_ptr<NetworkNoticeViewModel> m_networkNotices;
   std::unique_ptr<VPNViewModel> m_vpnViewModel;
 
   // View models.
@@ -253,7 +259,7 @@ class TivolanApp : public QObject {
   std::unique_ptr<QQuickWindow> m_window;
   AppTranslator m_translator;
   bool m_firstFrameReported = false;
-  // Owned by the connection view model; started once the first frame is up.
+  // Owned by the network notices' monitor; started once the first frame is up.
   DeferredNetworkPathMonitor* m_networkPath = nullptr;
   bool m_rootViewFrameAwaited = false;
 };

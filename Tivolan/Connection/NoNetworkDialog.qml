@@ -1,14 +1,14 @@
 import QtQuick
 import Tivolan.Design
+import Tivolan.Connection
 
-// The modal card shown over the window while the connection view model's showNoNetworkDialog is
-// true. Its button only lowers that flag; it retries nothing itself.
+// The modal card shown over the window while the network notices' showNoNetworkDialog is true.
+// Its button only lowers that flag; it retries nothing itself.
 Item {
     id: root
 
-    // The connection view model (anything with a writable showNoNetworkDialog).
-    property var viewModel: null
-    readonly property bool shown: viewModel !== null && viewModel.showNoNetworkDialog === true
+    required property NetworkNoticeViewModel viewModel
+    readonly property bool shown: viewModel.showNoNetworkDialog
 
     anchors.fill: parent
     visible: opacity > 0
@@ -16,8 +16,7 @@ Item {
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
     function dismiss() {
-        if (root.viewModel)
-            root.viewModel.showNoNetworkDialog = false
+        root.viewModel.showNoNetworkDialog = false
     }
 
     // Made when the dialog first shows and dropped once it has faded out: most runs never need it.

@@ -113,7 +113,7 @@ class VPNManager final : public QObject {
   void setStatus(VPNStatus status);
   void setLastError(std::optional<QString> error);
 
-  // Providers installed by the connection view model and the composition root.
+  // Providers the app's wiring installs.
   std::function<std::optional<Server>()> resolveServerOnAuthorization;
   std::function<QString()> networkTypeProvider = [] { return QStringLiteral("unknown"); };
 

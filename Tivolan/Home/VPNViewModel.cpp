@@ -1,21 +1,17 @@
 #include "Home/VPNViewModel.h"
 
 #include "API/AppSettings.h"
-#include "API/KeychainManaging.h"
 #include "API/WebLocalizedURL.h"
-#include "Connection/NetworkMonitor.h"
 #include "Connection/VPNManager.h"
 #include "Home/ExpiryScheduler.h"
-#include "Nodes/NodeLatencyMeasurer.h"
-#include "Nodes/NodeLatencyProbe.h"
-#include "Nodes/NodeLatencyStore.h"
-#include "Nodes/TCPPingService.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Platform/Clock.h"
 #include "Sharing/ShareReportComposer.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -24,36 +20,18 @@ Q_LOGGING_CATEGORY(lcVpnViewModel, "tivolan.home.vpn")
 
 using namespace std::chrono_literals;
 
-std::shared_ptr<NodeLatencyMeasuring> defaultMeasurer(std::shared_ptr<NodePingService> pingService) {
-  if (!pingService) pingService = std::make_shared<TCPPingService>();
-  return std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(std::move(pingService), 0.4, 5.0), 8);
-}
-
 }  // namespace
 
 VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
     : QObject(parent),
       m_manager(d.manager),
-      m_nodeService(std::move(d.nodeService)),
-      m_latencyMeasurer(d.latencyMeasurer ? std::move(d.latencyMeasurer) : defaultMeasurer(std::move(d.pingService))),
+      m_nodes(d.nodes),
       m_defaults(d.defaults),
       m_clock(d.clock),
-      m_language(std::move(d.language)),
-      m_groupsModel(new ServerGroupListModel(this)),
-      m_serversModel(new ServerListModel(this)) {
+      m_language(std::move(d.language)) {
   if (!m_language) m_language = [this] { return AppLanguage::current(m_defaults); };
-  m_networkMonitor = std::make_unique<NetworkMonitor>(std::move(d.networkPath));
   m_expiryScheduler = std::make_unique<ExpiryScheduler>(1000ms, m_clock);
-  m_latencyStore = d.latencyStore ? std::move(d.latencyStore) : std::make_shared<NodeLatencyStore>(m_defaults);
 
-  m_smartRecommendEnabled = m_defaults.optionalBool(AppSettings::Key::nodeSmartRecommend).value_or(true);
-  auto cached = loadCachedNodeGroups(m_defaults);
-  setServerGroups(cached ? applyingStoredLatency(std::move(*cached), *m_latencyStore) : ServerGroup::mockGroups());
-  m_selectedServer =
-      m_smartRecommendEnabled ? recommendedServer(m_serverGroups) : restoreSelectedServer(m_defaults, m_servers);
-
-  // Every hook holds the view model weakly: once it is gone they do nothing.
-  QPointer<VPNViewModel> self(this);
   m_cancellables.push_back(connect(&m_manager, &VPNManager::sessionEnded, this, &VPNViewModel::handleSessionEnded));
   m_cancellables.push_back(connect(&m_manager, &VPNManager::authorizationSucceeded, this, [this] {
     m_permissionSheetMode = PermissionSheetMode::authorize;
@@ -65,20 +43,16 @@ VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
     m_showPermissionSheet = true;
     emit permissionSheetChanged();
   }));
-  m_manager.resolveServerOnAuthorization = [self]() -> std::optional<Server> {
-    if (!self) return std::nullopt;
-    return self->autoRouteServer();
-  };
+  // The route's name follows the node list and its selection.
+  connect(&m_nodes, &NodeListViewModel::serverGroupsChanged, this, &VPNViewModel::derivedTextsChanged);
+  connect(&m_nodes, &NodeListViewModel::selectedServerChanged, this, &VPNViewModel::derivedTextsChanged);
   bind();
-  bindNetworkMonitor();
   connect(m_expiryScheduler.get(), &ExpiryScheduler::expire, this, &VPNViewModel::handleEntitlementExpired);
 }
 
 VPNViewModel::~VPNViewModel() {
   for (const auto& connection : m_cancellables) QObject::disconnect(connection);
 }
-
-ReferenceDate VPNViewModel::now() const { return ReferenceDate::fromDateTime(m_clock.now()); }
 
 // --- Mirroring the manager ---
 
@@ -158,17 +132,34 @@ void VPNViewModel::toggleConnection(const std::optional<Server>& server) {
     m_manager.toggleConnection(server);
     return;
   }
-  if (!server && needsSpeedTestForAutoRoute()) {
+  if (!server && m_nodes.needsSpeedTestForAutoRoute()) {
     speedTestThenConnect();
     return;
   }
-  continueConnection(server ? server : autoRouteServer());
+  continueConnection(server ? server : m_nodes.autoRouteServer());
+}
+
+QCoro::Task<> VPNViewModel::speedTestThenConnect() {
+  if (m_isConnectSpeedTesting) co_return;
+  if (m_nodes.fullSpeedTestStartedRecently()) {
+    continueConnection(m_nodes.autoRouteServer());
+    co_return;
+  }
+  setSpeedTesting(true, true);
+  QPointer<VPNViewModel> self(this);
+  // Made outside the co_await: GCC 12 mishandles temporaries inside an awaited expression.
+  QCoro::Task<> measuring = m_nodes.measureEveryNodeBeforeConnecting();
+  co_await std::move(measuring);
+  if (!self) co_return;
+  setSpeedTesting(false, false);
+  continueConnection(m_nodes.autoRouteServer());
 }
 
 void VPNViewModel::continueConnection(const std::optional<Server>& target) {
   if (!target) {
-    const bool anyAddressed = std::any_of(m_servers.begin(), m_servers.end(), hasAddress);
-    showNetworkToast(anyAddressed ? qtTrId("vpn.nodeUnavailable") : qtTrId("vpn.selectNodeFirst"));
+    const std::vector<Server>& servers = m_nodes.servers();
+    const bool anyAddressed = std::any_of(servers.begin(), servers.end(), &NodeListViewModel::hasAddress);
+    emit noticeRequested(anyAddressed ? qtTrId("vpn.nodeUnavailable") : qtTrId("vpn.selectNodeFirst"));
     return;
   }
   m_manager.allTunnel = false;
@@ -179,7 +170,7 @@ void VPNViewModel::retryConnectionFromError() {
   m_manager.setStatus(VPNStatus::disconnected);
   m_manager.setLastError(std::nullopt);
   // No speed test on this road: without a measured node the manager fails at once.
-  m_manager.retryConnection(autoRouteServer());
+  m_manager.retryConnection(m_nodes.autoRouteServer());
 }
 
 void VPNViewModel::dismissConnectionError() {
@@ -203,8 +194,8 @@ QString VPNViewModel::buttonText() const {
 bool VPNViewModel::isButtonDisabled() const { return isConnecting() || isDisconnecting() || m_isAutoRouteSpeedTesting; }
 
 QString VPNViewModel::routeDisplayName() const {
-  if (m_selectedServer) return m_selectedServer->name;
-  if (const auto route = autoRouteServer())
+  if (const auto& selected = m_nodes.selectedServer()) return selected->name;
+  if (const auto route = m_nodes.autoRouteServer())
     return qtTrId("route.autoRegion").arg(route->country.isEmpty() ? route->name : route->country);
   return qtTrId("vpn.autoRoute");
 }
@@ -213,19 +204,7 @@ bool VPNViewModel::hasConnectionError() const {
   return m_status == VPNStatus::connectionFailed || m_status == VPNStatus::connectionTimeout;
 }
 
-void VPNViewModel::retranslate() {
-  emit derivedTextsChanged();
-  if (m_nodeLoadError) {
-    m_nodeLoadError = qtTrId("vpn.nodeLoadError");
-    emit nodeLoadChanged();
-  }
-}
-
-void VPNViewModel::setShowNoNetworkDialog(bool show) {
-  if (show == m_showNoNetworkDialog) return;
-  m_showNoNetworkDialog = show;
-  emit showNoNetworkDialogChanged();
-}
+void VPNViewModel::retranslate() { emit derivedTextsChanged(); }
 
 void VPNViewModel::openMembershipWebsite() {
   const QUrl url(WebLocalizedURL::localized(WebLocalizedURL::homePage(), m_language()), QUrl::StrictMode);
@@ -234,55 +213,6 @@ void VPNViewModel::openMembershipWebsite() {
     return;
   }
   if (openExternalURL) openExternalURL(url);
-}
-
-// --- Network notices ---
-
-void VPNViewModel::bindNetworkMonitor() {
-  QPointer<VPNViewModel> self(this);
-  const auto deliver = [self](NetworkState::Value state) {
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, state] {
-          if (self) self->handleNetworkState(state);
-        },
-        Qt::QueuedConnection);
-  };
-  deliver(m_networkMonitor->state());
-  m_cancellables.push_back(connect(m_networkMonitor.get(), &NetworkMonitor::stateChanged, this,
-                                   [this, deliver] { deliver(m_networkMonitor->state()); }));
-}
-
-void VPNViewModel::handleNetworkState(int value) {
-  const auto next = static_cast<NetworkState::Value>(value);
-  const NetworkState::Value previous = m_networkMonitor->previousState();  // read now, not when queued
-  if (next == NetworkState::disconnected) {
-    showNetworkToast(qtTrId("network.lost"));
-    markAllLatencyUnavailable();
-  } else if (previous == NetworkState::wifi && next == NetworkState::cellular) {
-    showNetworkToast(qtTrId("network.usingCellular"));
-  } else if (previous == NetworkState::cellular && next == NetworkState::wifi) {
-    showNetworkToast(qtTrId("network.usingWifi"));
-  } else if (previous == NetworkState::disconnected) {
-    showNetworkToast(qtTrId("network.restored"));
-    prefetchLatency(true);
-  }
-}
-
-void VPNViewModel::showNetworkToast(const QString& text) {
-  m_toastDismissWorkItem.reset();
-  m_networkToast = ToastMessage::make(text, ToastType::networkWarning);
-  emit networkToastChanged();
-  QPointer<VPNViewModel> self(this);
-  m_toastDismissWorkItem = m_clock.schedule(std::chrono::seconds(toastSeconds), false, [self] {
-    if (!self) return;
-    self->m_networkToast.reset();
-    emit self->networkToastChanged();
-  });
-}
-
-QVariant VPNViewModel::networkToastForView() const {
-  return m_networkToast ? QVariant::fromValue(*m_networkToast) : QVariant();
 }
 
 // --- Session end: the weekly usage report ---
@@ -326,6 +256,13 @@ QCoro::Task<> VPNViewModel::offerShareReport(ConnectionSessionStats stats) {
 void VPNViewModel::setShareReport(const QVariant& report) {
   m_shareReport = report;
   emit shareReportChanged();
+}
+
+void VPNViewModel::setSpeedTesting(bool connect, bool autoRoute) {
+  m_isConnectSpeedTesting = connect;
+  m_isAutoRouteSpeedTesting = autoRoute;
+  emit speedTestingChanged();
+  emit derivedTextsChanged();
 }
 
 // --- Membership expiry ---

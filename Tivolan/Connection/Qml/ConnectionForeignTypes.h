@@ -2,6 +2,7 @@
 
 #include "Connection/ConnectionSessionStats.h"
 #include "Connection/NetworkMonitor.h"
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNStatus.h"
 #include "Nodes/Server.h"
 
@@ -45,5 +46,13 @@ struct NetworkMonitorForeign {
   Q_GADGET
   QML_FOREIGN(NetworkMonitor)
   QML_NAMED_ELEMENT(NetworkMonitor)
-  QML_UNCREATABLE("made by the connection view model")
+  QML_UNCREATABLE("made by the network notices")
+};
+
+// The network notices, known to QML by name; made by the composition root only.
+struct NetworkNoticeViewModelForeign {
+  Q_GADGET
+  QML_FOREIGN(NetworkNoticeViewModel)
+  QML_NAMED_ELEMENT(NetworkNoticeViewModel)
+  QML_UNCREATABLE("made once by the composition root")
 };

@@ -13,6 +13,8 @@ Item {
     id: home
 
     required property VPNViewModel vpn
+    // Its monitor's state shows the no-network notice by the logo.
+    required property NetworkNoticeViewModel network
     // The membership as MembershipViewModel publishes it: its kind (a MembershipState) and the
     // pill's two texts. The root view binds them; the home screen does not know the account area.
     required property int membershipKind
@@ -114,7 +116,7 @@ Item {
                 // connected: the home view is built at start, when none of them shows.
                 Loader {
                     objectName: "home.networkNotice"
-                    active: home.vpn.networkMonitor && home.vpn.networkMonitor.state === NetworkState.Disconnected
+                    active: home.network.networkMonitor && home.network.networkMonitor.state === NetworkState.Disconnected
                     visible: active
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Nodes/GroupedServerListModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Nodes/ServerGroupListModel.h"
 #include "Nodes/ServerListModel.h"
 
@@ -23,4 +24,12 @@ struct GroupedServerListModelForeign {
   Q_GADGET
   QML_FOREIGN(GroupedServerListModel)
   QML_NAMED_ELEMENT(GroupedServerListModel)
+};
+
+// The node list's view model, known to QML by name; made by the composition root only.
+struct NodeListViewModelForeign {
+  Q_GADGET
+  QML_FOREIGN(NodeListViewModel)
+  QML_NAMED_ELEMENT(NodeListViewModel)
+  QML_UNCREATABLE("made once by the composition root")
 };

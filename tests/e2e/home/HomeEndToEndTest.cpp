@@ -1,6 +1,6 @@
-// The connection view model on the app's own road: the node list from the fake service, the real
-// latency probe, VPNManager and vesk-client from the build tree against the test node, a
-// file-backed system proxy and IP-echo services on loopback. It connects to the automatic route,
+// The connection and node list view models on the app's own road: the node list from the fake
+// service, the real latency probe, VPNManager and vesk-client from the build tree against the test
+// node, a file-backed system proxy and IP-echo services on loopback. It connects to the automatic route,
 // shows the speeds while a transfer runs through the core and gives the proxy file back.
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
@@ -13,9 +13,9 @@
 #include "Connection/VPNManager.h"
 #include "Connection/VeskProcessManager.h"
 #include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
-#include "Platform/fake/FakeNetworkPathMonitor.h"
 
 #include "NodeProcess.h"
 #include "support/AwaitTask.h"
@@ -85,22 +85,25 @@ TEST(HomeEndToEnd, ConnectsToTheListedNodeShowsSpeedsAndRestoresTheProxy) {
   // The app's readiness delay: the one probe has to find the core listening on a loaded machine too.
   VPNManager manager(keychain, vesk, 30, 3, analytics, detector, clock);
   AppSettings settings(dir.filePath("settings.ini"));
-  VPNViewModel vm(VPNViewModel::Dependencies{.manager = manager,
-                                             .nodeService = std::make_shared<NodeService>(client),
-                                             .pingService = std::make_shared<TCPPingService>(),
-                                             .latencyMeasurer = nullptr,
-                                             .latencyStore = nullptr,
-                                             .defaults = settings,
-                                             .clock = clock,
-                                             .networkPath = std::make_unique<FakeNetworkPathMonitor>(),
-                                             .language = [] { return AppLanguage(AppLanguage::english); }});
+  NodeListViewModel nodes(
+      NodeListViewModel::Dependencies{.nodeService = std::make_shared<NodeService>(client),
+                                      .pingService = std::make_shared<TCPPingService>(),
+                                      .latencyMeasurer = nullptr,
+                                      .latencyStore = nullptr,
+                                      .defaults = settings,
+                                      .clock = clock,
+                                      .language = [] { return AppLanguage(AppLanguage::english); }});
+  VPNViewModel vm(VPNViewModel::Dependencies{
+      .manager = manager, .nodes = nodes, .defaults = settings, .clock = clock, .language = [] {
+        return AppLanguage(AppLanguage::english);
+      }});
 
   // The list, then the full test of a load: the node gets a measured latency.
-  await(vm.loadNodes(QString::fromStdString(session.token), false));
-  ASSERT_FALSE(vm.nodeLoadFailed());
-  ASSERT_EQ(vm.servers().size(), 1u);
-  ASSERT_TRUE(waitUntil([&] { return vm.servers()[0].pingStatus.isResult(); }, 15s));
-  ASSERT_TRUE(vm.autoRouteServer().has_value());
+  await(nodes.loadNodes(QString::fromStdString(session.token), false));
+  ASSERT_FALSE(nodes.nodeLoadFailed());
+  ASSERT_EQ(nodes.servers().size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return nodes.servers()[0].pingStatus.isResult(); }, 15s));
+  ASSERT_TRUE(nodes.autoRouteServer().has_value());
 
   vm.toggleConnection();
   ASSERT_TRUE(waitUntil([&] { return vm.isConnected() || vm.hasConnectionError(); }, 25s));

@@ -12,12 +12,11 @@
 #include "API/UserService.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Connection/VPNManager.h"
-#include "Home/VPNViewModel.h"
 #include "Nodes/NodeLatencyMeasurer.h"
 #include "Nodes/NodeLatencyProbe.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
-#include "Platform/fake/FakeNetworkPathMonitor.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterService.h"
 #include "Sharing/SharePosterPickerViewModel.h"
@@ -85,19 +84,17 @@ class Hostile {
     await(keychain->save(KeychainManaging::Key::token, token));
   }
 
-  // The connection view model on the real node service and latency probes (nodes on loopback),
+  // The node list's view model on the real node service and latency probes (nodes on loopback),
   // without the pause between a probe's two samples, so a whole round fits in the test.
-  std::unique_ptr<VPNViewModel> nodesViewModel() {
+  std::unique_ptr<NodeListViewModel> nodesViewModel() {
     auto ping = std::make_shared<TCPPingService>();
-    return std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
-        .manager = rig.manager,
+    return std::make_unique<NodeListViewModel>(NodeListViewModel::Dependencies{
         .nodeService = std::make_shared<NodeService>(client),
         .pingService = ping,
         .latencyMeasurer = std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0), 8),
         .latencyStore = nullptr,
         .defaults = settings,
         .clock = rig.clock,
-        .networkPath = std::make_unique<FakeNetworkPathMonitor>(),
         .language = [] { return AppLanguage(AppLanguage::english); }});
   }
 
@@ -140,7 +137,7 @@ class Hostile {
 };
 
 // What the node picker shows after a load.
-QString nodePicker(const VPNViewModel& vm) {
+QString nodePicker(const NodeListViewModel& vm) {
   if (vm.nodeLoadFailed()) return QStringLiteral("node list error: ") + vm.nodeLoadError().value_or(QString());
   return QStringLiteral("%1 nodes listed").arg(vm.servers().size());
 }

@@ -9,7 +9,7 @@
 #include "App/LaunchOptions.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "App/TivolanApp.h"
-#include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Platform/Clock.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
@@ -63,14 +63,16 @@ class Harness : public QObject {
   // A finished long session's report, as the connection view model publishes it.
   Q_INVOKABLE QVariant sampleReport() const { return QVariant::fromValue(samplePosterModel(QStringLiteral("Mei"))); }
   Q_INVOKABLE void setPendingDeferredSpeedTest(bool pending) {
-    m_app.vpnViewModel().setPendingDeferredSpeedTest(pending);
+    m_app.nodeListViewModel().setPendingDeferredSpeedTest(pending);
   }
-  Q_INVOKABLE bool pendingDeferredSpeedTest() const { return m_app.vpnViewModel().pendingDeferredSpeedTest(); }
+  Q_INVOKABLE bool pendingDeferredSpeedTest() const { return m_app.nodeListViewModel().pendingDeferredSpeedTest(); }
   // A node-list load as a sign-in makes it: its full speed test waits for the entering-home cover.
-  Q_INVOKABLE void loadNodesDeferringTheSpeedTest() { m_app.vpnViewModel().loadNodes(QStringLiteral("tok"), true); }
+  Q_INVOKABLE void loadNodesDeferringTheSpeedTest() {
+    m_app.nodeListViewModel().loadNodes(QStringLiteral("tok"), true);
+  }
   // When the last full speed test started ("" before any).
   Q_INVOKABLE QString lastFullSpeedTestAt() const {
-    const auto at = m_app.vpnViewModel().lastFullSpeedTestAt();
+    const auto at = m_app.nodeListViewModel().lastFullSpeedTestAt();
     return at ? at->toString(Qt::ISODateWithMs) : QString();
   }
   Q_INVOKABLE void showSignInToast(const QString& text) { m_app.authViewModel().showToast(text, ToastType::success); }

@@ -33,7 +33,7 @@ TestCase {
         // bindings never see them go.
         sheets = sheetsComponent.createObject(testCase)
         home = createTemporaryObject(homeComponent, testCase, {
-            "vpn": rig.vpn, "membershipKind": Qt.binding(() => rig.membership.state),
+            "vpn": rig.vpn, "network": rig.network, "membershipKind": Qt.binding(() => rig.membership.state),
             "timerLabelText": Qt.binding(() => rig.membership.timerLabelText),
             "memberExpiryText": Qt.binding(() => rig.membership.memberExpiryText), "loggedIn": loggedIn, "sheets": sheets,
             "width": testCase.width, "height": testCase.height })

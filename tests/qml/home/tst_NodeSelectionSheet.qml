@@ -1,12 +1,12 @@
 import QtQuick
 import QtTest
-import Tivolan.Home
 import Tivolan.Nodes
 import Tivolan.Connection
 import "NodeFixtures.js" as Fixtures
 
-// The node picker on the real connection view model (`rig`, over fake services), its list cached
-// from the fixtures' groups; measurements wait until a test lets them through.
+// The node picker on the real node list view model (`rig`, over fake services), its list cached
+// from the fixtures' groups, following the real connection view model's status; measurements wait
+// until a test lets them through.
 TestCase {
     id: testCase
     name: "NodeSelectionSheet"
@@ -32,7 +32,7 @@ TestCase {
         }
     }
 
-    property var vpn
+    property NodeListViewModel nodes
     property var sheet
 
     function makeSheet(groups) {
@@ -40,8 +40,9 @@ TestCase {
         return openSheet()
     }
     function openSheet() {
-        vpn = rig.vpn
-        sheet = createTemporaryObject(sheetComponent, testCase, { "vpn": vpn })
+        nodes = rig.nodes
+        sheet = createTemporaryObject(sheetComponent, testCase, {
+            "nodes": nodes, "connectionStatus": Qt.binding(() => rig.vpn.status) })
         verify(sheet)
         verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
@@ -164,7 +165,7 @@ TestCase {
 
     function test_badge_shows_with_smart_mode_off() {
         makeSheet(Fixtures.loadedGroups())
-        vpn.setSmartRecommend(false)
+        nodes.setSmartRecommend(false)
         verify(waitForRendering(sheet), "the change is drawn")
         compare(collect(sheet, "node.recommendBadge").length, 1)
     }
@@ -183,10 +184,10 @@ TestCase {
     function test_select_follow_up(data) {
         makeSheet(Fixtures.loadedGroups())
         rig.setStatus(data.status)
-        compare(vpn.status, data.status)
+        compare(rig.vpn.status, data.status)
         const row = find("node.row.12")
         mouseClick(row)
-        compare(vpn.selectedServer.name, "HND 12")
+        compare(nodes.selectedServer.name, "HND 12")
         compare(sheet.dismissed, 1)
         compare(sheet.connects, data.connects)
         compare(sheet.switched, data.switched)
@@ -215,9 +216,9 @@ TestCase {
         compare(row.opacity, 0.55)
         verify(find("node.none", row).visible)
         compare(collect(row, "node.ms.blank").length, 2)
-        const selected = vpn.selectedServer ? vpn.selectedServer.name : ""
+        const selected = nodes.selectedServer ? nodes.selectedServer.name : ""
         mouseClick(row)
-        compare(vpn.selectedServer ? vpn.selectedServer.name : "", selected)
+        compare(nodes.selectedServer ? nodes.selectedServer.name : "", selected)
         compare(sheet.dismissed, 0)
     }
 
@@ -273,12 +274,12 @@ TestCase {
 
     function test_smart_switch_asks_for_the_opposite(data) {
         makeSheet(Fixtures.loadedGroups())
-        vpn.setSmartRecommend(data.enabled)
+        nodes.setSmartRecommend(data.enabled)
         const smartSwitch = find("node.smartSwitch")
         const knob = find("node.smartSwitch.knob", smartSwitch)
         tryCompare(knob, "x", (smartSwitch.width - knob.width) / 2 + (data.enabled ? 11 : -11))
         mouseClick(smartSwitch)
-        compare(vpn.smartRecommendEnabled, data.expected)
+        compare(nodes.smartRecommendEnabled, data.expected)
         tryCompare(knob, "x", (smartSwitch.width - knob.width) / 2 + (data.expected ? 11 : -11))
     }
 
@@ -354,13 +355,13 @@ TestCase {
         const folded = sheet.measuredContentHeight
         compare(folded, Math.round(shown()))
         compare(scroll.height, folded)
-        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
+        nodes.toggleGroupExpansion(groupUuid(groups, "JP"))
         tryVerify(() => sheet.measuredContentHeight > folded)
         compare(collectIn("JP", "node.divider").length, 2)
         compare(sheet.measuredContentHeight, Math.round(shown()))
         compare(scroll.height, sheet.measuredContentHeight)
         compare(find("node.panel").height, 77 + scroll.height)
-        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
+        nodes.toggleGroupExpansion(groupUuid(groups, "JP"))
         tryCompare(sheet, "measuredContentHeight", folded)
         compare(scroll.height, folded)
     }
@@ -374,7 +375,7 @@ TestCase {
 
     function test_only_rows_in_sight_are_made(data) {
         makeSheet(Fixtures.capGroups(data.groupSize, data.expanded))
-        compare(vpn.servers.count, 2000)
+        compare(nodes.servers.count, 2000)
         const scroll = find("node.scroll")
         compare(scroll.height, 804 - 77)
         const inSight = Math.ceil(scroll.height / 48) + 1
@@ -393,7 +394,7 @@ TestCase {
         compare(collectIn(data.groupSize === 1 ? "G1999" : "G1900", "node.row.2000").length, 1)
 
         mouseClick(last[0])
-        compare(vpn.selectedServer.name, "HKG 2000")
+        compare(nodes.selectedServer.name, "HKG 2000")
         compare(sheet.dismissed, 1)
     }
 
@@ -401,7 +402,7 @@ TestCase {
         const groups = Fixtures.loadedGroups()
         makeSheet(groups)
         compare(collectIn("JP", "node.row.5").length, 0)  // hidden while collapsed
-        vpn.toggleGroupExpansion(groupUuid(groups, "JP"))
+        nodes.toggleGroupExpansion(groupUuid(groups, "JP"))
         verify(waitForRendering(sheet), "the expanded group is laid out")
         const nrt = find("node.row.5")
         const slots = collect(nrt, "node.ms")
@@ -433,7 +434,7 @@ TestCase {
             rig.failNodeLoads()
         if (data.tag === "loaded") {
             verify(rig.selectServerNamed("HKG 2"))
-            vpn.toggleGroupExpansion(data.groups[0].id)
+            nodes.toggleGroupExpansion(data.groups[0].id)
         }
         if (data.tag === "cap-scrolled-to-end")
             find("node.scroll").positionViewAtEnd()

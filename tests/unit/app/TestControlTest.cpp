@@ -39,6 +39,8 @@ Window {
             property string downloadSpeed: "12 KB/s"; property string uploadSpeed: "3 KB/s"
             property int toggles: 0
             function toggleConnection() { toggles++ }
+        }
+        property QtObject nodes: QtObject {
             property ListModel servers: ListModel { ListElement { name: "A" } ListElement { name: "B" } }
             property ListModel serverGroups: ListModel {
                 ListElement { uuid: "G1"; isExpanded: false }
@@ -63,6 +65,7 @@ class TestControlTest : public ::testing::Test {
     root = window->findChild<QObject*>(QStringLiteral("rootView"));
     auth = root->property("auth").value<QObject*>();
     vpn = root->property("vpn").value<QObject*>();
+    nodes = root->property("nodes").value<QObject*>();
   }
 
   QQmlEngine engine;
@@ -71,6 +74,7 @@ class TestControlTest : public ::testing::Test {
   QObject* root = nullptr;
   QObject* auth = nullptr;
   QObject* vpn = nullptr;
+  QObject* nodes = nullptr;
 };
 
 TEST_F(TestControlTest, HomeAgreesEndsTheSplashAndShowsTheHomeTabAlone) {
@@ -92,7 +96,7 @@ TEST_F(TestControlTest, HomeAgreesEndsTheSplashAndShowsTheHomeTabAlone) {
 
 TEST_F(TestControlTest, NodesExpandOpensOnlyTheClosedGroups) {
   EXPECT_EQ(control->run("nodes expand"), "ok nodes expand 2");
-  EXPECT_EQ(vpn->property("expanded").toStringList(), (QStringList{"G1", "G3"}));
+  EXPECT_EQ(nodes->property("expanded").toStringList(), (QStringList{"G1", "G3"}));
 }
 
 TEST_F(TestControlTest, SignInTakesAPasswordWithSpaces) {

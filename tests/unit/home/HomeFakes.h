@@ -1,15 +1,18 @@
 #pragma once
 
-// The connection view model on the shared fakes (the node-list service and the latency measurer),
-// with node entries and a fixture that builds the view model on a real VPNManager with fake parts.
+// The connection, node list and network notice view models on the shared fakes (the node-list
+// service and the latency measurer), with node entries and a fixture that builds them on a real
+// VPNManager with fake parts, connected to each other as the app connects them.
 #include "API/AppSettings.h"
 #include "API/KeychainManager.h"
 #include "API/NodeServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeLatencyMeasuring.h"
 #include "Nodes/NodeLatencyStore.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Platform/fake/FakeClock.h"
 #include "Platform/fake/FakeNetworkPathMonitor.h"
 
@@ -22,6 +25,7 @@
 
 #include <qcoro/qcorosignal.h>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -58,32 +62,66 @@ struct HomeFixture : VPNManagerRig {
   }
   ~HomeFixture() {
     measurer->open();
-    vm.reset();
+    dropViewModels();
     vesk.release();
   }
 
   void makeViewModel() {
-    vm.reset();
+    dropViewModels();
     auto path = std::make_unique<FakeNetworkPathMonitor>();
     networkPath = path.get();
-    vm = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
-        .manager = manager,
+    const auto english = [] { return AppLanguage(AppLanguage::english); };
+    nodes = std::make_unique<NodeListViewModel>(NodeListViewModel::Dependencies{
         .nodeService = nodeService,
         .pingService = nullptr,
         .latencyMeasurer = measurer,
         .latencyStore = nullptr,
         .defaults = settings,
         .clock = clock,
-        .networkPath = std::move(path),
-        .language = [] { return AppLanguage(AppLanguage::english); },
+        .language = english,
     });
+    network = std::make_unique<NetworkNoticeViewModel>(std::move(path), clock);
+    vm = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
+        .manager = manager, .nodes = *nodes, .defaults = settings, .clock = clock, .language = english});
+    connectAsTheAppDoes();
     drainMainQueue();
+  }
+
+  // The app's wiring between these three and the manager.
+  void connectAsTheAppDoes() {
+    NodeListViewModel& list = *nodes;
+    NetworkNoticeViewModel& notices = *network;
+    const NetworkMonitor& monitor = *notices.networkMonitor();
+    manager.resolveServerOnAuthorization = [watched = QPointer(&list)]() -> std::optional<Server> {
+      return watched ? watched->autoRouteServer() : std::nullopt;
+    };
+    const auto active = [this] {
+      const VPNStatus own = manager.status();
+      return own == VPNStatus::connecting || own == VPNStatus::connected || own == VPNStatus::disconnecting;
+    };
+    list.setConnectionActive(active());
+    QObject::connect(&manager, &VPNManager::statusChanged, &list,
+                     [&list, active] { list.setConnectionActive(active()); });
+    QObject::connect(vm.get(), &VPNViewModel::noticeRequested, &notices, &NetworkNoticeViewModel::showNetworkToast);
+    list.setOffline(monitor.state() == NetworkState::disconnected);
+    QObject::connect(&monitor, &NetworkMonitor::stateChanged, &list,
+                     [&list, &monitor] { list.setOffline(monitor.state() == NetworkState::disconnected); });
+    QObject::connect(&notices, &NetworkNoticeViewModel::networkLost, &list,
+                     &NodeListViewModel::markAllLatencyUnavailable);
+    QObject::connect(&notices, &NetworkNoticeViewModel::networkRestored, &list,
+                     [&list] { list.prefetchLatency(true); });
+  }
+
+  void dropViewModels() {
+    vm.reset();
+    network.reset();
+    nodes.reset();
   }
 
   // Lists one group of nodes in the view model through a load.
   void load(std::vector<EndpointInfo> endpoints, const char* group = "JP") {
     nodeService->reply.groups = {EndpointGroup{group, std::move(endpoints)}};
-    await(vm->loadNodes(QStringLiteral("tok"), true));
+    await(nodes->loadNodes(QStringLiteral("tok"), true));
   }
   void reachConnecting(const Server& node) { manager.connect(node); }
   void reachConnected(const Server& node) {
@@ -96,5 +134,7 @@ struct HomeFixture : VPNManagerRig {
   std::shared_ptr<FakeNodeService> nodeService = std::make_shared<FakeNodeService>();
   std::shared_ptr<FakeMeasurer> measurer = std::make_shared<FakeMeasurer>();
   FakeNetworkPathMonitor* networkPath = nullptr;
+  std::unique_ptr<NodeListViewModel> nodes;
+  std::unique_ptr<NetworkNoticeViewModel> network;
   std::unique_ptr<VPNViewModel> vm;
 };

@@ -1,5 +1,5 @@
 // The connection view model on a real VPNManager with fake parts and a fake clock: the status
-// mirror, the connect road, expiry arming, notices and the usage-report offer.
+// mirror, the connect road, expiry arming and the usage-report offer.
 #include "Common/HostPort.h"
 #include "Connection/NetworkMonitor.h"
 #include "Home/ExpiryScheduler.h"
@@ -150,21 +150,21 @@ TEST_F(VPNViewModelTest, LeavingTheWatchedStatesOrClearingTheDeadlineCancelsTheW
 TEST_F(VPNViewModelTest, ConnectWithOnlyPlaceholdersAsksForANode) {
   vm->toggleConnection();
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
-  ASSERT_TRUE(vm->networkToast().has_value());
-  EXPECT_EQ(vm->networkToast()->text, qtTrId("vpn.selectNodeFirst"));
-  EXPECT_EQ(vm->networkToast()->type, ToastType::networkWarning);
+  ASSERT_TRUE(network->networkToast().has_value());
+  EXPECT_EQ(network->networkToast()->text, qtTrId("vpn.selectNodeFirst"));
+  EXPECT_EQ(network->networkToast()->type, ToastType::networkWarning);
   EXPECT_EQ(measurer->callCount(), 0);
 }
 
 TEST_F(VPNViewModelTest, ConnectWithEveryNodeRecentlyUnavailableShowsNodeUnavailableWithoutATest) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
-  vm->applyLatencyResults(
+  nodes->applyLatencyResults(
       {{"10.0.0.1:443", LatencyOutcome::unavailable()}, {"10.0.0.2:443", LatencyOutcome::unavailable()}},
       ReferenceDate::fromDateTime(clock.now()));
   const int calls = measurer->callCount();
   clock.advance(200s);
   vm->toggleConnection();
-  EXPECT_EQ(vm->networkToast()->text, qtTrId("vpn.nodeUnavailable"));
+  EXPECT_EQ(network->networkToast()->text, qtTrId("vpn.nodeUnavailable"));
   EXPECT_EQ(measurer->callCount(), calls);
   EXPECT_EQ(manager.status(), VPNStatus::disconnected);
 }
@@ -176,13 +176,13 @@ TEST_F(VPNViewModelTest, FirstConnectWithoutMeasurementsRunsTheSpeedTestThenConn
   measurer->outcomes = {{"10.0.0.1:443", LatencyOutcome::valued(80, 70)},
                         {"10.0.0.2:443", LatencyOutcome::valued(40, 35)}};
   measurer->hold();
-  ASSERT_TRUE(vm->needsSpeedTestForAutoRoute());
+  ASSERT_TRUE(nodes->needsSpeedTestForAutoRoute());
   vm->toggleConnection();
   EXPECT_TRUE(vm->isConnectSpeedTesting());
   EXPECT_TRUE(vm->isAutoRouteSpeedTesting());
   EXPECT_TRUE(vm->isButtonDisabled());
   EXPECT_EQ(vm->buttonText(), qtTrId("vpn.connectingEllipsis"));
-  for (const Server& s : vm->servers()) EXPECT_EQ(s.pingStatus, PingStatus::testing());
+  for (const Server& s : nodes->servers()) EXPECT_EQ(s.pingStatus, PingStatus::testing());
   vm->toggleConnection();  // a second press during the test does nothing
   measurer->open();
   ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::connecting; }));
@@ -197,23 +197,23 @@ TEST_F(VPNViewModelTest, FirstConnectWithoutMeasurementsRunsTheSpeedTestThenConn
 TEST_F(VPNViewModelTest, ConnectWithinTwoMinutesOfAFullTestGoesStraightToTheRoute) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443)});
   measurer->hold();
-  ASSERT_TRUE(vm->runFullSpeedTest(false, false));
+  ASSERT_TRUE(nodes->runFullSpeedTest(false, false));
   const int calls = measurer->callCount();
   clock.advance(100s);
   vm->toggleConnection();  // no result yet, no route: the notice, no second test
-  EXPECT_EQ(vm->networkToast()->text, qtTrId("vpn.nodeUnavailable"));
+  EXPECT_EQ(network->networkToast()->text, qtTrId("vpn.nodeUnavailable"));
   EXPECT_FALSE(vm->isConnectSpeedTesting());
   EXPECT_EQ(measurer->callCount(), calls);
 }
 
 TEST_F(VPNViewModelTest, AHandPickedNodeNamesTheRouteButTheFastestIsTheTarget) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
-  vm->setSmartRecommend(false);
-  vm->applyLatencyResults(
+  nodes->setSmartRecommend(false);
+  nodes->applyLatencyResults(
       {{"10.0.0.1:443", LatencyOutcome::valued(90, 90)}, {"10.0.0.2:443", LatencyOutcome::valued(20, 20)}},
       ReferenceDate::fromDateTime(clock.now()));
-  vm->selectServer(vm->servers()[0]);
-  EXPECT_EQ(vm->routeDisplayName(), vm->servers()[0].name);
+  nodes->selectServer(nodes->servers()[0]);
+  EXPECT_EQ(vm->routeDisplayName(), nodes->servers()[0].name);
   vm->toggleConnection();
   ASSERT_TRUE(manager.connectedServer().has_value());
   EXPECT_EQ(manager.connectedServer()->ip, "10.0.0.2");
@@ -271,10 +271,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VPNViewModelTest, RouteNameFallsBackToTheAutomaticRouteAndThenToTheGenericName) {
-  vm->setSmartRecommend(false);
+  nodes->setSmartRecommend(false);
   EXPECT_EQ(vm->routeDisplayName(), qtTrId("vpn.autoRoute"));
   load({endpoint(1, "RJTT", "10.0.0.1", 443)}, "XX-odd");
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}}, ReferenceDate::fromDateTime(clock.now()));
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}},
+                             ReferenceDate::fromDateTime(clock.now()));
   EXPECT_EQ(vm->routeDisplayName(), qtTrId("route.autoRegion").arg("XX-odd"));
 }
 
@@ -288,85 +289,16 @@ TEST_F(VPNViewModelTest, AuthorizationHooksSetThePermissionStateAndResolveTheRou
   EXPECT_EQ(vm->permissionSheetMode(), VPNViewModel::PermissionSheetMode::authorize);
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
   load({endpoint(1, "RJTT", "10.0.0.1", 443)});
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}}, ReferenceDate::fromDateTime(clock.now()));
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}},
+                             ReferenceDate::fromDateTime(clock.now()));
   EXPECT_EQ(manager.resolveServerOnAuthorization()->ip, "10.0.0.1");
-  EXPECT_FALSE(vm->showNoNetworkDialog());
+  EXPECT_FALSE(network->showNoNetworkDialog());
 
-  // Held weakly: once the view model is gone the hooks do nothing.
-  vm.reset();
+  // Held weakly: once the view models are gone the hooks do nothing.
+  dropViewModels();
   emit manager.authorizationFailed();
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
   emit manager.sessionEnded(ConnectionSessionStats{});
-}
-
-// --- Network notices ---
-
-struct NoticeRow {
-  const char* name;
-  std::vector<NetworkPath> paths;
-  const char* textId;  // nullptr: no notice
-};
-
-class NetworkNotices : public testing::TestWithParam<NoticeRow>, public HomeFixture {};
-
-TEST_P(NetworkNotices, ChangesOfTheNetworkBecomeNotices) {
-  for (const NetworkPath& path : GetParam().paths) {
-    networkPath->deliver(path);
-    drainMainQueue();
-  }
-  if (GetParam().textId) {
-    ASSERT_TRUE(vm->networkToast().has_value());
-    EXPECT_EQ(vm->networkToast()->text, qtTrId(GetParam().textId));
-  } else {
-    EXPECT_FALSE(vm->networkToast().has_value());
-  }
-}
-
-const NetworkPath wifi{true, true, false};
-const NetworkPath cellular{true, false, true};
-const NetworkPath wired{true, false, false};
-const NetworkPath offline{false, false, false};
-
-INSTANTIATE_TEST_SUITE_P(Rows, NetworkNotices,
-                         testing::Values(NoticeRow{"wifiToCellular", {cellular}, "network.usingCellular"},
-                                         NoticeRow{"cellularToWifi", {cellular, wifi}, "network.usingWifi"},
-                                         NoticeRow{
-                                             "cellularToWiredCountsAsWifi", {cellular, wired}, "network.usingWifi"},
-                                         NoticeRow{"wiredToWifiShowsNothing", {wired, wifi}, nullptr},
-                                         NoticeRow{"lost", {offline}, "network.lost"},
-                                         NoticeRow{"restored", {offline, wired}, "network.restored"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(VPNViewModelTest, ANoticeLastsThreeSecondsAndANewOneRestartsTheTime) {
-  vm->showNetworkToast(QStringLiteral("first"));
-  clock.advance(1s);
-  vm->showNetworkToast(QStringLiteral("second"));
-  const QUuid second = vm->networkToast()->id;
-  clock.advance(2500ms);
-  ASSERT_TRUE(vm->networkToast().has_value()) << "3.5 s after the first, 2.5 s after the second";
-  EXPECT_EQ(vm->networkToast()->id, second);
-  clock.advance(500ms);
-  EXPECT_FALSE(vm->networkToast().has_value());
-}
-
-TEST_F(VPNViewModelTest, LosingTheNetworkMarksNodesUnavailableAndItsReturnPrefetchesWithForce) {
-  load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}}, ReferenceDate::fromDateTime(clock.now()));
-  vm->selectServer(vm->servers()[0]);
-  networkPath->deliver(offline);
-  drainMainQueue();
-  for (const Server& s : vm->servers()) {
-    EXPECT_EQ(s.pingStatus, PingStatus::unavailable());
-    EXPECT_FALSE(s.latencyMinMs.has_value());
-  }
-  EXPECT_TRUE(vm->latencyStore().entries().at("10.0.0.1:443").displayMs.has_value()) << "the cache stays";
-  const int calls = measurer->callCount();
-  vm->prefetchLatency(true);
-  EXPECT_EQ(measurer->callCount(), calls) << "offline: nothing is probed";
-  networkPath->deliver(wifi);
-  drainMainQueue();
-  ASSERT_TRUE(waitUntil([&] { return measurer->callCount() == calls + 1; }));
-  EXPECT_EQ(measurer->call(calls).front().key(), "10.0.0.1:443") << "forced: fresh entries are probed again";
 }
 
 // --- Usage report after a session ---

@@ -1,9 +1,9 @@
 #pragma once
 
-// The real connection and membership view models for QML tests, on the same fakes as the unit tests
-// (HomeFixture: a real VPNManager over a fake core, a fake clock, a fake node service and measurer).
-// Tests reach the fakes through the invokables; views get `vpn` and `membership` as they get them
-// from the composition root.
+// The real connection, node list, network notice and membership view models for QML tests, on the
+// same fakes as the unit tests (HomeFixture: a real VPNManager over a fake core, a fake clock, a fake
+// node service and measurer). Tests reach the fakes through the invokables; views get `vpn`,
+// `nodes`, `network` and `membership` as they get them from the composition root.
 #include "API/BenefitResponse.h"
 #include "Account/MembershipViewModel.h"
 #include "Common/HostPort.h"
@@ -20,12 +20,16 @@
 class VpnViewModelRig : public QObject {
   Q_OBJECT
   Q_PROPERTY(VPNViewModel* vpn READ vpn NOTIFY rebuilt)
+  Q_PROPERTY(NodeListViewModel* nodes READ nodes NOTIFY rebuilt)
+  Q_PROPERTY(NetworkNoticeViewModel* network READ network NOTIFY rebuilt)
   Q_PROPERTY(MembershipViewModel* membership READ membership NOTIFY rebuilt)
 
  public:
   ~VpnViewModelRig() override { tearDown(); }
 
   VPNViewModel* vpn() const { return m_fixture ? m_fixture->vm.get() : nullptr; }
+  NodeListViewModel* nodes() const { return m_fixture ? m_fixture->nodes.get() : nullptr; }
+  NetworkNoticeViewModel* network() const { return m_fixture ? m_fixture->network.get() : nullptr; }
   MembershipViewModel* membership() const { return m_membership.get(); }
 
   // Fresh view models whose node list is `groups` (the stored JSON form) as if cached by an
@@ -50,7 +54,7 @@ class VpnViewModelRig : public QObject {
   }
   // A real connection to the selected node: started, verified, connected, then `seconds` of it.
   Q_INVOKABLE void connectSelected(int seconds) {
-    m_fixture->reachConnected(*m_fixture->vm->selectedServer());
+    m_fixture->reachConnected(*m_fixture->nodes->selectedServer());
     m_fixture->clock.advance(std::chrono::seconds(seconds));
   }
   // Two traffic samples one second apart, `up` and `down` bytes apart.
@@ -67,9 +71,9 @@ class VpnViewModelRig : public QObject {
 
   // Picks the listed node of that name the way the picker does.
   Q_INVOKABLE bool selectServerNamed(const QString& name) {
-    for (const Server& server : m_fixture->vm->servers()) {
+    for (const Server& server : m_fixture->nodes->servers()) {
       if (server.name == name) {
-        m_fixture->vm->selectServer(server);
+        m_fixture->nodes->selectServer(server);
         return true;
       }
     }
@@ -77,15 +81,15 @@ class VpnViewModelRig : public QObject {
   }
   // A measurement result for one node, as the measurer reports it.
   Q_INVOKABLE void measured(const QString& name, int ms) {
-    for (const Server& server : m_fixture->vm->servers()) {
+    for (const Server& server : m_fixture->nodes->servers()) {
       if (server.name == name) {
-        m_fixture->vm->applyLatencyResults({{hostPort(server.ip, server.port), LatencyOutcome::valued(ms, ms)}},
-                                           ReferenceDate::fromDateTime(m_fixture->clock.now()));
+        m_fixture->nodes->applyLatencyResults({{hostPort(server.ip, server.port), LatencyOutcome::valued(ms, ms)}},
+                                              ReferenceDate::fromDateTime(m_fixture->clock.now()));
       }
     }
   }
   Q_INVOKABLE void setMeasuredLatency(const QString& name, int ms) {
-    for (const Server& server : m_fixture->vm->servers())
+    for (const Server& server : m_fixture->nodes->servers())
       if (server.name == name)
         m_fixture->measurer->outcomes.insert_or_assign(hostPort(server.ip, server.port),
                                                        LatencyOutcome::valued(ms, ms));
@@ -100,7 +104,7 @@ class VpnViewModelRig : public QObject {
   Q_INVOKABLE int nodeRequests() const { return static_cast<int>(m_fixture->nodeService->tokens.size()); }
   Q_INVOKABLE void failNodeLoads() {
     m_fixture->nodeService->fail = true;
-    await(m_fixture->vm->loadNodes(QStringLiteral("tok"), true));
+    await(m_fixture->nodes->loadNodes(QStringLiteral("tok"), true));
   }
 
   // An active membership ends on a day next year.

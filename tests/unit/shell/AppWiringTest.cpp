@@ -23,8 +23,10 @@
 #include "App/ShellScreens.h"
 #include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
+#include "Nodes/NodeListViewModel.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
 #include "Sharing/InviteViewModel.h"
 #include "SignIn/AuthViewModel.h"
@@ -130,7 +132,7 @@ struct AppRig {
     keychain->writeNow(kService, "session_id", "305419896");
     keychain->writeNow(kService, "sessionKey", QByteArray(64, 'k'));
   }
-  void loadNodes() { await(app->vpnViewModel().loadNodes(QStringLiteral("tok-1"), false)); }
+  void loadNodes() { await(app->nodeListViewModel().loadNodes(QStringLiteral("tok-1"), false)); }
   // A membership the service reports, ending at `expiresAt` (UTC, to the second).
   void member(const QDateTime& expiresAt) {
     BenefitResponse benefit;
@@ -259,7 +261,7 @@ const WiringRow kRows[] = {
        EXPECT_EQ(r.users->meCalls, 1) << "the profile loads";
        EXPECT_EQ(r.users->benefitCalls, 1) << "the membership loads";
        EXPECT_EQ(r.nodes->tokens, QStringList{"tok-2"}) << "the node list loads";
-       EXPECT_TRUE(r.app->vpnViewModel().pendingDeferredSpeedTest()) << "its full speed test waits for the cover";
+       EXPECT_TRUE(r.app->nodeListViewModel().pendingDeferredSpeedTest()) << "its full speed test waits for the cover";
        EXPECT_EQ(r.app->settings().optionalBool(AppSettings::Key::authHasPassword), false);
        EXPECT_GE(r.spies[0]->count(), 1) << "the typed invitation code is bound";
        EXPECT_GE(r.spies[1]->count(), 1) << "the own invite code is fetched";
@@ -272,7 +274,7 @@ const WiringRow kRows[] = {
        ASSERT_TRUE(waitUntil([&] { return !auth.isEnteringHome(); }));
        EXPECT_EQ(r.measurer->callCount(), measuredBefore + 1)
            << "the deferred full speed test runs once the cover goes";
-       EXPECT_FALSE(r.app->vpnViewModel().pendingDeferredSpeedTest());
+       EXPECT_FALSE(r.app->nodeListViewModel().pendingDeferredSpeedTest());
      }},
     {"logged_out_while_connected_takes_the_tunnel_down_before_the_node_choices_go",
      [](AppRig& r) {
@@ -280,10 +282,10 @@ const WiringRow kRows[] = {
        r.loadNodes();
        r.member(r.clock->now().addDays(3));
        r.app->settings().setText(AppSettings::Key::invitePendingCode, QStringLiteral("FRIEND7"));
-       r.app->vpnViewModel().selectServer(r.app->vpnViewModel().servers().front());
+       r.app->nodeListViewModel().selectServer(r.app->nodeListViewModel().servers().front());
        r.connect();
        ASSERT_TRUE(r.app->vpnViewModel().expiryScheduler().isWatching());
-       ASSERT_TRUE(r.app->vpnViewModel().selectedServer().has_value());
+       ASSERT_TRUE(r.app->nodeListViewModel().selectedServer().has_value());
      },
      [](AppRig& r) {
        // What the connection looked like at the moment it was asked down.
@@ -293,9 +295,10 @@ const WiringRow kRows[] = {
        };
        auto seen = std::make_shared<std::optional<Seen>>();
        VPNViewModel& vpn = r.app->vpnViewModel();
-       QObject::connect(&r.app->vpnManager(), &VPNManager::statusChanged, [&r, &vpn, seen] {
+       NodeListViewModel& nodes = r.app->nodeListViewModel();
+       QObject::connect(&r.app->vpnManager(), &VPNManager::statusChanged, [&r, &vpn, &nodes, seen] {
          if (r.app->vpnManager().status() == VPNStatus::disconnecting && !*seen)
-           *seen = Seen{vpn.expiryScheduler().isWatching(), vpn.selectedServer().has_value()};
+           *seen = Seen{vpn.expiryScheduler().isWatching(), nodes.selectedServer().has_value()};
        });
        r.app->profileViewModel().logout();
        ASSERT_TRUE(seen->has_value()) << "the connection was taken down";
@@ -305,7 +308,7 @@ const WiringRow kRows[] = {
      [](AppRig& r) {
        EXPECT_EQ(r.disconnectSources(), QStringList{"logout"});
        r.expectTunnelDown();
-       EXPECT_FALSE(r.app->vpnViewModel().selectedServer().has_value());
+       EXPECT_FALSE(r.app->nodeListViewModel().selectedServer().has_value());
        EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
        EXPECT_EQ(r.app->membershipViewModel().stateKind(), MembershipState::Kind::notReported);
        EXPECT_FALSE(r.app->settings().contains(AppSettings::Key::invitePendingCode)) << "the invite codes are cleared";
@@ -315,12 +318,12 @@ const WiringRow kRows[] = {
      [](AppRig& r) {
        r.storeSession();
        r.loadNodes();
-       r.app->vpnViewModel().selectServer(r.app->vpnViewModel().servers().front());
+       r.app->nodeListViewModel().selectServer(r.app->nodeListViewModel().servers().front());
      },
      [](AppRig& r) { r.app->profileViewModel().logout(); },
      [](AppRig& r) {
        EXPECT_TRUE(r.disconnectSources().isEmpty());
-       EXPECT_FALSE(r.app->vpnViewModel().selectedServer().has_value());
+       EXPECT_FALSE(r.app->nodeListViewModel().selectedServer().has_value());
        EXPECT_FALSE(r.app->settings().contains(AppSettings::Key::nodeSelected));
      }},
     {"session_expired_during_a_ticket_load_signs_out_and_asks_for_a_sign_in",
@@ -409,7 +412,7 @@ const WiringRow kRows[] = {
        r.loadNodes();
        r.networkPath->deliver(NetworkPath{.satisfied = true, .usesWifi = false, .usesCellular = true});
        ASSERT_TRUE(
-           waitUntil([&] { return r.app->vpnViewModel().networkMonitor()->state() == NetworkState::cellular; }));
+           waitUntil([&] { return r.app->networkNotices().networkMonitor()->state() == NetworkState::cellular; }));
        r.beginConnecting();
      },
      [](AppRig& r) { r.clock->advance(61s); },

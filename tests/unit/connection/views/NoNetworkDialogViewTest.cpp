@@ -1,5 +1,5 @@
-// The no-network dialog rendered headless: the backdrop swallows taps, the button lowers the view
-// model's flag, and the picture is written under the build tree for review.
+// The no-network dialog rendered headless on the real network notices: the backdrop swallows taps,
+// the button lowers the view model's flag, and the picture is written under the build tree for review.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QGuiApplication>
@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Connection/NetworkNoticeViewModel.h"
 #include "Design/HanFont.h"
+#include "Platform/fake/FakeClock.h"
+#include "Platform/fake/FakeNetworkPathMonitor.h"
 
 #include "support/WaitUntil.h"
 
@@ -27,7 +30,7 @@ import Tivolan.Connection
 Rectangle {
     width: 480; height: 640
     color: "#0a0701"
-    property QtObject vm: QtObject { property bool showNoNetworkDialog: true }
+    required property NetworkNoticeViewModel vm
     NoNetworkDialog { objectName: "dialog"; viewModel: vm }
 }
 )";
@@ -39,7 +42,9 @@ class NoNetworkDialogTest : public testing::Test {
     QQmlComponent component(view.engine());
     component.setData(kScene, QUrl("qrc:/test/Scene.qml"));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    root = qobject_cast<QQuickItem*>(component.create());
+    notices.setShowNoNetworkDialog(true);
+    root = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(&notices)}}));
     ASSERT_TRUE(root);
     root->setParentItem(view.contentItem());
     view.resize(480, 640);
@@ -48,7 +53,7 @@ class NoNetworkDialogTest : public testing::Test {
   }
   void TearDown() override { delete root; }
 
-  QObject* vm() const { return root->property("vm").value<QObject*>(); }
+  NetworkNoticeViewModel* vm() { return &notices; }
   void clickOn(const char* objectName, QPointF offset = {}) {
     auto* item = root->findChild<QQuickItem*>(objectName);
     ASSERT_TRUE(item) << objectName;
@@ -56,6 +61,8 @@ class NoNetworkDialogTest : public testing::Test {
     QTest::mouseClick(&view, Qt::LeftButton, {}, point.toPoint());
   }
 
+  FakeClock clock;
+  NetworkNoticeViewModel notices{std::make_unique<FakeNetworkPathMonitor>(), clock};
   QQuickView view;
   QQuickItem* root = nullptr;
 };

@@ -1,9 +1,7 @@
-// VPNViewModel: latency measurement, speed tests and the automatic route.
-#include "Home/VPNViewModel.h"
+// NodeListViewModel: latency measurement, speed tests and the automatic route.
+#include "Nodes/NodeListViewModel.h"
 
 #include "Common/HostPort.h"
-#include "Connection/NetworkMonitor.h"
-#include "Connection/VPNManager.h"
 #include "Nodes/NodeLatencyMeasuring.h"
 #include "Nodes/NodeLatencyStore.h"
 #include "Platform/Clock.h"
@@ -11,7 +9,7 @@
 #include <QPointer>
 #include <QSet>
 
-std::optional<Server> VPNViewModel::autoRouteServer() const {
+std::optional<Server> NodeListViewModel::autoRouteServer() const {
   std::optional<Server> best;
   std::int64_t bestValue = 0;
   for (const Server& server : m_servers) {
@@ -25,10 +23,9 @@ std::optional<Server> VPNViewModel::autoRouteServer() const {
   return best;
 }
 
-void VPNViewModel::prefetchLatency(bool force) {
-  const VPNStatus own = m_manager.status();
-  if (own == VPNStatus::connecting || own == VPNStatus::connected || own == VPNStatus::disconnecting) return;
-  if (m_networkMonitor->state() == NetworkState::disconnected) {
+void NodeListViewModel::prefetchLatency(bool force) {
+  if (m_connectionActive) return;
+  if (m_offline) {
     markAllLatencyUnavailable();
     return;
   }
@@ -37,7 +34,7 @@ void VPNViewModel::prefetchLatency(bool force) {
   runMeasurement(std::move(targets), false);
 }
 
-std::vector<LatencyTarget> VPNViewModel::latencyPrefetchTargets(bool force) const {
+std::vector<LatencyTarget> NodeListViewModel::latencyPrefetchTargets(bool force) const {
   QStringList keys;
   if (m_selectedServer && hasAddress(*m_selectedServer)) keys << hostPort(m_selectedServer->ip, m_selectedServer->port);
   keys << m_latencyStore->recent();
@@ -57,7 +54,7 @@ std::vector<LatencyTarget> VPNViewModel::latencyPrefetchTargets(bool force) cons
   return targets;
 }
 
-void VPNViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting) {
+void NodeListViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting) {
   if (targets.empty()) return;
   if (markTesting) {
     QSet<QString> keys;
@@ -71,11 +68,11 @@ void VPNViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting)
   runMeasurement(std::move(targets), false);
 }
 
-// Each result is applied as it arrives and then the whole table once more with the same stamp,
-// so the list fills in while probes still run. Measurements are not tied to an attempt:
-// overlapping ones each apply their own results, the last one winning.
-QCoro::Task<> VPNViewModel::runMeasurement(std::vector<LatencyTarget> targets, bool connectTest) {
-  QPointer<VPNViewModel> self(this);
+// Each result is applied as it arrives and then the whole table once more, so the list fills in
+// while probes still run. Measurements are not tied to an attempt: overlapping ones each apply
+// their own results, the last one winning.
+QCoro::Task<> NodeListViewModel::runMeasurement(std::vector<LatencyTarget> targets, bool stampWithEnd) {
+  QPointer<NodeListViewModel> self(this);
   const ReferenceDate measuredAt = now();
   // Held here: the measurer must outlive the call even if the view model goes.
   const std::shared_ptr<NodeLatencyMeasuring> measurer = m_latencyMeasurer;
@@ -87,17 +84,11 @@ QCoro::Task<> VPNViewModel::runMeasurement(std::vector<LatencyTarget> targets, b
   QCoro::Task<std::map<QString, LatencyOutcome>> probes = measurer->measure(std::move(targets), onResult);
   std::map<QString, LatencyOutcome> results = co_await std::move(probes);
   if (!self) co_return;
-  if (!connectTest) {
-    applyLatencyResults(results, measuredAt);
-    co_return;
-  }
-  // The connect-time test stamps its batch with its end and then connects.
-  applyLatencyResults(results, now());
-  setSpeedTesting(false, false);
-  continueConnection(autoRouteServer());
+  applyLatencyResults(results, stampWithEnd ? now() : measuredAt);
 }
 
-void VPNViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& results, ReferenceDate measuredAt) {
+void NodeListViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& results,
+                                            ReferenceDate measuredAt) {
   if (results.empty()) return;
   for (const auto& [key, outcome] : results) m_latencyStore->record(outcome, key, measuredAt);
   for (ServerGroup& group : m_serverGroups) {
@@ -119,9 +110,8 @@ void VPNViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& 
   applySmartRecommendSelection();
 }
 
-bool VPNViewModel::runFullSpeedTest(bool force, bool markTesting) {
-  if (!force && m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec)
-    return false;
+bool NodeListViewModel::runFullSpeedTest(bool force, bool markTesting) {
+  if (!force && fullSpeedTestStartedRecently()) return false;
   std::vector<LatencyTarget> targets;
   QSet<QString> keys;
   for (const Server& server : m_servers) {
@@ -137,7 +127,7 @@ bool VPNViewModel::runFullSpeedTest(bool force, bool markTesting) {
   return true;
 }
 
-bool VPNViewModel::needsSpeedTestForAutoRoute() const {
+bool NodeListViewModel::needsSpeedTestForAutoRoute() const {
   std::vector<const Server*> candidates;
   for (const Server& server : m_servers)
     if (hasAddress(server)) candidates.push_back(&server);
@@ -157,14 +147,12 @@ bool VPNViewModel::needsSpeedTestForAutoRoute() const {
   });
 }
 
-void VPNViewModel::speedTestThenConnect() {
-  if (m_isConnectSpeedTesting) return;
-  if (m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec) {
-    continueConnection(autoRouteServer());
-    return;
-  }
+bool NodeListViewModel::fullSpeedTestStartedRecently() const {
+  return m_lastFullSpeedTestAt && m_lastFullSpeedTestAt->secsTo(m_clock.now()) < fullTestSpacingSec;
+}
+
+QCoro::Task<> NodeListViewModel::measureEveryNodeBeforeConnecting() {
   m_lastFullSpeedTestAt = m_clock.now();
-  setSpeedTesting(true, true);
   std::vector<LatencyTarget> targets;
   for (const Server& server : m_servers)
     if (hasAddress(server)) targets.push_back({server.ip, server.port});  // the measurer skips repeats
@@ -172,10 +160,10 @@ void VPNViewModel::speedTestThenConnect() {
     for (Server& server : group.servers)
       if (hasAddress(server)) server.pingStatus = PingStatus::testing();
   setServerGroups(std::move(m_serverGroups));
-  runMeasurement(std::move(targets), true);
+  co_await runMeasurement(std::move(targets), true);
 }
 
-void VPNViewModel::markAllLatencyUnavailable() {
+void NodeListViewModel::markAllLatencyUnavailable() {
   for (ServerGroup& group : m_serverGroups) {
     for (Server& server : group.servers) {
       if (!hasAddress(server)) continue;
@@ -184,11 +172,4 @@ void VPNViewModel::markAllLatencyUnavailable() {
     }
   }
   setServerGroups(std::move(m_serverGroups));
-}
-
-void VPNViewModel::setSpeedTesting(bool connect, bool autoRoute) {
-  m_isConnectSpeedTesting = connect;
-  m_isAutoRouteSpeedTesting = autoRoute;
-  emit speedTestingChanged();
-  emit derivedTextsChanged();
 }

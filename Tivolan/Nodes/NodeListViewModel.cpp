@@ -1,12 +1,15 @@
-// VPNViewModel: the node list: fetch, cache, selection, smart recommendation and refresh.
-#include "Home/VPNViewModel.h"
+// NodeListViewModel: the node list: fetch, cache, selection, smart recommendation and refresh.
+#include "Nodes/NodeListViewModel.h"
 
 #include "API/AppSettings.h"
 #include "API/NodeServiceProtocol.h"
 #include "Common/HostPort.h"
 #include "Nodes/AirportCatalog.h"
 #include "Nodes/EndpointRegionCatalog.h"
+#include "Nodes/NodeLatencyMeasurer.h"
+#include "Nodes/NodeLatencyProbe.h"
 #include "Nodes/NodeLatencyStore.h"
+#include "Nodes/TCPPingService.h"
 #include "Platform/Clock.h"
 
 #include <QLoggingCategory>
@@ -19,16 +22,50 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcNodes, "tivolan.home.nodes")
+Q_LOGGING_CATEGORY(lcNodes, "tivolan.nodes.list")
+
+std::shared_ptr<NodeLatencyMeasuring> defaultMeasurer(std::shared_ptr<NodePingService> pingService) {
+  if (!pingService) pingService = std::make_shared<TCPPingService>();
+  return std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(std::move(pingService), 0.4, 5.0), 8);
+}
 
 }  // namespace
 
-QCoro::Task<> VPNViewModel::loadNodes(QString token, bool deferSpeedTest) {
+NodeListViewModel::NodeListViewModel(Dependencies d, QObject* parent)
+    : QObject(parent),
+      m_nodeService(std::move(d.nodeService)),
+      m_latencyMeasurer(d.latencyMeasurer ? std::move(d.latencyMeasurer) : defaultMeasurer(std::move(d.pingService))),
+      m_defaults(d.defaults),
+      m_clock(d.clock),
+      m_language(std::move(d.language)),
+      m_groupsModel(new ServerGroupListModel(this)),
+      m_serversModel(new ServerListModel(this)) {
+  if (!m_language) m_language = [this] { return AppLanguage::current(m_defaults); };
+  m_latencyStore = d.latencyStore ? std::move(d.latencyStore) : std::make_shared<NodeLatencyStore>(m_defaults);
+
+  m_smartRecommendEnabled = m_defaults.optionalBool(AppSettings::Key::nodeSmartRecommend).value_or(true);
+  auto cached = loadCachedNodeGroups(m_defaults);
+  setServerGroups(cached ? applyingStoredLatency(std::move(*cached), *m_latencyStore) : ServerGroup::mockGroups());
+  m_selectedServer =
+      m_smartRecommendEnabled ? recommendedServer(m_serverGroups) : restoreSelectedServer(m_defaults, m_servers);
+}
+
+NodeListViewModel::~NodeListViewModel() = default;
+
+ReferenceDate NodeListViewModel::now() const { return ReferenceDate::fromDateTime(m_clock.now()); }
+
+void NodeListViewModel::retranslate() {
+  if (!m_nodeLoadError) return;
+  m_nodeLoadError = qtTrId("vpn.nodeLoadError");
+  emit nodeLoadChanged();
+}
+
+QCoro::Task<> NodeListViewModel::loadNodes(QString token, bool deferSpeedTest) {
   m_lastNodeToken = token;
   if (!m_nodeService) co_return;
   // Deliberately unguarded: a load that is still running at logout applies its reply in full,
   // and two overlapping loads each apply theirs, the later one last.
-  QPointer<VPNViewModel> self(this);
+  QPointer<NodeListViewModel> self(this);
   const std::shared_ptr<NodeServiceProtocol> service = m_nodeService;
   std::optional<EndpointsResponse> reply;
   try {
@@ -72,26 +109,26 @@ QCoro::Task<> VPNViewModel::loadNodes(QString token, bool deferSpeedTest) {
   startNodeRefreshTimer();
 }
 
-QCoro::Task<> VPNViewModel::refreshNodesTask() {
+QCoro::Task<> NodeListViewModel::refreshNodesTask() {
   if (!m_lastNodeToken) co_return;
   if (m_lastNodesFetchAt && m_lastNodesFetchAt->secsTo(m_clock.now()) < fullTestSpacingSec) co_return;
   co_await loadNodes(*m_lastNodeToken, false);
 }
 
-void VPNViewModel::refreshNodes() { refreshNodesTask(); }
+void NodeListViewModel::refreshNodes() { refreshNodesTask(); }
 
-void VPNViewModel::startNodeRefreshTimer() {
+void NodeListViewModel::startNodeRefreshTimer() {
   m_nodeRefreshTimer.reset();
   const int period = std::max(m_nodeRefreshIntervalSec, 30);
-  QPointer<VPNViewModel> self(this);
+  QPointer<NodeListViewModel> self(this);
   m_nodeRefreshTimer = m_clock.schedule(std::chrono::seconds(period), true, [self] {
     if (self) self->refreshNodesTask();
   });
 }
 
-std::vector<ServerGroup> VPNViewModel::makeServerGroups(const EndpointsResponse& reply, AppLanguage language,
-                                                        const AirportCatalog& catalog,
-                                                        const std::vector<ServerGroup>& preservingExpansionFrom) {
+std::vector<ServerGroup> NodeListViewModel::makeServerGroups(const EndpointsResponse& reply, AppLanguage language,
+                                                             const AirportCatalog& catalog,
+                                                             const std::vector<ServerGroup>& preservingExpansionFrom) {
   QHash<QString, bool> expansion;
   for (const ServerGroup& group : preservingExpansionFrom)
     expansion.insert(group.groupId.value_or(group.name), group.isExpanded);
@@ -133,8 +170,8 @@ std::vector<ServerGroup> VPNViewModel::makeServerGroups(const EndpointsResponse&
   return groups;
 }
 
-std::vector<ServerGroup> VPNViewModel::applyingStoredLatency(std::vector<ServerGroup> groups,
-                                                             const NodeLatencyStore& store) {
+std::vector<ServerGroup> NodeListViewModel::applyingStoredLatency(std::vector<ServerGroup> groups,
+                                                                  const NodeLatencyStore& store) {
   const auto& entries = store.entries();
   for (ServerGroup& group : groups) {
     for (Server& server : group.servers) {
@@ -150,7 +187,7 @@ std::vector<ServerGroup> VPNViewModel::applyingStoredLatency(std::vector<ServerG
   return groups;
 }
 
-std::optional<Server> VPNViewModel::recommendedServer(const std::vector<ServerGroup>& groups) {
+std::optional<Server> NodeListViewModel::recommendedServer(const std::vector<ServerGroup>& groups) {
   constexpr std::int64_t noDisplayId = std::numeric_limits<std::int64_t>::max();
   std::optional<Server> best;
   std::int64_t bestScore = 0;
@@ -171,12 +208,12 @@ std::optional<Server> VPNViewModel::recommendedServer(const std::vector<ServerGr
   return best;
 }
 
-QString VPNViewModel::selectionKey(const Server& server) {
+QString NodeListViewModel::selectionKey(const Server& server) {
   return server.ip + QLatin1Char(':') + QString::number(server.port);
 }
 
-std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& defaults,
-                                                          const std::vector<Server>& servers) {
+std::optional<Server> NodeListViewModel::restoreSelectedServer(const AppSettings& defaults,
+                                                               const std::vector<Server>& servers) {
   const std::optional<QString> stored = defaults.text(AppSettings::Key::nodeSelected);
   if (!stored) return std::nullopt;
   const auto it = std::find_if(servers.begin(), servers.end(),
@@ -185,7 +222,7 @@ std::optional<Server> VPNViewModel::restoreSelectedServer(const AppSettings& def
   return *it;
 }
 
-std::optional<std::vector<ServerGroup>> VPNViewModel::loadCachedNodeGroups(const AppSettings& defaults) {
+std::optional<std::vector<ServerGroup>> NodeListViewModel::loadCachedNodeGroups(const AppSettings& defaults) {
   const std::optional<QByteArray> bytes = defaults.data(AppSettings::Key::nodeListCache);
   if (!bytes) return std::nullopt;
   // A list cut to NodeService::maxNodes takes well under a megabyte; anything far larger was
@@ -202,7 +239,7 @@ std::optional<std::vector<ServerGroup>> VPNViewModel::loadCachedNodeGroups(const
   }
 }
 
-void VPNViewModel::saveNodeGroupsCache() {
+void NodeListViewModel::saveNodeGroupsCache() {
   try {
     m_defaults.setData(AppSettings::Key::nodeListCache, ServerGroup::encodeList(m_serverGroups));
   } catch (const std::exception& error) {
@@ -210,14 +247,14 @@ void VPNViewModel::saveNodeGroupsCache() {
   }
 }
 
-void VPNViewModel::selectServer(const Server& server) {
+void NodeListViewModel::selectServer(const Server& server) {
   setSelectedServer(server);
   m_defaults.setText(AppSettings::Key::nodeSelected, selectionKey(server));
   if (hasAddress(server)) m_latencyStore->noteSelected(hostPort(server.ip, server.port));
   prefetchLatency(false);
 }
 
-void VPNViewModel::selectServer(const QVariant& server) {
+void NodeListViewModel::selectServer(const QVariant& server) {
   const QUuid id = server.canConvert<Server>() ? server.value<Server>().id
                                                : QUuid(server.toMap().value(QStringLiteral("id")).toString());
   // The list's own copy, with its current latency.
@@ -229,7 +266,7 @@ void VPNViewModel::selectServer(const QVariant& server) {
   selectServer(Server(*it));
 }
 
-void VPNViewModel::setSmartRecommend(bool enabled) {
+void NodeListViewModel::setSmartRecommend(bool enabled) {
   if (enabled != m_smartRecommendEnabled) {
     m_smartRecommendEnabled = enabled;
     emit smartRecommendEnabledChanged();
@@ -238,12 +275,12 @@ void VPNViewModel::setSmartRecommend(bool enabled) {
   if (enabled) applySmartRecommendSelection();
 }
 
-void VPNViewModel::applySmartRecommendSelection() {
+void NodeListViewModel::applySmartRecommendSelection() {
   if (!m_smartRecommendEnabled) return;
   if (auto recommended = recommendedServer(m_serverGroups)) setSelectedServer(std::move(recommended));
 }
 
-void VPNViewModel::toggleGroupExpansion(const QUuid& groupId) {
+void NodeListViewModel::toggleGroupExpansion(const QUuid& groupId) {
   const auto it = std::find_if(m_serverGroups.begin(), m_serverGroups.end(),
                                [&](const ServerGroup& group) { return group.id == groupId; });
   if (it == m_serverGroups.end()) return;
@@ -252,7 +289,7 @@ void VPNViewModel::toggleGroupExpansion(const QUuid& groupId) {
   emit serverGroupsChanged();
 }
 
-void VPNViewModel::clearOnLogout() {
+void NodeListViewModel::clearOnLogout() {
   setSelectedServer(std::nullopt);
   if (!m_smartRecommendEnabled) {
     m_smartRecommendEnabled = true;
@@ -268,7 +305,7 @@ void VPNViewModel::clearOnLogout() {
   m_nodeRefreshTimer.reset();
 }
 
-void VPNViewModel::setServerGroups(std::vector<ServerGroup> groups) {
+void NodeListViewModel::setServerGroups(std::vector<ServerGroup> groups) {
   m_serverGroups = std::move(groups);
   m_servers.clear();
   for (const ServerGroup& group : m_serverGroups)
@@ -276,21 +313,19 @@ void VPNViewModel::setServerGroups(std::vector<ServerGroup> groups) {
   m_groupsModel->setGroups(m_serverGroups);
   m_serversModel->setServers(m_servers);
   emit serverGroupsChanged();
-  emit derivedTextsChanged();
 }
 
-void VPNViewModel::setSelectedServer(std::optional<Server> server) {
+void NodeListViewModel::setSelectedServer(std::optional<Server> server) {
   // Servers compare by id alone: a re-measured copy of the same node still counts as a change
   // for the views, which show its latency.
   m_selectedServer = std::move(server);
   emit selectedServerChanged();
-  emit derivedTextsChanged();
 }
 
-QVariant VPNViewModel::selectedServerForView() const {
+QVariant NodeListViewModel::selectedServerForView() const {
   return m_selectedServer ? QVariant::fromValue(*m_selectedServer) : QVariant();
 }
 
-QVariant VPNViewModel::nodeLoadErrorForView() const {
+QVariant NodeListViewModel::nodeLoadErrorForView() const {
   return m_nodeLoadError ? QVariant(*m_nodeLoadError) : QVariant();
 }

@@ -4,19 +4,20 @@ import Tivolan.Connection
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Tivolan.Design
-import Tivolan.Home
 
-// The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the
-// connection view model `vpn` (serverGroups as a ServerGroupListModel in display order, whose
-// entries the list shows, servers as a ServerListModel, selectedServer, nodeLoadFailed,
-// nodeLoadError, smartRecommendEnabled, wobbleEnabled, status as a VPNStatus) and calls its
+// The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the node
+// list view model `nodes` (serverGroups as a ServerGroupListModel in display order, whose entries
+// the list shows, servers as a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError,
+// smartRecommendEnabled, wobbleEnabled) and the connection's status, and calls the view model's
 // selectServer(server) with the Server value, refreshNodes(), prefetchLatency(force),
 // toggleGroupExpansion(groupUuid) and setSmartRecommend(on). A pick while connected keeps the
 // running connection and says so through switchedWhileConnected, for the root view's toast.
 Item {
     id: sheet
 
-    required property VPNViewModel vpn
+    required property NodeListViewModel nodes
+    // The connection's status (a VPNStatus): a pick connects only while no connection is active.
+    required property int connectionStatus
     // "zh-Hans", "zh-Hant" or "en": the app language, for region names.
     property string localeIdentifier: "zh-Hans"
     // Height of the main screen's visible frame; 0 when there is no screen.
@@ -36,11 +37,11 @@ Item {
     property real measuredContentHeight: 0
     readonly property color primaryBackground: "#141416"  // catalogue "PrimaryBackground"
 
-    readonly property int groupCount: vpn.serverGroups ? vpn.serverGroups.count : 0
-    readonly property string selectedUuid: vpn.selectedServer ? vpn.selectedServer.id : ""
+    readonly property int groupCount: nodes.serverGroups ? nodes.serverGroups.count : 0
+    readonly property string selectedUuid: nodes.selectedServer ? nodes.selectedServer.id : ""
     // The groups' heads and rows; the servers themselves when there are no groups; nothing while
     // the error view shows.
-    readonly property var listModel: vpn.nodeLoadFailed ? null : groupCount > 0 ? vpn.serverGroups.entries : vpn.servers
+    readonly property var listModel: nodes.nodeLoadFailed ? null : groupCount > 0 ? nodes.serverGroups.entries : nodes.servers
     readonly property real panelMaxHeight: NodeRules.panelMaxHeight(height, visibleScreenHeight)
     readonly property real scrollHeight: NodeRules.scrollViewHeight(panelMaxHeight, measuredContentHeight)
 
@@ -59,8 +60,8 @@ Item {
     onListModelChanged: showList()
 
     function select(server) {
-        const status = vpn.status
-        vpn.selectServer(server)
+        const status = sheet.connectionStatus
+        nodes.selectServer(server)
         sheet.dismissRequested()
         switch (status) {
         case VPNStatus.Disconnected:
@@ -84,8 +85,8 @@ Item {
 
     Component.onCompleted: {
         showList()
-        vpn.refreshNodes()
-        vpn.prefetchLatency(false)
+        nodes.refreshNodes()
+        nodes.prefetchLatency(false)
     }
 
     Timer {
@@ -287,16 +288,16 @@ Item {
                         anchors.right: parent.right
                         anchors.rightMargin: 20
                         anchors.verticalCenter: parent.verticalCenter
-                        isOn: sheet.vpn.smartRecommendEnabled
+                        isOn: sheet.nodes.smartRecommendEnabled
                         knobTravel: 11
-                        onToggle: sheet.vpn.setSmartRecommend(!sheet.vpn.smartRecommendEnabled)
+                        onToggle: sheet.nodes.setSmartRecommend(!sheet.nodes.smartRecommendEnabled)
                     }
                 }
 
                 Column {
                     id: errorView
                     objectName: "node.errorView"
-                    visible: sheet.vpn.nodeLoadFailed
+                    visible: sheet.nodes.nodeLoadFailed
                     width: parent.width
                     topPadding: 40
 
@@ -321,7 +322,7 @@ Item {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: sheet.vpn.nodeLoadError ? sheet.vpn.nodeLoadError : qsTrId("node.retryHint")
+                            text: sheet.nodes.nodeLoadError ? sheet.nodes.nodeLoadError : qsTrId("node.retryHint")
                             font.pixelSize: 13
                             color: AppColors.labelSecondary
                         }
@@ -345,7 +346,7 @@ Item {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: sheet.vpn.refreshNodes()
+                            onClicked: sheet.nodes.refreshNodes()
                         }
                     }
                 }
@@ -367,9 +368,9 @@ Item {
                 showsRecommendBadge: isRecommended
                 selectedUuid: sheet.selectedUuid
                 localeIdentifier: sheet.localeIdentifier
-                wobbleEnabled: sheet.vpn.wobbleEnabled
+                wobbleEnabled: sheet.nodes.wobbleEnabled
                 wobbleTick: sheet.wobbleTick
-                onToggle: sheet.vpn.toggleGroupExpansion(groupUuid)
+                onToggle: sheet.nodes.toggleGroupExpansion(groupUuid)
                 onSelect: server => sheet.select(server)
             }
         }
@@ -392,7 +393,7 @@ Item {
                     server: flatItem.server
                     route: flatItem.route
                     isSelected: sheet.isSelected(flatItem.uuid)
-                    wobbleEnabled: sheet.vpn.wobbleEnabled
+                    wobbleEnabled: sheet.nodes.wobbleEnabled
                     wobbleTick: sheet.wobbleTick
                     onSelect: sheet.select(flatItem.server)
                 }

@@ -1,4 +1,4 @@
-// The connection view model's node list and latency rules: building groups from the service's
+// The node list's view model and its latency rules: building groups from the service's
 // reply, the stored list and selection, smart recommendation, the automatic route, refresh timing
 // and which nodes a prefetch measures.
 #include "Common/HostPort.h"
@@ -42,7 +42,7 @@ TEST_P(MakeServerGroups, NamesFlagsAndLatencies) {
   const GroupRow& row = GetParam();
   EndpointsResponse reply;
   reply.groups = {EndpointGroup{row.groupId, {row.endpoint}}};
-  const auto groups = VPNViewModel::makeServerGroups(reply, AppLanguage::english, catalog(), {});
+  const auto groups = NodeListViewModel::makeServerGroups(reply, AppLanguage::english, catalog(), {});
   ASSERT_EQ(groups.size(), 1u);
   const ServerGroup& group = groups.front();
   EXPECT_EQ(group.name, row.groupName);
@@ -91,17 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MakeServerGroupsExpansion, SurvivesAReloadByGroupIdAndNewGroupsStartCollapsed) {
   EndpointsResponse reply;
   reply.groups = {EndpointGroup{"JP", {endpoint(1, "", "10.0.0.1", 443)}}, EndpointGroup{"KR", {}}};
-  auto first = VPNViewModel::makeServerGroups(reply, AppLanguage::simplifiedChinese, catalog(), {});
+  auto first = NodeListViewModel::makeServerGroups(reply, AppLanguage::simplifiedChinese, catalog(), {});
   EXPECT_EQ(first[0].name, "日本");
   first[0].isExpanded = true;
   reply.groups.push_back(EndpointGroup{"US", {}});
-  const auto second = VPNViewModel::makeServerGroups(reply, AppLanguage::simplifiedChinese, catalog(), first);
+  const auto second = NodeListViewModel::makeServerGroups(reply, AppLanguage::simplifiedChinese, catalog(), first);
   ASSERT_EQ(second.size(), 3u);
   EXPECT_TRUE(second[0].isExpanded);
   EXPECT_FALSE(second[1].isExpanded);
   EXPECT_FALSE(second[2].isExpanded);
   EXPECT_NE(second[0].id, first[0].id) << "every build makes fresh ids";
-  EXPECT_TRUE(VPNViewModel::makeServerGroups(EndpointsResponse{}, AppLanguage::english, catalog(), first).empty());
+  EXPECT_TRUE(NodeListViewModel::makeServerGroups(EndpointsResponse{}, AppLanguage::english, catalog(), first).empty());
 }
 
 ServerGroup groupOf(std::vector<Server> servers) {
@@ -130,7 +130,7 @@ struct RecommendRow {
 class Recommendation : public testing::TestWithParam<RecommendRow> {};
 
 TEST_P(Recommendation, LowestLocalLegThenLowerDisplayIdThenFirst) {
-  const auto picked = VPNViewModel::recommendedServer({groupOf(GetParam().nodes)});
+  const auto picked = NodeListViewModel::recommendedServer({groupOf(GetParam().nodes)});
   if (!GetParam().expected) {
     EXPECT_FALSE(picked.has_value());
   } else {
@@ -172,92 +172,94 @@ class NodeListTest : public testing::Test, public HomeFixture {};
 TEST_F(NodeListTest, AutoRouteUsesTheLowestSampleFirstAndKeepsTheEarlierOnATie) {
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443), endpoint(3, "", "10.0.0.3", 443)});
   const ReferenceDate at = ReferenceDate::fromDateTime(clock.now());
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(60, 50)},
-                           {"10.0.0.2:443", LatencyOutcome::valued(70, 30)},
-                           {"10.0.0.3:443", LatencyOutcome::unavailable()}},
-                          at);
-  EXPECT_EQ(vm->autoRouteServer()->ip, "10.0.0.2") << "its shown result is higher but its lowest sample is lower";
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(40, 30)}}, at);
-  EXPECT_EQ(vm->autoRouteServer()->ip, "10.0.0.1") << "equal values: the earlier in the list";
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(60, 50)},
+                              {"10.0.0.2:443", LatencyOutcome::valued(70, 30)},
+                              {"10.0.0.3:443", LatencyOutcome::unavailable()}},
+                             at);
+  EXPECT_EQ(nodes->autoRouteServer()->ip, "10.0.0.2") << "its shown result is higher but its lowest sample is lower";
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(40, 30)}}, at);
+  EXPECT_EQ(nodes->autoRouteServer()->ip, "10.0.0.1") << "equal values: the earlier in the list";
 }
 
 TEST_F(NodeListTest, SelectionIsStoredAsIpColonPortWithIPv6Unbracketed) {
-  vm->setSmartRecommend(false);
+  nodes->setSmartRecommend(false);
   load({endpoint(1, "", "2001:db8::7", 8443), endpoint(2, "", "10.0.0.2", 443)});
-  vm->selectServer(vm->servers()[0]);
+  nodes->selectServer(nodes->servers()[0]);
   EXPECT_EQ(settings.text(AppSettings::Key::nodeSelected), std::optional<QString>("2001:db8::7:8443"));
-  EXPECT_EQ(vm->latencyStore().recent().value(0), "[2001:db8::7]:8443") << "the latency key keeps its brackets";
+  EXPECT_EQ(nodes->latencyStore().recent().value(0), "[2001:db8::7]:8443") << "the latency key keeps its brackets";
   makeViewModel();
-  ASSERT_TRUE(vm->selectedServer().has_value()) << "restored from the stored list at start";
-  EXPECT_EQ(vm->selectedServer()->ip, "2001:db8::7");
+  ASSERT_TRUE(nodes->selectedServer().has_value()) << "restored from the stored list at start";
+  EXPECT_EQ(nodes->selectedServer()->ip, "2001:db8::7");
 
   // A reload without the stored node leaves nothing selected (smart recommendation off).
   load({endpoint(2, "", "10.0.0.2", 443)});
-  EXPECT_FALSE(vm->selectedServer().has_value());
+  EXPECT_FALSE(nodes->selectedServer().has_value());
 }
 
 TEST_F(NodeListTest, SmartRecommendReadsBackAsABooleanAndStartsOnWhenAbsent) {
-  EXPECT_TRUE(vm->smartRecommendEnabled());
-  vm->setSmartRecommend(false);
+  EXPECT_TRUE(nodes->smartRecommendEnabled());
+  nodes->setSmartRecommend(false);
   EXPECT_EQ(settings.optionalBool(AppSettings::Key::nodeSmartRecommend), std::optional<bool>(false));
   makeViewModel();
-  EXPECT_FALSE(vm->smartRecommendEnabled());
+  EXPECT_FALSE(nodes->smartRecommendEnabled());
 }
 
 TEST_F(NodeListTest, AHandPickedNodeGivesWayToTheRecommendationAtTheNextResult) {
   load({endpoint(1, "", "10.0.0.1", 443, 10), endpoint(2, "", "10.0.0.2", 443, 10)});
-  vm->selectServer(vm->servers()[0]);
-  EXPECT_EQ(vm->selectedServer()->ip, "10.0.0.1");
-  EXPECT_TRUE(vm->smartRecommendEnabled()) << "picking does not switch it off";
-  vm->applyLatencyResults({{"10.0.0.2:443", LatencyOutcome::valued(20, 18)}}, ReferenceDate::fromDateTime(clock.now()));
-  EXPECT_EQ(vm->selectedServer()->ip, "10.0.0.2");
+  nodes->selectServer(nodes->servers()[0]);
+  EXPECT_EQ(nodes->selectedServer()->ip, "10.0.0.1");
+  EXPECT_TRUE(nodes->smartRecommendEnabled()) << "picking does not switch it off";
+  nodes->applyLatencyResults({{"10.0.0.2:443", LatencyOutcome::valued(20, 18)}},
+                             ReferenceDate::fromDateTime(clock.now()));
+  EXPECT_EQ(nodes->selectedServer()->ip, "10.0.0.2");
   EXPECT_EQ(settings.text(AppSettings::Key::nodeSelected), std::optional<QString>("10.0.0.1:443"))
       << "the recommendation is not stored";
-  vm->applyLatencyResults({}, ReferenceDate::fromDateTime(clock.now()));
-  EXPECT_EQ(vm->selectedServer()->ip, "10.0.0.2") << "an empty table changes nothing";
+  nodes->applyLatencyResults({}, ReferenceDate::fromDateTime(clock.now()));
+  EXPECT_EQ(nodes->selectedServer()->ip, "10.0.0.2") << "an empty table changes nothing";
 }
 
 TEST_F(NodeListTest, SuccessfulLoadsAreCachedAndTheCacheShowsAtTheNextStartWithItsLatency) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443)});
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}}, ReferenceDate::fromDateTime(clock.now()));
-  vm->saveNodeGroupsCache();
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}},
+                             ReferenceDate::fromDateTime(clock.now()));
+  nodes->saveNodeGroupsCache();
   makeViewModel();
-  ASSERT_EQ(vm->servers().size(), 1u);
-  EXPECT_EQ(vm->servers()[0].pingStatus, PingStatus::result(33));
-  EXPECT_EQ(vm->servers()[0].latencyMinMs, std::optional<std::int64_t>(30));
+  ASSERT_EQ(nodes->servers().size(), 1u);
+  EXPECT_EQ(nodes->servers()[0].pingStatus, PingStatus::result(33));
+  EXPECT_EQ(nodes->servers()[0].latencyMinMs, std::optional<std::int64_t>(30));
 
   settings.setData(AppSettings::Key::nodeListCache, "not json");
   makeViewModel();
-  EXPECT_EQ(vm->servers().size(), Server::mockServers().size()) << "an unreadable cache is ignored";
+  EXPECT_EQ(nodes->servers().size(), Server::mockServers().size()) << "an unreadable cache is ignored";
 }
 
 TEST_F(NodeListTest, AFailedLoadKeepsTheListAndStopsTheRefreshTimer) {
   load({endpoint(1, "", "10.0.0.1", 443)});
-  ASSERT_TRUE(vm->isNodeRefreshTimerRunning());
-  const QDateTime fetched = *vm->lastNodesFetchAt();
+  ASSERT_TRUE(nodes->isNodeRefreshTimerRunning());
+  const QDateTime fetched = *nodes->lastNodesFetchAt();
   nodeService->fail = true;
   clock.advance(200s);
-  await(vm->loadNodes(QStringLiteral("tok2"), false));
-  EXPECT_TRUE(vm->nodeLoadFailed());
-  EXPECT_EQ(vm->nodeLoadError(), std::optional<QString>(qtTrId("vpn.nodeLoadError")));
-  EXPECT_FALSE(vm->isNodeRefreshTimerRunning());
-  EXPECT_EQ(vm->servers().size(), 1u);
-  EXPECT_EQ(*vm->lastNodesFetchAt(), fetched);
-  EXPECT_EQ(vm->lastNodeToken(), std::optional<QString>("tok2")) << "kept for the picker's retry";
+  await(nodes->loadNodes(QStringLiteral("tok2"), false));
+  EXPECT_TRUE(nodes->nodeLoadFailed());
+  EXPECT_EQ(nodes->nodeLoadError(), std::optional<QString>(qtTrId("vpn.nodeLoadError")));
+  EXPECT_FALSE(nodes->isNodeRefreshTimerRunning());
+  EXPECT_EQ(nodes->servers().size(), 1u);
+  EXPECT_EQ(*nodes->lastNodesFetchAt(), fetched);
+  EXPECT_EQ(nodes->lastNodeToken(), std::optional<QString>("tok2")) << "kept for the picker's retry";
   nodeService->fail = false;
-  await(vm->refreshNodesTask());
-  EXPECT_FALSE(vm->nodeLoadFailed());
-  EXPECT_FALSE(vm->nodeLoadError().has_value());
+  await(nodes->refreshNodesTask());
+  EXPECT_FALSE(nodes->nodeLoadFailed());
+  EXPECT_FALSE(nodes->nodeLoadError().has_value());
 }
 
 TEST_F(NodeListTest, RefreshWaitsTwoMinutesAfterTheLastLoadAndTheTimerCountsFromEachLoad) {
   load({endpoint(1, "", "10.0.0.1", 443)});
   ASSERT_EQ(nodeService->tokens.size(), 1);
   clock.advance(119s);
-  await(vm->refreshNodesTask());
+  await(nodes->refreshNodesTask());
   EXPECT_EQ(nodeService->tokens.size(), 1) << "within 120 s of the last load";
   clock.advance(1s);
-  await(vm->refreshNodesTask());
+  await(nodes->refreshNodesTask());
   EXPECT_EQ(nodeService->tokens.size(), 2);
   // That load restarted the 300 s timer: it fires 300 s after it, not after the first load.
   clock.advance(299s);
@@ -267,21 +269,22 @@ TEST_F(NodeListTest, RefreshWaitsTwoMinutesAfterTheLastLoadAndTheTimerCountsFrom
 }
 
 TEST_F(NodeListTest, LogoutClearsSelectionCachesAndTokenButKeepsTheList) {
-  vm->setSmartRecommend(false);
+  nodes->setSmartRecommend(false);
   load({endpoint(1, "", "10.0.0.1", 443)});
-  vm->selectServer(vm->servers()[0]);
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}}, ReferenceDate::fromDateTime(clock.now()));
-  vm->clearOnLogout();
-  EXPECT_FALSE(vm->selectedServer().has_value());
-  EXPECT_TRUE(vm->smartRecommendEnabled());
+  nodes->selectServer(nodes->servers()[0]);
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}},
+                             ReferenceDate::fromDateTime(clock.now()));
+  nodes->clearOnLogout();
+  EXPECT_FALSE(nodes->selectedServer().has_value());
+  EXPECT_TRUE(nodes->smartRecommendEnabled());
   for (auto key : {AppSettings::Key::nodeSmartRecommend, AppSettings::Key::nodeSelected,
                    AppSettings::Key::nodeListCache, AppSettings::Key::nodeLatencyCache})
     EXPECT_FALSE(settings.contains(key)) << AppSettings::spec(key).name;
-  EXPECT_FALSE(vm->lastNodeToken().has_value());
-  EXPECT_FALSE(vm->lastNodesFetchAt().has_value());
-  EXPECT_FALSE(vm->isNodeRefreshTimerRunning());
-  ASSERT_EQ(vm->servers().size(), 1u);
-  EXPECT_EQ(vm->servers()[0].pingStatus, PingStatus::result(33)) << "the list keeps its last latency";
+  EXPECT_FALSE(nodes->lastNodeToken().has_value());
+  EXPECT_FALSE(nodes->lastNodesFetchAt().has_value());
+  EXPECT_FALSE(nodes->isNodeRefreshTimerRunning());
+  ASSERT_EQ(nodes->servers().size(), 1u);
+  EXPECT_EQ(nodes->servers()[0].pingStatus, PingStatus::result(33)) << "the list keeps its last latency";
 }
 
 TEST_F(NodeListTest, ALoadStillRunningAtLogoutAppliesItsReplyInFull) {
@@ -298,16 +301,13 @@ TEST_F(NodeListTest, ALoadStillRunningAtLogoutAppliesItsReplyInFull) {
   slow->reply.groups = {EndpointGroup{"JP", {endpoint(1, "", "10.0.0.1", 443)}}};
   nodeService = nullptr;
   // The fixture's service is a FakeNodeService; build one view model on the slow one instead.
-  auto path = std::make_unique<FakeNetworkPathMonitor>();
-  VPNViewModel model(VPNViewModel::Dependencies{.manager = manager,
-                                                .nodeService = slow,
-                                                .pingService = nullptr,
-                                                .latencyMeasurer = measurer,
-                                                .latencyStore = nullptr,
-                                                .defaults = settings,
-                                                .clock = clock,
-                                                .networkPath = std::move(path),
-                                                .language = {}});
+  NodeListViewModel model(NodeListViewModel::Dependencies{.nodeService = slow,
+                                                          .pingService = nullptr,
+                                                          .latencyMeasurer = measurer,
+                                                          .latencyStore = nullptr,
+                                                          .defaults = settings,
+                                                          .clock = clock,
+                                                          .language = {}});
   auto loading = model.loadNodes(QStringLiteral("tok"), true);
   model.clearOnLogout();
   slow->gate.setSingleShot(true);
@@ -322,36 +322,36 @@ TEST_F(NodeListTest, PrefetchMeasuresTheSelectionThenRecentNodesAtMostTenSkippin
   for (int i = 1; i <= 12; ++i)
     endpoints.push_back(endpoint(i, "", qPrintable(QStringLiteral("10.0.0.%1").arg(i)), 443));
   load(endpoints);
-  for (int i = 12; i >= 1; --i) vm->latencyStore().noteSelected(QStringLiteral("10.0.0.%1:443").arg(i));
+  for (int i = 12; i >= 1; --i) nodes->latencyStore().noteSelected(QStringLiteral("10.0.0.%1:443").arg(i));
   // Recent is now 10.0.0.1 .. 10.0.0.10 (most recent first); 10.0.0.2 was measured a moment ago.
-  vm->latencyStore().record(LatencyOutcome::valued(5, 5), "10.0.0.2:443", ReferenceDate::fromDateTime(clock.now()));
-  vm->setSmartRecommend(false);
-  measurer->hold();                     // the prefetch of the selection below stays pending: nothing else gets fresh
-  vm->selectServer(vm->servers()[11]);  // 10.0.0.12, now at the front of recent too
+  nodes->latencyStore().record(LatencyOutcome::valued(5, 5), "10.0.0.2:443", ReferenceDate::fromDateTime(clock.now()));
+  nodes->setSmartRecommend(false);
+  measurer->hold();  // the prefetch of the selection below stays pending: nothing else gets fresh
+  nodes->selectServer(nodes->servers()[11]);  // 10.0.0.12, now at the front of recent too
 
   const auto keys = [](const std::vector<LatencyTarget>& targets) {
     QStringList out;
     for (const auto& t : targets) out << t.key();
     return out;
   };
-  EXPECT_EQ(keys(vm->latencyPrefetchTargets(false)),
+  EXPECT_EQ(keys(nodes->latencyPrefetchTargets(false)),
             (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.3:443", "10.0.0.4:443", "10.0.0.5:443",
                          "10.0.0.6:443", "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
-  EXPECT_EQ(keys(vm->latencyPrefetchTargets(true)),
+  EXPECT_EQ(keys(nodes->latencyPrefetchTargets(true)),
             (QStringList{"10.0.0.12:443", "10.0.0.1:443", "10.0.0.2:443", "10.0.0.3:443", "10.0.0.4:443",
                          "10.0.0.5:443", "10.0.0.6:443", "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
 }
 
 TEST_F(NodeListTest, NoPrefetchWhileAConnectionIsBeingSetUpIsUpOrIsBeingTakenDown) {
   load({endpoint(1, "", "10.0.0.1", 443)});
-  vm->selectServer(vm->servers()[0]);
+  nodes->selectServer(nodes->servers()[0]);
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
   for (VPNStatus status : {VPNStatus::connecting, VPNStatus::connected, VPNStatus::disconnecting}) {
     manager.setStatus(status);
-    vm->prefetchLatency(true);
+    nodes->prefetchLatency(true);
   }
   manager.setStatus(VPNStatus::connectionFailed);
-  vm->prefetchLatency(true);
+  nodes->prefetchLatency(true);
   // Had the three refused prefetches started, they would have run before this one.
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 2; }));
   EXPECT_EQ(measurer->callCount(), 2);
@@ -359,35 +359,36 @@ TEST_F(NodeListTest, NoPrefetchWhileAConnectionIsBeingSetUpIsUpOrIsBeingTakenDow
 
 TEST_F(NodeListTest, FullTestsAreSpacedTwoMinutesUnlessForced) {
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.1", 443), endpoint(3, "", "10.0.0.2", 443)});
-  ASSERT_TRUE(vm->runFullSpeedTest(false, true));
+  ASSERT_TRUE(nodes->runFullSpeedTest(false, true));
   ASSERT_TRUE(waitUntil([&] { return measurer->callCount() >= 1; }));
   EXPECT_EQ(measurer->call(measurer->callCount() - 1).size(), 2u) << "each address once";
   clock.advance(119s);
-  EXPECT_FALSE(vm->runFullSpeedTest(false, false));
-  EXPECT_TRUE(vm->runFullSpeedTest(true, false));
+  EXPECT_FALSE(nodes->runFullSpeedTest(false, false));
+  EXPECT_TRUE(nodes->runFullSpeedTest(true, false));
   clock.advance(120s);
-  EXPECT_TRUE(vm->runFullSpeedTest(false, false));
+  EXPECT_TRUE(nodes->runFullSpeedTest(false, false));
 }
 
 TEST_F(NodeListTest, PerResultAndBatchApplicationsReachTheListAndTheCache) {
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443)});
   measurer->outcomes = {{"10.0.0.1:443", LatencyOutcome::valued(44, 40)}};
-  ASSERT_TRUE(vm->runFullSpeedTest(false, false));
-  ASSERT_TRUE(waitUntil([&] { return vm->servers()[1].pingStatus == PingStatus::unavailable(); }));
-  EXPECT_EQ(vm->servers()[0].pingStatus, PingStatus::result(44));
-  EXPECT_EQ(vm->servers()[0].latencyMinMs, std::optional<std::int64_t>(40));
-  EXPECT_EQ(vm->servers()[1].latencyMeasuredAt, std::optional<ReferenceDate>(ReferenceDate::fromDateTime(clock.now())));
-  EXPECT_EQ(vm->latencyStore().entries().at("10.0.0.1:443").displayMs, std::optional<std::int64_t>(44));
-  EXPECT_FALSE(vm->latencyStore().entries().at("10.0.0.2:443").displayMs.has_value());
+  ASSERT_TRUE(nodes->runFullSpeedTest(false, false));
+  ASSERT_TRUE(waitUntil([&] { return nodes->servers()[1].pingStatus == PingStatus::unavailable(); }));
+  EXPECT_EQ(nodes->servers()[0].pingStatus, PingStatus::result(44));
+  EXPECT_EQ(nodes->servers()[0].latencyMinMs, std::optional<std::int64_t>(40));
+  EXPECT_EQ(nodes->servers()[1].latencyMeasuredAt,
+            std::optional<ReferenceDate>(ReferenceDate::fromDateTime(clock.now())));
+  EXPECT_EQ(nodes->latencyStore().entries().at("10.0.0.1:443").displayMs, std::optional<std::int64_t>(44));
+  EXPECT_FALSE(nodes->latencyStore().entries().at("10.0.0.2:443").displayMs.has_value());
 }
 
 // A full round over a node list at its cap: the results that arrive together are saved in one go
 // (saving the whole map per result wrote about a hundred megabytes for one round), what is saved
 // holds every result, and a result recorded just before quitting is saved on the way out.
 TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing) {
-  constexpr int nodes = 2000;
+  constexpr int count = 2000;
   std::vector<EndpointInfo> endpoints;
-  for (int i = 0; i < nodes; ++i) {
+  for (int i = 0; i < count; ++i) {
     endpoints.push_back(endpoint(i + 1, "", "10.0.0.1", 20000 + i));
     // Every third node cannot be reached; the others answer in 1 to 997 ms.
     if (i % 3 != 0) measurer->outcomes.emplace(hostPort("10.0.0.1", 20000 + i), LatencyOutcome::valued(i % 997 + 1, 1));
@@ -398,7 +399,7 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
   QLoggingCategory::setFilterRules(QStringLiteral("tivolan.settings.debug=true"));
   const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
   const LogCapture log;
-  ASSERT_TRUE(vm->runFullSpeedTest(true, false));
+  ASSERT_TRUE(nodes->runFullSpeedTest(true, false));
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
   drainMainQueue();
   const QStringList writes = log.linesContaining(QStringLiteral("set node.latency.cache"));
@@ -407,23 +408,23 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
   EXPECT_EQ(writes.size(), 1) << "one batch of results, one save; the round saved " << bytes << " bytes";
 
   const auto stored = nlohmann::json::parse(settings.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
-  ASSERT_EQ(stored.size(), static_cast<std::size_t>(nodes));
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(count));
   int wrong = 0;
-  for (int i = 0; i < nodes; ++i) {
+  for (int i = 0; i < count; ++i) {
     const auto& entry = stored.at(hostPort("10.0.0.1", 20000 + i).toStdString());
     const bool valued = entry.contains("displayMs");
     if (valued != (i % 3 != 0) || (valued && entry.at("displayMs") != i % 997 + 1)) ++wrong;
   }
   EXPECT_EQ(wrong, 0) << "stored entries that differ from the round's results";
 
-  // Quitting right after a result: the store goes with the view model, before the event loop runs.
-  vm->applyLatencyResults({{hostPort("10.0.0.1", 20000), LatencyOutcome::valued(7, 6)}},
-                          ReferenceDate::fromDateTime(clock.now()));
-  vm.reset();
+  // Quitting right after a result: the store goes with the view models, before the event loop runs.
+  nodes->applyLatencyResults({{hostPort("10.0.0.1", 20000), LatencyOutcome::valued(7, 6)}},
+                             ReferenceDate::fromDateTime(clock.now()));
+  dropViewModels();
   settings.sync();
   const AppSettings reopened(dir.filePath(QStringLiteral("settings.ini")));
   const auto kept = nlohmann::json::parse(reopened.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
-  EXPECT_EQ(kept.size(), static_cast<std::size_t>(nodes));
+  EXPECT_EQ(kept.size(), static_cast<std::size_t>(count));
   EXPECT_EQ(kept.value("10.0.0.1:20000", nlohmann::json()).value("displayMs", 0), 7);
 }
 
@@ -434,29 +435,31 @@ namespace {
 class PickerBoundary : public testing::Test, public HomeFixture {};
 
 TEST_F(PickerBoundary, ThePickersValuesReachTheListAndTheModelsFollowInPlace) {
-  EXPECT_EQ(vm->serversModel()->count(), static_cast<int>(Server::mockServers().size()));
+  EXPECT_EQ(nodes->serversModel()->count(), static_cast<int>(Server::mockServers().size()));
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443)});
-  EXPECT_EQ(vm->serverGroupsModel()->count(), 1);
-  EXPECT_EQ(vm->serversModel()->count(), 2);
+  EXPECT_EQ(nodes->serverGroupsModel()->count(), 1);
+  EXPECT_EQ(nodes->serversModel()->count(), 2);
 
   // The picker hands back a Server value and a group's upper-case uuid text.
-  vm->setSmartRecommend(false);
-  vm->selectServer(QVariant::fromValue(vm->servers()[1]));
-  ASSERT_TRUE(vm->selectedServer().has_value());
-  EXPECT_EQ(vm->selectedServer()->ip, "10.0.0.2");
-  EXPECT_EQ(vm->selectedServerForView().value<Server>().ip, "10.0.0.2");
-  const QString uuid = vm->serverGroups()[0].id.toString(QUuid::WithoutBraces).toUpper();
-  vm->toggleGroupExpansion(uuid);
-  EXPECT_TRUE(vm->serverGroups()[0].isExpanded);
-  EXPECT_TRUE(
-      vm->serverGroupsModel()->data(vm->serverGroupsModel()->index(0), ServerGroupListModel::isExpandedRole).toBool());
+  nodes->setSmartRecommend(false);
+  nodes->selectServer(QVariant::fromValue(nodes->servers()[1]));
+  ASSERT_TRUE(nodes->selectedServer().has_value());
+  EXPECT_EQ(nodes->selectedServer()->ip, "10.0.0.2");
+  EXPECT_EQ(nodes->selectedServerForView().value<Server>().ip, "10.0.0.2");
+  const QString uuid = nodes->serverGroups()[0].id.toString(QUuid::WithoutBraces).toUpper();
+  nodes->toggleGroupExpansion(uuid);
+  EXPECT_TRUE(nodes->serverGroups()[0].isExpanded);
+  EXPECT_TRUE(nodes->serverGroupsModel()
+                  ->data(nodes->serverGroupsModel()->index(0), ServerGroupListModel::isExpandedRole)
+                  .toBool());
 
   // A latency result changes the row in place: no reset.
   int resets = 0;
-  QObject::connect(vm->serversModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-  vm->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}}, ReferenceDate::fromDateTime(clock.now()));
+  QObject::connect(nodes->serversModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}},
+                             ReferenceDate::fromDateTime(clock.now()));
   EXPECT_EQ(resets, 0);
-  EXPECT_EQ(vm->serversModel()->get(0).value<Server>().pingStatus, PingStatus::result(33));
+  EXPECT_EQ(nodes->serversModel()->get(0).value<Server>().pingStatus, PingStatus::result(33));
 }
 
 }  // namespace
