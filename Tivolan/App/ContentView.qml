@@ -200,7 +200,7 @@ Item {
     }
 
     // Invite-poster picker for the code the profile page's share item fetched. A renewed code
-    // (the service refused the first) builds a new picker for it. The list holds the picker's view
+    // (the service refused the first) builds a new picker for it. The layer holds the picker's view
     // model for as long as it is shown.
     Item {
         id: posterPickerLayer
@@ -208,11 +208,11 @@ Item {
         anchors.fill: parent
         z: 85
         visible: posterPickers.count > 0
-        property var viewModels: []
+        property SharePosterPickerViewModel viewModel: null
 
         function follow() {
             const code = root.menu.sharePosterCode
-            viewModels = code !== "" ? [root.screens.makeSharePosterPicker(code)] : []
+            viewModel = code !== "" ? root.screens.makeSharePosterPicker(code) : null
         }
         Connections {
             target: root.menu
@@ -220,10 +220,11 @@ Item {
         }
         Repeater {
             id: posterPickers
-            model: posterPickerLayer.viewModels
+            // A picker per view model: a new one replaces the picker shown.
+            model: posterPickerLayer.viewModel ? [posterPickerLayer.viewModel] : []
             delegate: Loader {
                 id: posterPicker
-                required property var modelData
+                required property SharePosterPickerViewModel modelData
                 width: posterPickerLayer.width
                 height: posterPickerLayer.height
                 Component.onCompleted: setSource("../Sharing/SharePosterPicker.qml", { "viewModel": modelData })
@@ -314,7 +315,7 @@ Item {
         z: 320
         duration: 250
         shown: false
-        property var reportViewModel: null
+        property ShareReportViewModel reportViewModel: null
 
         function follow() {
             const report = root.vpn.shareReport

@@ -24,7 +24,7 @@ ShellScreens::ShellScreens(Dependencies dependencies, QObject* parent)
 
 ShellScreens::~ShellScreens() = default;
 
-QObject* ShellScreens::makeShareReport(const QVariant& report) {
+ShareReportViewModel* ShellScreens::makeShareReport(const QVariant& report) {
   if (!report.canConvert<SharePosterModel>()) return nullptr;
   auto* viewModel = new ShareReportViewModel(
       report.value<SharePosterModel>(), m_deps.language(),
@@ -33,7 +33,7 @@ QObject* ShellScreens::makeShareReport(const QVariant& report) {
   return viewModel;
 }
 
-QObject* ShellScreens::makeSharePosterPicker(const QString& code) {
+SharePosterPickerViewModel* ShellScreens::makeSharePosterPicker(const QString& code) {
   auto* viewModel = new SharePosterPickerViewModel(SharePosterPickerViewModel::Dependencies{
       m_deps.posters, m_deps.keychain, &m_deps.analytics, m_deps.clock, m_deps.language, [code] { return code; }});
   viewModel->setShareServices(SharePosterPickerViewModel::ShareServices{m_deps.social, m_deps.presenter, &copyText},

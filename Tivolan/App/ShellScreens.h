@@ -2,6 +2,8 @@
 
 #include "API/ToastMessage.h"
 #include "Account/TicketViewModel.h"
+#include "Sharing/SharePosterPickerViewModel.h"
+#include "Sharing/ShareReportViewModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,10 +48,11 @@ class ShellScreens : public QObject {
   ~ShellScreens() override;
   Q_DISABLE_COPY_MOVE(ShellScreens)
 
-  // The usage-report screen's view model for a report (a SharePosterModel); owned by QML.
-  Q_INVOKABLE QObject* makeShareReport(const QVariant& report);
+  // The usage-report screen's view model for a report (a SharePosterModel), null for anything else;
+  // owned by QML.
+  Q_INVOKABLE ShareReportViewModel* makeShareReport(const QVariant& report);
   // The invite-poster picker's view model for a code; owned by QML.
-  Q_INVOKABLE QObject* makeSharePosterPicker(const QString& code);
+  Q_INVOKABLE SharePosterPickerViewModel* makeSharePosterPicker(const QString& code);
   // The picker was closed: the next opening may renew a rejected code once more.
   Q_INVOKABLE void sharePosterPickerClosed() { m_didRetryInviteCode = false; }
 

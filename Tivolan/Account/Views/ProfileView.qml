@@ -12,7 +12,7 @@ Rectangle {
 
     required property ProfileViewModel profile
     required property ProfileMenuViewModel menu
-    property AccountScreens screens: null
+    required property AccountScreens screens
     property NavigationStack navStack: null
     property Component aboutPage: null
     property Component languagePage: null
@@ -39,11 +39,11 @@ Rectangle {
             if (webPage) navStack.push(webPage, { source: menu.helpPageURL(), title: qsTrId("profile.faq") })
             break
         case "setPassword":
-            if (screens) navStack.push(passwordScreen, { model: screens.makePasswordModel(null) })
+            navStack.push(passwordScreen, { model: screens.makePasswordModel(null) })
             break
         case "phoneBind":
-            if (screens) navStack.push(phoneBindScreen, { viewModel: screens.makePhoneBindModel(null),
-                                                          boundPhone: screens.storedBoundPhone() })
+            navStack.push(phoneBindScreen, { viewModel: screens.makePhoneBindModel(null),
+                                             boundPhone: screens.storedBoundPhone() })
             break
         }
     }

@@ -6,7 +6,7 @@ import Tivolan.SignIn
 Item {
     id: row
 
-    property AuthViewModel auth
+    required property AuthViewModel auth
     readonly property bool waiting: auth.isGoogleLoading || auth.isAppleLoading
 
     objectName: "auth.browserWaiting"

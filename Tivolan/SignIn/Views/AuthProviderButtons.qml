@@ -5,7 +5,7 @@ import Tivolan.SignIn
 Column {
     id: buttons
 
-    property AuthViewModel auth
+    required property AuthViewModel auth
     property bool emailBusy: false
 
     spacing: 12

@@ -120,15 +120,19 @@ class AccountRenders : public ::testing::Test {
 };
 
 TEST_F(AccountRenders, ProfilePage) {
-  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}}, "profile-signed-out");
+  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}, {"screens", object(&screens)}},
+         "profile-signed-out");
   signIn(false);
-  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}}, "profile-no-membership");
+  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}, {"screens", object(&screens)}},
+         "profile-no-membership");
   signIn(true);
-  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}}, "profile-member");
+  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}, {"screens", object(&screens)}},
+         "profile-member");
   settings.setBool(AppSettings::Key::authHasPassword, true);
   settings.setText(AppSettings::Key::authLoginMethod, QStringLiteral("google"));
   menu.refresh();
-  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}}, "profile-member-google");
+  render("ProfileView.qml", {{"profile", object(&profile)}, {"menu", object(&menu)}, {"screens", object(&screens)}},
+         "profile-member-google");
 }
 
 TEST_F(AccountRenders, AccountEditSheet) {
@@ -188,7 +192,7 @@ TEST_F(AccountRenders, PhoneBindScreen) {
 TEST_F(AccountRenders, ProfilePageSignedInWhileShown) {
   QQuickView view(&engine, nullptr);
   view.setResizeMode(QQuickView::SizeRootObjectToView);
-  view.setInitialProperties({{"profile", object(&profile)}, {"menu", object(&menu)}});
+  view.setInitialProperties({{"profile", object(&profile)}, {"menu", object(&menu)}, {"screens", object(&screens)}});
   view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tivolan/Account/ProfileView.qml")));
   ASSERT_EQ(view.status(), QQuickView::Ready);
   view.resize(kWindow);

@@ -62,7 +62,8 @@ TEST_F(NetworkNoticeViewModelTest, ANoticeLastsThreeSecondsAndANewOneRestartsThe
 
 TEST_F(NetworkNoticeViewModelTest, LosingTheNetworkMarksNodesUnavailableAndItsReturnPrefetchesWithForce) {
   load({endpoint(1, "RJTT", "10.0.0.1", 443), endpoint(2, "RJAA", "10.0.0.2", 443)});
-  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}}, ReferenceDate::fromDateTime(clock.now()));
+  nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}},
+                             ReferenceDate::fromDateTime(clock.now()));
   nodes->selectServer(nodes->servers()[0]);
   networkPath->deliver(offline);
   drainMainQueue();
