@@ -1,8 +1,8 @@
 #include "App/AppDelegate.h"
 
 #include "API/TextTrim.h"
+#include "Account/PayReturnURL.h"
 #include "App/AppNotifications.h"
-#include "App/PayReturnURL.h"
 
 #include <QLoggingCategory>
 

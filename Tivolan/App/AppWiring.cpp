@@ -1,18 +1,19 @@
 #include "App/AppWiring.h"
 
-#include "API/AnalyticsService.h"
 #include "API/AppSettings.h"
-#include "API/KeychainError.h"
-#include "API/KeychainManaging.h"
+#include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "Account/AccountDeleteReturnHandler.h"
 #include "Account/MembershipViewModel.h"
+#include "Account/PaymentReturnHandler.h"
+#include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
 #include "App/AppNotifications.h"
-#include "App/PayReturnURL.h"
+#include "App/Shell/DesktopLinks.h"
 #include "App/ShellScreens.h"
+#include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/NetworkNoticeViewModel.h"
@@ -21,74 +22,12 @@
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeListViewModel.h"
 #include "Sharing/InviteViewModel.h"
+#include "Sharing/SharePosterPickerViewModel.h"
 #include "SignIn/AuthViewModel.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcWiring, "tivolan.app.wiring")
-
-// Stores the new session; every write stands on its own. A failure is logged without values and
-// shown once, since on a desktop without a keyring nothing would be remembered for the next start.
-QCoro::Task<> storeSession(std::shared_ptr<KeychainManaging> keychain, TokenResponse reply,
-                           QPointer<AuthViewModel> auth) {
-  int failures = 0;
-  const auto attempt = [&failures](const char* what, QCoro::Task<> write) -> QCoro::Task<> {
-    bool failed = false;
-    try {
-      co_await std::move(write);
-    } catch (const KeychainError& error) {
-      qCWarning(lcWiring) << "keychain write of" << what << "after sign-in failed:" << error.what();
-      failed = true;
-    }
-    if (failed) ++failures;
-  };
-  co_await attempt("token", keychain->save(KeychainManaging::Key::token, QString::fromStdString(reply.token)));
-  co_await attempt("uid", keychain->save(KeychainManaging::Key::uid, QString::fromStdString(reply.uid)));
-  co_await attempt("session id", keychain->saveSessionID(reply.sessionID));
-  co_await attempt("session key",
-                   keychain->save(KeychainManaging::Key::sessionKey, QString::fromStdString(reply.sessionKey)));
-  if (failures > 0 && auth) auth->showToast(qtTrId("shell.keychainWriteFailed"), ToastType::error);
-}
-
-// Profile, node list and membership load at the same time; the entering-home cover goes once all
-// three are in, whatever their outcome (each load reports its own failures).
-QCoro::Task<> loadAfterSignIn(QString token, QPointer<ProfileViewModel> profile, QPointer<NodeListViewModel> nodeList,
-                              QPointer<MembershipViewModel> membership, QPointer<AuthViewModel> auth) {
-  std::optional<QCoro::Task<>> profileLoad, nodes, benefit;
-  if (profile) profileLoad.emplace(profile->didLogin(token));
-  if (nodeList) nodes.emplace(nodeList->loadNodes(token, true));
-  if (membership) benefit.emplace(membership->loadBenefit(token));
-  if (profileLoad) co_await std::move(*profileLoad);
-  if (nodes) co_await std::move(*nodes);
-  if (benefit) co_await std::move(*benefit);
-  if (auth) auth->setEnteringHome(false);
-}
-
-// Each valid payment return is recorded; with a stored session the membership is reloaded (joined
-// into a reload already running) and the person is told the outcome.
-QCoro::Task<> payReturned(QUrl url, AnalyticsServiceProtocol& analytics, std::shared_ptr<KeychainManaging> keychain,
-                          QPointer<MembershipViewModel> membership, QPointer<AuthViewModel> auth) {
-  const auto payment = PayReturnURL::parse(url);
-  if (!payment) co_return;
-  QVariantMap params{{QStringLiteral("status"), payment->status}};
-  if (payment->orderNo) params.insert(QStringLiteral("order_no"), *payment->orderNo);
-  analytics.track(QStringLiteral("payment_return"), params);
-
-  std::optional<QString> token;
-  try {
-    token = co_await keychain->load(KeychainManaging::Key::token);
-  } catch (const KeychainError&) {
-    co_return;  // no session: only recorded
-  }
-  if (membership) membership->reloadBenefit(*token);
-  if (!auth) co_return;
-  const bool success = payment->status == u"success";
-  auth->showToast(success ? qtTrId("payReturn.success") : qtTrId("payReturn.failed"),
-                  success ? ToastType::success : ToastType::error);
-}
 
 bool isActive(VPNStatus status) {
   return status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting;
@@ -105,19 +44,26 @@ void AppWiring::connectParts(TivolanApp& app) {
   ProfileViewModel& profile = app.profileViewModel();
   MembershipViewModel& membership = app.membershipViewModel();
   InviteViewModel& invite = app.inviteViewModel();
+  ProfileMenuViewModel& menu = app.profileMenu();
   ShellScreens& screens = app.shellScreens();
+  StartupCoordinator& startup = app.startup();
+  ToastChannel& toasts = app.toasts();
+  DesktopLinks& links = app.desktopLinks();
   AccountDeleteReturnHandler& deletion = app.accountDeleteReturnHandler();
+  PaymentReturnHandler& payments = app.paymentReturnHandler();
   AppNotifications& notifications = app.notifications();
   AppActivity& activity = app.activity();
-  AnalyticsServiceProtocol& analytics = app.analytics();
   AppSettings& settings = app.settings();
-  const std::shared_ptr<KeychainManaging> keychain = app.sessionKeychain();
+
+  // --- The sign-in view model's messages are the app's toast; closing the sheet can take it away.
+  QObject::connect(&auth, &AuthViewModel::toastRequested, &toasts,
+                   qOverload<const QString&, ToastType>(&ToastChannel::show));
+  QObject::connect(&auth, &AuthViewModel::clearToastRequested, &toasts, &ToastChannel::clear);
 
   // --- Signed in. The sign-in view model resets its forms only after these have run, so the typed
-  // invitation code is still there to read.
-  QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [keychain, &auth](const TokenResponse& reply) {
-    storeSession(keychain, reply, QPointer(&auth));  // not awaited: the loads use the reply's token
-  });
+  // invitation code is still there to read. The session is stored without waiting: the loads use
+  // the reply's token.
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, &AuthViewModel::storeSession);
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [&settings](const TokenResponse& reply) {
     if (reply.haspwd) settings.setBool(AppSettings::Key::authHasPassword, *reply.haspwd);
   });
@@ -133,10 +79,9 @@ void AppWiring::connectParts(TivolanApp& app) {
   });
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite,
                    [&invite] { invite.fetchOrCreateMyCode(false, false); });
-  QObject::connect(&auth, &AuthViewModel::loginSuccess, &nodes,
-                   [&profile, &nodes, &membership, &auth](const TokenResponse& reply) {
-                     loadAfterSignIn(QString::fromStdString(reply.token), &profile, &nodes, &membership, &auth);
-                   });
+  QObject::connect(&auth, &AuthViewModel::loginSuccess, &startup, [&startup](const TokenResponse& reply) {
+    startup.loadAfterSignIn(QString::fromStdString(reply.token));
+  });
 
   // --- The entering-home cover went: the full speed test a node-list load put off runs now, once.
   QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &nodes, [&auth, &nodes] {
@@ -162,27 +107,42 @@ void AppWiring::connectParts(TivolanApp& app) {
 
   // --- Session expired (the ticket request found it so): signed out, the sign-in sheet opens and
   // says why. The ticket view model is made on first use; its reports are connected as it comes.
-  QObject::connect(&app, &TivolanApp::ticketViewModelMade, &app, [&profile, &auth, &screens](TicketViewModel* ticket) {
-    QObject::connect(ticket, &TicketViewModel::sessionExpired, &profile, [&profile, &auth] {
-      profile.logout();
-      auth.setLoggedIn(false);
-    });
-    QObject::connect(ticket, &TicketViewModel::sessionExpired, &screens, &ShellScreens::signInRequested);
-    QObject::connect(ticket, &TicketViewModel::sessionExpired, &auth,
-                     [&auth] { auth.showToast(qtTrId("authVM.sessionExpired"), ToastType::error); });
-    // --- Ticket toasts.
-    QObject::connect(ticket, &TicketViewModel::error, &auth,
-                     [&auth](const QString& text) { auth.showToast(text, ToastType::error); });
-  });
+  QObject::connect(
+      &app, &TivolanApp::ticketViewModelMade, &app, [&profile, &auth, &screens, &toasts](TicketViewModel* ticket) {
+        QObject::connect(ticket, &TicketViewModel::sessionExpired, &profile, [&profile, &auth] {
+          profile.logout();
+          auth.setLoggedIn(false);
+        });
+        QObject::connect(ticket, &TicketViewModel::sessionExpired, &screens, &ShellScreens::signInRequested);
+        QObject::connect(ticket, &TicketViewModel::sessionExpired, &toasts,
+                         [&toasts] { toasts.show(AppToast::sessionExpired); });
+        // --- Ticket toasts.
+        QObject::connect(ticket, &TicketViewModel::error, &toasts,
+                         [&toasts](const QString& text) { toasts.show(text, ToastType::error); });
+      });
   QObject::connect(&profile, &ProfileViewModel::deleteAccountRequest, &app,
                    [&app] { app.ticketViewModel().openWebsite(); });
 
-  // --- Invite toasts show in the sign-in view model's toast layer.
-  QObject::connect(&invite, &InviteViewModel::toast, &auth, &AuthViewModel::showToast);
+  // --- Invite toasts are the app's toast.
+  QObject::connect(&invite, &InviteViewModel::toastRequested, &toasts,
+                   qOverload<const QString&, ToastType>(&ToastChannel::show));
+
+  // --- The poster picker found its code refused: once per opening, a renewed code is fetched and
+  // shown in a new picker. Pickers are made as they are shown; each is connected as it comes.
+  QObject::connect(&screens, &ShellScreens::sharePosterPickerMade, &screens,
+                   [&screens](SharePosterPickerViewModel* picker) {
+                     QObject::connect(picker, &SharePosterPickerViewModel::invalidInviteCode, &screens,
+                                      &ShellScreens::inviteCodeRefused);
+                   });
+  QObject::connect(&screens, &ShellScreens::inviteCodeRenewalNeeded, &invite, [&invite, shown = QPointer(&menu)] {
+    invite.fetchOrCreateMyCode(false, false, [shown](std::optional<QString> code) {
+      if (shown && code && !code->isEmpty()) shown->setSharePosterCode(*code);
+    });
+  });
 
   // --- A connect that left the proxy alone for a reason the person can act on says so.
-  QObject::connect(&manager, &VPNManager::proxySettingsLeftAlone, &auth,
-                   [&auth](const QString& message) { auth.showToast(message, ToastType::error); });
+  QObject::connect(&manager, &VPNManager::proxySettingsLeftAlone, &toasts,
+                   [&toasts](const QString& message) { toasts.show(message, ToastType::error); });
 
   // --- Membership ended: stop watching its deadline and close the connection, whatever its state.
   QObject::connect(&membership, &MembershipViewModel::entitlementExpired, &vpn, [&vpn, &manager] {
@@ -226,6 +186,29 @@ void AppWiring::connectParts(TivolanApp& app) {
   QObject::connect(&network, &NetworkNoticeViewModel::networkRestored, &nodes,
                    [&nodes] { nodes.prefetchLatency(true); });
 
+  // --- A node was picked (the picker has closed): with no connection active it connects to the
+  // automatic route, or first asks for a sign-in; while connected the running connection stays, and
+  // the person is told; while one is set up or taken down nothing more happens.
+  QObject::connect(&nodes, &NodeListViewModel::serverPicked, &vpn, [&vpn, &auth, &screens, &toasts] {
+    switch (vpn.status().value()) {
+      case VPNStatus::disconnected:
+      case VPNStatus::connectionFailed:
+      case VPNStatus::connectionTimeout:
+        if (auth.isLoggedIn()) {
+          vpn.toggleConnection();
+        } else {
+          emit screens.signInRequested();
+        }
+        break;
+      case VPNStatus::connected: toasts.show(AppToast::nodeSwitched); break;
+      case VPNStatus::connecting:
+      case VPNStatus::disconnecting: break;
+    }
+  });
+
+  // --- The membership pill or banner asks for the service's web site.
+  QObject::connect(&vpn, &VPNViewModel::externalPageRequested, &links, &DesktopLinks::open);
+
   // --- The app became active: the deadline is checked at once, in this order.
   QObject::connect(&activity, &AppActivity::becameActive, &membership, &MembershipViewModel::tick);
   QObject::connect(&activity, &AppActivity::becameActive, &vpn, [&vpn] { vpn.expiryScheduler().tick(); });
@@ -237,10 +220,15 @@ void AppWiring::connectParts(TivolanApp& app) {
                    [&deletion](const QUrl& url) { deletion.handle(url); });
   QObject::connect(&deletion, &AccountDeleteReturnHandler::accountGone, &profile, &ProfileViewModel::logout);
 
-  // --- Payment return.
-  QObject::connect(&notifications, &AppNotifications::payReturn, &membership,
-                   [&analytics, keychain, &membership, &auth](const QUrl& url) {
-                     payReturned(url, analytics, keychain, &membership, &auth);
+  // --- Payment return: recorded; with a stored session the membership is reloaded (joined into a
+  // reload already running) and the person is told the outcome.
+  QObject::connect(&notifications, &AppNotifications::payReturn, &payments,
+                   [&payments](const QUrl& url) { payments.handle(url); });
+  QObject::connect(&payments, &PaymentReturnHandler::paymentReturned, &membership,
+                   [&membership](const QString& token) { membership.reloadBenefit(token); });
+  QObject::connect(&payments, &PaymentReturnHandler::paymentReturned, &toasts,
+                   [&toasts](const QString&, bool succeeded) {
+                     toasts.show(succeeded ? AppToast::paymentSucceeded : AppToast::paymentFailed);
                    });
 
   // --- Sign-in return from the browser (Apple): the sign-in view model hands it to its coordinator.

@@ -25,6 +25,7 @@ Item {
     required property NodeListViewModel nodes
     required property NetworkNoticeViewModel network
     required property AuthViewModel auth
+    required property ToastChannel toasts
     required property ProfileViewModel profile
     required property MembershipViewModel membership
     required property InviteViewModel invite
@@ -183,19 +184,11 @@ Item {
         z: 10
         shown: root.showNodeSheet
         Component.onCompleted: setSource("../Nodes/NodeSelectionSheet.qml", {
-            "nodes": root.nodes, "connectionStatus": Qt.binding(() => root.vpn.status),
-            "localeIdentifier": Qt.binding(() => root.localeIdentifier)
+            "nodes": root.nodes, "localeIdentifier": Qt.binding(() => root.localeIdentifier)
         })
         Connections {
             target: nodeSheetLayer.item
             function onDismissRequested() { root.showNodeSheet = false }
-            function onConnectRequested() {
-                if (!root.auth.isLoggedIn)
-                    root.showAuthSheet = true
-                else
-                    root.vpn.toggleConnection()
-            }
-            function onSwitchedWhileConnected() { root.auth.showToast(qsTrId("nodes.switched"), ToastMessage.Success) }
         }
     }
 
@@ -291,13 +284,13 @@ Item {
         message: root.network.networkToast
     }
     ToastOverlay {
-        objectName: "authToast"
+        objectName: "appToast"
         anchors.fill: parent
         z: 310
         alignTop: true
-        message: root.auth.toast
+        message: root.toasts.current
     }
-    // Same index as the sign-in toast, drawn after it: the profile toast lies above.
+    // Same index as the app's toast, drawn after it: the profile toast lies above.
     ToastOverlay {
         objectName: "profileToast"
         anchors.fill: parent

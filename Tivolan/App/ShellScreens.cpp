@@ -1,11 +1,10 @@
 #include "App/ShellScreens.h"
 
 #include "API/AppLanguage.h"
+#include "API/ToastChannel.h"
 #include "API/WebLocalizedURL.h"
-#include "Account/ProfileMenuViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/Shell/Clipboard.h"
-#include "Sharing/InviteViewModel.h"
 #include "Sharing/SharePosterModel.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportComposer.h"
@@ -38,20 +37,16 @@ SharePosterPickerViewModel* ShellScreens::makeSharePosterPicker(const QString& c
       m_deps.posters, m_deps.keychain, &m_deps.analytics, m_deps.clock, m_deps.language, [code] { return code; }});
   viewModel->setShareServices(SharePosterPickerViewModel::ShareServices{m_deps.social, m_deps.presenter, &copyText},
                               ShareReportComposer::landingURL(code));
-  // The picker's own action, handed to it as the root view hands its layers theirs.
-  connect(viewModel, &SharePosterPickerViewModel::invalidInviteCode, this, &ShellScreens::inviteCodeRejected);
   QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
+  emit sharePosterPickerMade(viewModel);
   return viewModel;
 }
 
-void ShellScreens::inviteCodeRejected() {
+void ShellScreens::inviteCodeRefused() {
   // At most one renewed code per opening of the picker.
   if (m_didRetryInviteCode) return;
   m_didRetryInviteCode = true;
-  QPointer<ProfileMenuViewModel> menu(&m_deps.menu);
-  m_deps.invite.fetchOrCreateMyCode(false, false, [menu](std::optional<QString> code) {
-    if (menu && code && !code->isEmpty()) menu->setSharePosterCode(*code);
-  });
+  emit inviteCodeRenewalNeeded();
 }
 
 QString ShellScreens::legalPageURL(const QString& page, int language) {
@@ -59,6 +54,6 @@ QString ShellScreens::legalPageURL(const QString& page, int language) {
   return WebLocalizedURL::localized(address, AppLanguage(static_cast<AppLanguage::Value>(language)));
 }
 
-void ShellScreens::inviteCodeCopied() { m_deps.invite.showToast(qtTrId("about.inviteCodeCopied"), ToastType::success); }
+void ShellScreens::inviteCodeCopied() { m_deps.toasts.show(AppToast::inviteCodeCopied); }
 
 TicketViewModel* ShellScreens::ticket() const { return &m_deps.ticket(); }

@@ -15,12 +15,11 @@
 
 class AnalyticsServiceProtocol;
 class Clock;
-class InviteViewModel;
 class KeychainManaging;
 class PosterServiceProtocol;
-class ProfileMenuViewModel;
 class SharePresenter;
 class SocialShareService;
+class ToastChannel;
 class AppLanguage;
 
 // What the root view needs beyond the long-lived view models: the per-screen view models of the
@@ -31,8 +30,6 @@ class ShellScreens : public QObject {
 
  public:
   struct Dependencies {
-    InviteViewModel& invite;
-    ProfileMenuViewModel& menu;
     // The account-deletion ticket view model, made on its first use.
     std::function<TicketViewModel&()> ticket;
     SocialShareService& social;
@@ -42,6 +39,7 @@ class ShellScreens : public QObject {
     AnalyticsServiceProtocol& analytics;
     Clock& clock;
     std::function<AppLanguage()> language;
+    ToastChannel& toasts;
   };
 
   explicit ShellScreens(Dependencies dependencies, QObject* parent = nullptr);
@@ -53,23 +51,29 @@ class ShellScreens : public QObject {
   Q_INVOKABLE ShareReportViewModel* makeShareReport(const QVariant& report);
   // The invite-poster picker's view model for a code; owned by QML.
   Q_INVOKABLE SharePosterPickerViewModel* makeSharePosterPicker(const QString& code);
-  // The picker was closed: the next opening may renew a rejected code once more.
+  // A picker said the service refused its code.
+  void inviteCodeRefused();
+  // The picker was closed: the next opening may renew a refused code once more.
   Q_INVOKABLE void sharePosterPickerClosed() { m_didRetryInviteCode = false; }
 
   // The About page's legal page ("privacy" or "terms") in an app language, with its "lang" item.
   Q_INVOKABLE static QString legalPageURL(const QString& page, int language);
-  // The About page copied the own invite code: its toast goes through the invite view model's action.
+  // The About page copied the own invite code: the app's toast says so.
   Q_INVOKABLE void inviteCodeCopied();
 
   TicketViewModel* ticket() const;
 
  signals:
-  // The session was found expired: the root view opens the sign-in sheet.
+  // The root view opens the sign-in sheet (the session was found expired, or a node was picked
+  // while signed out).
   void signInRequested();
+  // A poster picker was made for a shown code.
+  void sharePosterPickerMade(SharePosterPickerViewModel* picker);
+  // The service refused the shown invite code, for the first time in this opening of the picker: a
+  // renewed code is wanted.
+  void inviteCodeRenewalNeeded();
 
  private:
-  void inviteCodeRejected();
-
   Dependencies m_deps;
   bool m_didRetryInviteCode = false;
 };

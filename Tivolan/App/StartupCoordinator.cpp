@@ -72,3 +72,16 @@ QCoro::Task<> StartupCoordinator::restore(QString token) {
   if (!self) co_return;
   diag("=== DIAG startup: loadBenefit done ===");
 }
+
+void StartupCoordinator::loadAfterSignIn(const QString& token) { runLoadAfterSignIn(token); }
+
+QCoro::Task<> StartupCoordinator::runLoadAfterSignIn(QString token) {
+  QPointer<StartupCoordinator> self(this);
+  QCoro::Task<> profile = m_profile.didLogin(token);
+  QCoro::Task<> nodes = m_nodes.loadNodes(token, true);
+  QCoro::Task<> benefit = m_membership.loadBenefit(token);
+  co_await std::move(profile);
+  co_await std::move(nodes);
+  co_await std::move(benefit);
+  if (self) m_auth.setEnteringHome(false);
+}

@@ -16,6 +16,7 @@
 #include "API/QtKeychainBackend.h"
 #include "API/SettingsSessionHint.h"
 #include "API/SettingsViewModel.h"
+#include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "API/UserService.h"
 #include "API/WebLocalizedURL.h"
@@ -25,6 +26,7 @@
 #include "Account/AccountScreens.h"
 #include "Account/DeleteAccountReturnURL.h"
 #include "Account/MembershipViewModel.h"
+#include "Account/PaymentReturnHandler.h"
 #include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
@@ -235,7 +237,6 @@ void TivolanApp::buildConnection() {
                                                                              .clock = *m_clock,
                                                                              .language = languageProvider()});
   m_vpnViewModel->setShareReportComposer(m_shareReportComposer);
-  m_vpnViewModel->openExternalURL = [opener = m_desktopLinks.get()](const QUrl& url) { opener->openURL(url); };
 }
 
 std::function<AppLanguage()> TivolanApp::languageProvider() {
@@ -265,6 +266,9 @@ void TivolanApp::buildViewModels() {
 
   m_accountDeleteReturnHandler = std::make_unique<AccountDeleteReturnHandler>(
       *m_accountDeleteReturnProbe, keychainTextProvider(m_keychainA, KeychainManaging::Key::token), *m_analytics);
+  m_paymentReturnHandler = std::make_unique<PaymentReturnHandler>(
+      keychainTextProvider(m_keychainC, KeychainManaging::Key::token), *m_analytics);
+  m_toasts = std::make_unique<ToastChannel>(*m_clock);
 
   const AppLanguage language = settingsViewModel().language();
   m_privacyConsent = std::make_unique<PrivacyConsent>(
@@ -306,8 +310,8 @@ void TivolanApp::buildScreens() {
   m_sharePresenter = std::make_unique<SharePresenter>(*m_sharePicker);
   m_posterService = std::make_shared<PosterService>(m_apiClient, std::make_shared<PosterCache>(*m_clock));
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
-      *m_inviteViewModel, *m_profileMenu, [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social,
-      *m_sharePresenter, m_posterService, m_keychainA, *m_analytics, *m_clock, languageProvider()});
+      [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
+      m_keychainA, *m_analytics, *m_clock, languageProvider(), *m_toasts});
 }
 
 std::shared_ptr<KeychainManaging> TivolanApp::sessionKeychain() const { return m_keychainC; }
@@ -338,6 +342,7 @@ QVariantMap TivolanApp::rootViewProperties() {
           {QStringLiteral("nodes"), QVariant::fromValue(m_nodeListViewModel.get())},
           {QStringLiteral("network"), QVariant::fromValue(m_networkNotices.get())},
           {QStringLiteral("auth"), QVariant::fromValue(m_authViewModel.get())},
+          {QStringLiteral("toasts"), QVariant::fromValue(m_toasts.get())},
           {QStringLiteral("profile"), QVariant::fromValue(m_profileViewModel.get())},
           {QStringLiteral("membership"), QVariant::fromValue(m_membershipViewModel.get())},
           {QStringLiteral("invite"), QVariant::fromValue(m_inviteViewModel.get())},

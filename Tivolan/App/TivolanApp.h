@@ -37,6 +37,7 @@ class AuthServiceProtocol;
 class NetworkNoticeViewModel;
 class NodeLatencyMeasuring;
 class NodeListViewModel;
+class PaymentReturnHandler;
 class NodeServiceProtocol;
 class InviteServiceProtocol;
 class KeychainManaging;
@@ -73,6 +74,7 @@ class ShareReportComposer;
 class SingleInstanceChannel;
 class SlicedIncubationController;
 class StartupCoordinator;
+class ToastChannel;
 class TrayPresence;
 class UserService;
 class VPNViewModel;
@@ -146,8 +148,11 @@ class TivolanApp : public QObject {
   ProfileMenuViewModel& profileMenu() { return *m_profileMenu; }
   ShellScreens& shellScreens() { return *m_shellScreens; }
   AccountDeleteReturnHandler& accountDeleteReturnHandler() { return *m_accountDeleteReturnHandler; }
+  PaymentReturnHandler& paymentReturnHandler() { return *m_paymentReturnHandler; }
+  ToastChannel& toasts() { return *m_toasts; }
+  DesktopLinks& desktopLinks() { return *m_desktopLinks; }
   AppActivity& activity() { return *m_activity; }
-  // Store C: the sign-in view model's, and the one the wiring stores a new session with.
+  // Store C: the sign-in view model's (it stores a new session there) and the payment return's.
   std::shared_ptr<KeychainManaging> sessionKeychain() const;
   // Made on first use: the profile page's account deletion is its only user.
   TicketViewModel& ticketViewModel();
@@ -202,7 +207,7 @@ class TivolanApp : public QObject {
   std::shared_ptr<KeychainSessionHint> m_sessionHint;  // one for every store, so all agree
   std::shared_ptr<KeychainManager> m_keychainA;        // profile view model, usage-report composer
   std::shared_ptr<KeychainManager> m_keychainB;        // VPN manager
-  std::shared_ptr<KeychainManager> m_keychainC;        // sign-in view model, start-up wiring
+  std::shared_ptr<KeychainManager> m_keychainC;        // sign-in view model, payment return
   std::shared_ptr<DeviceIdentity> m_deviceIdentity;
   std::shared_ptr<AuthServiceProtocol> m_authService;
   std::shared_ptr<UserServiceProtocol> m_userService;
@@ -230,6 +235,8 @@ class TivolanApp : public QObject {
   std::unique_ptr<MembershipViewModel> m_membershipViewModel;
   std::shared_ptr<AccountDeleteReturnProbe> m_accountDeleteReturnProbe;
   std::unique_ptr<AccountDeleteReturnHandler> m_accountDeleteReturnHandler;
+  std::unique_ptr<PaymentReturnHandler> m_paymentReturnHandler;
+  std::unique_ptr<ToastChannel> m_toasts;
   std::unique_ptr<PrivacyConsent> m_privacyConsent;
   std::unique_ptr<ProfileMenuViewModel> m_profileMenu;
   std::unique_ptr<AccountScreens> m_accountScreens;

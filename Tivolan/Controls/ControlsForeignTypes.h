@@ -2,12 +2,13 @@
 
 #include "API/AppLanguage.h"
 #include "API/MembershipState.h"
+#include "API/ToastChannel.h"
 #include "API/ToastMessage.h"
 
 #include <QtQml/qqml.h>
 
 // The foundation's types as every screen names them: `AppLanguage.English`, `ToastMessage.Error`,
-// `MembershipState.MemberActive`, and toast messages as typed values.
+// `MembershipState.MemberActive`, toast messages as typed values, and the app's toast channel.
 namespace AppLanguageForeign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(AppLanguage)
@@ -25,6 +26,14 @@ struct ToastMessageValueForeign {
   Q_GADGET
   QML_FOREIGN(ToastMessage)
   QML_VALUE_TYPE(toastMessage)
+};
+
+// The app's one toast, as the root view's overlay reads it.
+struct ToastChannelForeign {
+  Q_GADGET
+  QML_FOREIGN(ToastChannel)
+  QML_NAMED_ELEMENT(ToastChannel)
+  QML_UNCREATABLE("made once by the composition root")
 };
 
 namespace MembershipStateForeign {

@@ -212,7 +212,7 @@ void VPNViewModel::openMembershipWebsite() {
     qCWarning(lcVpnViewModel) << "the membership page address is not a URL";
     return;
   }
-  if (openExternalURL) openExternalURL(url);
+  emit externalPageRequested(url);
 }
 
 // --- Session end: the weekly usage report ---

@@ -83,10 +83,9 @@ class VPNViewModel final : public QObject {
   void updateEntitlementDeadline(const std::optional<EntitlementDeadline>& deadline);
   void handleEntitlementExpired(const EntitlementDeadline& deadline);
 
-  // The membership pill and banner: the service's home page with the stored app language, handed
-  // to `openExternalURL` (the composition root sets it to the desktop URL opener).
+  // The membership pill and banner: the service's home page with the stored app language, asked of
+  // the desktop (externalPageRequested).
   Q_INVOKABLE void openMembershipWebsite();
-  std::function<void(const QUrl&)> openExternalURL;
 
   // Set once by the composition root.
   void setShareReportComposer(std::shared_ptr<ShareReportComposer> composer) {
@@ -134,6 +133,8 @@ class VPNViewModel final : public QObject {
   void derivedTextsChanged();
   // A short notice for the person: there is nothing to connect to.
   void noticeRequested(const QString& text);
+  // A web page for the desktop's browser.
+  void externalPageRequested(const QUrl& url);
 
  private:
   void bind();

@@ -266,6 +266,11 @@ void NodeListViewModel::selectServer(const QVariant& server) {
   selectServer(Server(*it));
 }
 
+void NodeListViewModel::pickServer(const QVariant& server) {
+  selectServer(server);
+  emit serverPicked();
+}
+
 void NodeListViewModel::setSmartRecommend(bool enabled) {
   if (enabled != m_smartRecommendEnabled) {
     m_smartRecommendEnabled = enabled;

@@ -78,6 +78,8 @@ class NodeListViewModel final : public QObject {
   Q_INVOKABLE void refreshNodes();
   void selectServer(const Server& server);
   Q_INVOKABLE void selectServer(const QVariant& server);  // a Server value (or its JSON form)
+  // The picker's pick: the node is selected, then announced (serverPicked).
+  Q_INVOKABLE void pickServer(const QVariant& server);
   Q_INVOKABLE void setSmartRecommend(bool enabled);
   void toggleGroupExpansion(const QUuid& groupId);
   Q_INVOKABLE void toggleGroupExpansion(const QString& groupId) { toggleGroupExpansion(QUuid(groupId)); }
@@ -147,6 +149,8 @@ class NodeListViewModel final : public QObject {
   void selectedServerChanged();
   void smartRecommendEnabledChanged();
   void nodeLoadChanged();
+  // A node was picked in the picker, which has closed.
+  void serverPicked();
 
  private:
   void measure(std::vector<LatencyTarget> targets, bool markTesting);

@@ -214,7 +214,7 @@ void InviteViewModel::clearOnLogout() {
   m_pendingMyCodeRequests.clear();
 }
 
-void InviteViewModel::showToast(const QString& text, ToastMessage::ToastType type) { emit toast(text, type); }
+void InviteViewModel::showToast(const QString& text, ToastMessage::ToastType type) { emit toastRequested(text, type); }
 
 QCoro::Task<> InviteViewModel::trackWithUserID(QString event, QVariantMap params) {
   QPointer<InviteViewModel> self(this);

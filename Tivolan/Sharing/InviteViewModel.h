@@ -55,12 +55,11 @@ class InviteViewModel : public QObject {
   std::optional<QString> savedCode() const;
   void setSavedCode(const std::optional<QString>& code);
 
-  // Its own messages and those of screens that act on the invite code (the About page's copy).
   void showToast(const QString& text, ToastMessage::ToastType type);
 
  signals:
   // A short message for the person; this view model has no toast layer of its own.
-  void toast(const QString& text, ToastMessage::ToastType type);
+  void toastRequested(const QString& text, ToastMessage::ToastType type);
   void isSubmittingChanged();
   void myCodeChanged();
   void isFetchingMyCodeChanged();

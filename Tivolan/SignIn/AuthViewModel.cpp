@@ -7,6 +7,7 @@
 #include "API/AppSettings.h"
 #include "API/AuthService.h"
 #include "API/AuthServiceProtocol.h"
+#include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 #include "API/TextTrim.h"
 #include "API/WebLocalizedURL.h"
@@ -15,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -22,7 +24,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcAuth, "tivolan.signin")
 
-constexpr std::chrono::seconds toastLifetime{5};
 constexpr int codeCountdownStart = 60;
 
 const QString channel = QString::fromLatin1(AuthService::channel);
@@ -149,10 +150,7 @@ void AuthViewModel::resetForms() {
 
 void AuthViewModel::dismiss(bool clearToast) {
   resetForms();
-  if (clearToast && m_toast) {
-    m_toast.reset();
-    emit toastChanged();
-  }
+  if (clearToast) emit clearToastRequested();
   setStep(AuthStep::entry, false);
   requestDismiss();
 }
@@ -172,20 +170,7 @@ QString AuthViewModel::webPageURL(const QString& page) const {
   return WebLocalizedURL::localized(page, AppLanguage::current(m_settings));
 }
 
-void AuthViewModel::showToast(const QString& text, ToastMessage::ToastType type) {
-  m_toast = ToastMessage::make(text, type);
-  emit toastChanged();
-  m_toastClears.remove_if([](const ToastClear& clear) { return clear.done; });
-  auto& entry = m_toastClears.emplace_back();
-  entry.timer = m_clock.schedule(toastLifetime, false, [this, text, &entry] {
-    entry.done = true;
-    // Compared by text: an equal text shown later is cleared by the earlier toast's timer.
-    if (m_toast && m_toast->text == text) {
-      m_toast.reset();
-      emit toastChanged();
-    }
-  });
-}
+void AuthViewModel::showToast(const QString& text, ToastType type) { emit toastRequested(text, type); }
 
 void AuthViewModel::toastKey(const char* key, ToastType type) { showToast(localized(key), type); }
 
@@ -305,6 +290,31 @@ void AuthViewModel::trackLoginFailed(std::exception_ptr error) {
   } catch (...) {
   }
   m_analytics.track(QStringLiteral("error_login_failed"), {{QStringLiteral("fail_reason_code"), reason}});
+}
+
+void AuthViewModel::storeSession(const TokenResponse& reply) { runStoreSession(reply); }
+
+QCoro::Task<> AuthViewModel::runStoreSession(TokenResponse reply) {
+  QPointer<AuthViewModel> self(this);
+  // Held here: the writes run to their end whatever happens to the view model.
+  const std::shared_ptr<KeychainManaging> keychain = m_keychain;
+  int failures = 0;
+  const auto attempt = [&failures](const char* what, QCoro::Task<> write) -> QCoro::Task<> {
+    bool failed = false;
+    try {
+      co_await std::move(write);
+    } catch (const KeychainError& error) {
+      qCWarning(lcAuth) << "keychain write of" << what << "after sign-in failed:" << error.what();
+      failed = true;
+    }
+    if (failed) ++failures;
+  };
+  co_await attempt("token", keychain->save(KeychainManaging::Key::token, QString::fromStdString(reply.token)));
+  co_await attempt("uid", keychain->save(KeychainManaging::Key::uid, QString::fromStdString(reply.uid)));
+  co_await attempt("session id", keychain->saveSessionID(reply.sessionID));
+  co_await attempt("session key",
+                   keychain->save(KeychainManaging::Key::sessionKey, QString::fromStdString(reply.sessionKey)));
+  if (failures > 0 && self) self->toastKey("shell.keychainWriteFailed");
 }
 
 // The part of every successful sign-in after its toast, flags and events: hand over the session,

@@ -13,7 +13,6 @@
 
 #include <exception>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -29,8 +28,9 @@ class ThirdPartySignInCoordinator;
 struct ThirdPartyCredential;
 
 // The state machine of signing in: the page the sheet shows, the three forms, the busy flags, the
-// shared code countdown, whether a session exists, and the application's main toast. One instance
-// lives as long as the process; every property changes on the main thread.
+// shared code countdown and whether a session exists; it stores the session a sign-in brings. Its
+// messages go to the app's toast (toastRequested). One instance lives as long as the process; every
+// property changes on the main thread.
 class AuthViewModel final : public QObject {
   Q_OBJECT
 
@@ -50,7 +50,6 @@ class AuthViewModel final : public QObject {
   Q_PROPERTY(QString forgotConfirmPassword READ forgotConfirmPassword WRITE setForgotConfirmPassword NOTIFY
                  forgotCredentialsChanged)
   Q_PROPERTY(bool agreedToTerms READ agreedToTerms WRITE setAgreedToTerms NOTIFY agreedToTermsChanged)
-  Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
   Q_PROPERTY(bool isPasswordVisible READ isPasswordVisible WRITE setPasswordVisible NOTIFY visibilityChanged)
   Q_PROPERTY(bool isConfirmPasswordVisible READ isConfirmPasswordVisible WRITE setConfirmPasswordVisible NOTIFY
                  visibilityChanged)
@@ -109,8 +108,12 @@ class AuthViewModel final : public QObject {
 
   Q_INVOKABLE void goTo(AuthViewModel::AuthStep step);
   Q_INVOKABLE void resetForms();
+  // Closes the sheet; with `clearToast` the toast shown goes too.
   Q_INVOKABLE void dismiss(bool clearToast);
-  Q_INVOKABLE void showToast(const QString& text, ToastMessage::ToastType type);
+  // Stores a new session's token, user id, session id and session key, each write on its own. A
+  // failure is logged without values and told once: on a desktop without a keyring nothing would be
+  // remembered for the next start.
+  void storeSession(const TokenResponse& reply);
 
   static LoginMethod currentLoginMethod(const AppSettings& settings);
   static void setLoginMethod(AppSettings& settings, LoginMethod method);
@@ -170,8 +173,6 @@ class AuthViewModel final : public QObject {
   void setForgotConfirmPassword(const QString& v);
   bool agreedToTerms() const { return m_agreedToTerms; }
   void setAgreedToTerms(bool value);
-  const std::optional<ToastMessage>& toast() const { return m_toast; }
-  QVariant toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }
   bool isPasswordVisible() const { return m_isPasswordVisible; }
   bool isConfirmPasswordVisible() const { return m_isConfirmPasswordVisible; }
   bool isNewPasswordVisible() const { return m_isNewPasswordVisible; }
@@ -202,7 +203,9 @@ class AuthViewModel final : public QObject {
   void registerCredentialsChanged();
   void forgotCredentialsChanged();
   void agreedToTermsChanged();
-  void toastChanged();
+  // A message for the person, and the request to take the shown one away.
+  void toastRequested(const QString& text, ToastMessage::ToastType type);
+  void clearToastRequested();
   void visibilityChanged();
   void isCodeSendingChanged();
   void codeCountdownChanged();
@@ -223,6 +226,7 @@ class AuthViewModel final : public QObject {
   void setProviderLoading(ThirdPartyProvider provider, bool value);
   LoginMode defaultLoginMode() const;
   void startCountdown();
+  void showToast(const QString& text, ToastType type);
   void toastKey(const char* key, ToastType type = ToastType::error);
   // The failure rule: mapped message, else the reply's detail, else the fallback text.
   QString failureText(std::exception_ptr error, const QString& fallback) const;
@@ -230,6 +234,7 @@ class AuthViewModel final : public QObject {
   void trackLoginFailed(std::exception_ptr error);
   void finishSignIn(const TokenResponse& response);
 
+  QCoro::Task<> runStoreSession(TokenResponse reply);
   QCoro::Task<> requestCode(QString email);
   QCoro::Task<> runLogin(QString email);
   QCoro::Task<> runRegister(QString email);
@@ -252,7 +257,6 @@ class AuthViewModel final : public QObject {
   RegisterCredentials m_register;
   ForgotPasswordCredentials m_forgot;
   bool m_agreedToTerms = true;
-  std::optional<ToastMessage> m_toast;
   bool m_isPasswordVisible = false;
   bool m_isConfirmPasswordVisible = false;
   bool m_isNewPasswordVisible = false;
@@ -266,10 +270,4 @@ class AuthViewModel final : public QObject {
 
   std::unique_ptr<ClockTimer> m_countdownTimer;
   std::unique_ptr<ClockTimer> m_retiredCountdownTimer;  // stopped, destroyed from the event loop
-  // A toast's clearing timer is kept until a later toast prunes it, never destroyed in its own call.
-  struct ToastClear {
-    std::unique_ptr<ClockTimer> timer;
-    bool done = false;
-  };
-  std::list<ToastClear> m_toastClears;
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import Tivolan.Nodes
-import Tivolan.Connection
 import QtQuick.Window
 import QtQuick.Controls.Basic
 import Tivolan.Design
@@ -8,16 +7,14 @@ import Tivolan.Design
 // The node picker: a drawer at the bottom of the window over a dimmed backdrop. It reads the node
 // list view model `nodes` (serverGroups as a ServerGroupListModel in display order, whose entries
 // the list shows, servers as a ServerListModel, selectedServer, nodeLoadFailed, nodeLoadError,
-// smartRecommendEnabled, wobbleEnabled) and the connection's status, and calls the view model's
-// selectServer(server) with the Server value, refreshNodes(), prefetchLatency(force),
-// toggleGroupExpansion(groupUuid) and setSmartRecommend(on). A pick while connected keeps the
-// running connection and says so through switchedWhileConnected, for the root view's toast.
+// smartRecommendEnabled, wobbleEnabled) and calls its pickServer(server) with the Server value,
+// refreshNodes(), prefetchLatency(force), toggleGroupExpansion(groupUuid) and setSmartRecommend(on).
+// A pick closes the drawer; what follows it (a connection, or word that the running one stays) is
+// the app's answer to the view model's serverPicked.
 Item {
     id: sheet
 
     required property NodeListViewModel nodes
-    // The connection's status (a VPNStatus): a pick connects only while no connection is active.
-    required property int connectionStatus
     // "zh-Hans", "zh-Hant" or "en": the app language, for region names.
     property string localeIdentifier: "zh-Hans"
     // Height of the main screen's visible frame; 0 when there is no screen.
@@ -27,8 +24,6 @@ Item {
     property real wobbleTick: NodeRules.wobbleTick(Date.now())
 
     signal dismissRequested()
-    signal connectRequested()
-    signal switchedWhileConnected()
 
     // Where the drawer hides what lies beneath: below its rounded top, and between its rounded corners.
     readonly property var opaqueRects: Covers.roundedTop(0, panel.y, width, panel.height, 24)
@@ -60,21 +55,8 @@ Item {
     onListModelChanged: showList()
 
     function select(server) {
-        const status = sheet.connectionStatus
-        nodes.selectServer(server)
         sheet.dismissRequested()
-        switch (status) {
-        case VPNStatus.Disconnected:
-        case VPNStatus.ConnectionFailed:
-        case VPNStatus.ConnectionTimeout:
-            sheet.connectRequested()
-            break
-        case VPNStatus.Connected:  // the running connection stays as it is
-            sheet.switchedWhileConnected()
-            break
-        default:  // connecting, disconnecting
-            break
-        }
+        nodes.pickServer(server)
     }
 
     function endDrag(translation) {

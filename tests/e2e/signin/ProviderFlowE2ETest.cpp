@@ -13,6 +13,7 @@
 #include "support/FakeService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"
+#include "support/SignInToasts.h"
 
 #include "support/LogCapture.h"
 
@@ -123,6 +124,7 @@ class ProviderFlowE2E : public ::testing::Test {
         network, std::chrono::seconds(10));
     vm = std::make_unique<AuthViewModel>(std::make_shared<AuthService>(client, testDevice()),
                                          std::make_shared<InMemoryKeychain>(), analytics, coordinator, settings, clock);
+    feedToasts(*vm, toasts);
     QObject::connect(&*vm, &AuthViewModel::loginSuccess,
                      [this](const TokenResponse& response) { sessions.append(response); });
     // The shell's opened-URL dispatch: the browser session first, then the notification.
@@ -133,7 +135,7 @@ class ProviderFlowE2E : public ::testing::Test {
   }
 
   bool busy() const { return vm->isGoogleLoading() || vm->isAppleLoading(); }
-  QString toast() const { return vm->toast() ? vm->toast()->text : QString(); }
+  QString toast() const { return toasts.current() ? toasts.current()->text : QString(); }
   QStringList serviceCalls() {
     QStringList paths;
     for (const auto& request : service.requests()) paths.append(QString::fromStdString(request["path"]));
@@ -151,6 +153,7 @@ class ProviderFlowE2E : public ::testing::Test {
   std::shared_ptr<ThirdPartySignInCoordinator> coordinator;
   std::shared_ptr<APIClient> client;
   RecordingAnalytics analytics;
+  ToastChannel toasts{clock};
   std::unique_ptr<AuthViewModel> vm;
   QList<TokenResponse> sessions;
   QList<QUrl> delivered;
@@ -252,7 +255,7 @@ TEST_F(ProviderFlowE2E, GivingUpOnTheBrowserCancelsSilentlyAndALateReturnIsIgnor
     EXPECT_TRUE(busy());
     vm->cancelThirdPartyWaiting();
     ASSERT_TRUE(waitFor([&] { return !busy(); }));
-    EXPECT_FALSE(vm->toast());
+    EXPECT_FALSE(toasts.current());
   }
   // The person finishes in the browser after all: the return reaches no one.
   const QUrl late = browser.visited.last();
@@ -262,7 +265,7 @@ TEST_F(ProviderFlowE2E, GivingUpOnTheBrowserCancelsSilentlyAndALateReturnIsIgnor
   QCoreApplication::processEvents();
   EXPECT_FALSE(vm->isLoggedIn());
   EXPECT_TRUE(serviceCalls().isEmpty());
-  EXPECT_FALSE(vm->toast());
+  EXPECT_FALSE(toasts.current());
 }
 
 TEST_F(ProviderFlowE2E, TheFallbackChannelCompletesAnAppleSignInTheBrowserSessionMissed) {

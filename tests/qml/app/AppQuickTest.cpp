@@ -3,6 +3,7 @@
 // address (any request fails at once). Invite posters come from a pre-filled poster cache.
 #include "API/AppLanguage.h"
 #include "API/NodeServiceProtocol.h"
+#include "API/ToastChannel.h"
 #include "Account/ProfileState.h"
 #include "Account/ProfileViewModel.h"
 #include "App/AppQmlPlugins.h"
@@ -75,7 +76,7 @@ class Harness : public QObject {
     const auto at = m_app.nodeListViewModel().lastFullSpeedTestAt();
     return at ? at->toString(Qt::ISODateWithMs) : QString();
   }
-  Q_INVOKABLE void showSignInToast(const QString& text) { m_app.authViewModel().showToast(text, ToastType::success); }
+  Q_INVOKABLE void showAppToast(const QString& text) { m_app.toasts().show(text, ToastType::success); }
   Q_INVOKABLE void showProfileToast() { m_app.profileViewModel().showToast(ProfileToast::passwordChanged); }
 
  private:

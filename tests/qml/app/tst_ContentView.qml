@@ -232,7 +232,7 @@ TestCase {
             { layer: "posterPickerLayer", open: () => p.menu.sharePosterCode = harness.cachedCode },
             { layer: "authSheetLayer", open: () => root.showAuthSheet = true },
             { layer: "accountEditLayer", open: () => p.profile.showAccountEdit = true },
-            { layer: "authToast", open: () => harness.showSignInToast("Signed in") },
+            { layer: "appToast", open: () => harness.showAppToast("Signed in") },
             { layer: "profileToast", open: () => harness.showProfileToast() },
             { layer: "shareReportLayer", open: () => p.vpn.shareReport = harness.sampleReport() },
             { layer: "enteringHomeCover", open: () => p.auth.isEnteringHome = true },
@@ -296,7 +296,8 @@ TestCase {
         root.showNodeSheet = true
         const sheetLayer = layerNamed("nodeSheetLayer")
         tryVerify(() => sheetLayer.item !== null)
-        sheetLayer.item.connectRequested()
+        sheetLayer.item.select(p.nodes.servers.get(0))
+        compare(root.showNodeSheet, false)
         compare(root.showAuthSheet, true)
         compare(p.vpn.isConnecting, false)
         compare(p.vpn.isConnected, false)
@@ -312,8 +313,8 @@ TestCase {
         compare(p.profile.showAccountEdit, false)
         tryCompare(root, "showAuthSheet", true)
         compare(p.auth.isLoggedIn, false)
-        tryVerify(() => p.auth.toast !== undefined && p.auth.toast.text === qsTrId("authVM.sessionExpired"))
-        compare(p.auth.toast.type, ToastMessage.Error)
+        tryVerify(() => p.toasts.current !== undefined && p.toasts.current.text === qsTrId("authVM.sessionExpired"))
+        compare(p.toasts.current.type, ToastMessage.Error)
         compare(layerNamed("ticketLoadingCover").visible, false)
     }
 
@@ -348,7 +349,7 @@ TestCase {
                   root.showAuthSheet = true
                   p.screens.ticket.openWebsite()
               },
-              ready: () => p.auth.toast !== undefined && findChild(layerNamed("authToast"), "toastCard").opacity === 1
+              ready: () => p.toasts.current !== undefined && findChild(layerNamed("appToast"), "toastCard").opacity === 1
                            && signInSheetRisen() },
             { tag: "entering-home", open: () => { root.showAuthSheet = true; p.auth.isEnteringHome = true },
               ready: () => layerNamed("enteringHomeCover").visible && signInSheetRisen() },

@@ -1,12 +1,10 @@
 import QtQuick
 import QtTest
 import Tivolan.Nodes
-import Tivolan.Connection
 import "NodeFixtures.js" as Fixtures
 
 // The node picker on the real node list view model (`rig`, over fake services), its list cached
-// from the fixtures' groups, following the real connection view model's status; measurements wait
-// until a test lets them through.
+// from the fixtures' groups; measurements wait until a test lets them through.
 TestCase {
     id: testCase
     name: "NodeSelectionSheet"
@@ -24,12 +22,13 @@ TestCase {
             wobbleTimerRunning: false
             wobbleTick: 10
             property int dismissed: 0
-            property int connects: 0
-            property int switched: 0
             onDismissRequested: dismissed += 1
-            onConnectRequested: connects += 1
-            onSwitchedWhileConnected: switched += 1
         }
+    }
+    SignalSpy {
+        id: picks
+        target: testCase.nodes
+        signalName: "serverPicked"
     }
 
     property NodeListViewModel nodes
@@ -41,8 +40,7 @@ TestCase {
     }
     function openSheet() {
         nodes = rig.nodes
-        sheet = createTemporaryObject(sheetComponent, testCase, {
-            "nodes": nodes, "connectionStatus": Qt.binding(() => rig.vpn.status) })
+        sheet = createTemporaryObject(sheetComponent, testCase, { "nodes": nodes })
         verify(sheet)
         verify(waitForRendering(sheet), "the new sheet is drawn")
         return sheet
@@ -170,27 +168,16 @@ TestCase {
         compare(collect(sheet, "node.recommendBadge").length, 1)
     }
 
-    function test_select_follow_up_data() {
-        return [
-            { tag: "disconnected", status: VPNStatus.Disconnected, connects: 1, switched: 0 },
-            { tag: "connectionFailed", status: VPNStatus.ConnectionFailed, connects: 1, switched: 0 },
-            { tag: "connectionTimeout", status: VPNStatus.ConnectionTimeout, connects: 1, switched: 0 },
-            { tag: "connecting", status: VPNStatus.Connecting, connects: 0, switched: 0 },
-            { tag: "disconnecting", status: VPNStatus.Disconnecting, connects: 0, switched: 0 },
-            { tag: "connected", status: VPNStatus.Connected, connects: 0, switched: 1 }
-        ]
-    }
-
-    function test_select_follow_up(data) {
+    // What follows a pick (a connection, or word that the running one stays) is the app's answer
+    // to serverPicked, whatever the connection's state (the wiring tests hold those rows).
+    function test_a_pick_selects_closes_and_is_announced_once() {
         makeSheet(Fixtures.loadedGroups())
-        rig.setStatus(data.status)
-        compare(rig.vpn.status, data.status)
+        picks.clear()
         const row = find("node.row.12")
         mouseClick(row)
         compare(nodes.selectedServer.name, "HND 12")
         compare(sheet.dismissed, 1)
-        compare(sheet.connects, data.connects)
-        compare(sheet.switched, data.switched)
+        compare(picks.count, 1)
     }
 
     function test_selected_row_is_marked_only_in_its_group() {

@@ -108,12 +108,12 @@ TestCase {
 
     function test_close_and_backdrop_dismiss_with_the_toast_cleared() {
         makeSheet({ "isGoogleLoading": true })
-        auth.showToast("shown", ToastMessage.Error)
+        rig.showToast("shown")
         mouseClick(find("auth.close"))  // never disabled, not even while a sign-in runs
-        verify(!auth.toast, "closing clears the toast")
-        auth.showToast("shown", ToastMessage.Error)
+        verify(!rig.toasts.current, "closing clears the toast")
+        rig.showToast("shown")
         mouseClick(sheet, 10, 10)        // the backdrop
-        verify(!auth.toast)
+        verify(!rig.toasts.current)
         compare(sheet.dismissed, 2)
         mouseClick(panel(), panel().width / 2, panel().height - 5)  // the panel itself
         compare(sheet.dismissed, 2)

@@ -41,7 +41,7 @@ class VpnViewModelRig : public QObject {
                                 QJsonDocument::fromVariant(groups).toJson(QJsonDocument::Compact));
     m_fixture->measurer->hold();
     m_fixture->makeViewModel();
-    m_fixture->vm->openExternalURL = [this](const QUrl&) { ++m_openedPages; };
+    connect(m_fixture->vm.get(), &VPNViewModel::externalPageRequested, this, [this] { ++m_openedPages; });
     m_membership = std::make_unique<MembershipViewModel>(nullptr, m_fixture->clock);
     m_openedPages = 0;
     emit rebuilt();

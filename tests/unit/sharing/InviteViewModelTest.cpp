@@ -17,7 +17,7 @@ class InviteViewModelTest : public ::testing::Test {
     auto vm = std::make_unique<InviteViewModel>(
         invites, [this]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(token); }, settings,
         analytics, []() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>("uid-7"); });
-    QObject::connect(&*vm, &InviteViewModel::toast, [this](const QString& text, ToastMessage::ToastType type) {
+    QObject::connect(&*vm, &InviteViewModel::toastRequested, [this](const QString& text, ToastMessage::ToastType type) {
       toasts << text;
       EXPECT_EQ(type, ToastMessage::ToastType::error);
     });

@@ -10,6 +10,7 @@
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 #include "API/KeychainTextProvider.h"
+#include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "API/UserServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
@@ -181,7 +182,7 @@ struct AppRig {
     return found;
   }
   QString toastText() const {
-    const auto& toast = app->authViewModel().toast();
+    const auto& toast = app->toasts().current();
     return toast ? toast->text : QString();
   }
   std::optional<QString> stored(const char* account) const {
@@ -344,7 +345,7 @@ const WiringRow kRows[] = {
        EXPECT_FALSE(r.app->authViewModel().isLoggedIn());
        EXPECT_TRUE(waitUntil([&] { return !r.stored("token").has_value(); })) << "the session is forgotten";
        EXPECT_EQ(r.toastText(), qtTrId("authVM.sessionExpired"));
-       EXPECT_EQ(r.app->authViewModel().toast()->type, ToastType::error);
+       EXPECT_EQ(r.app->toasts().current()->type, ToastType::error);
      }},
     {"ticket_failure_shows_its_message",
      [](AppRig& r) {
@@ -360,9 +361,9 @@ const WiringRow kRows[] = {
      [](AppRig& r) { emit r.app->vpnManager().proxySettingsLeftAlone(QStringLiteral("the disk is full")); },
      [](AppRig& r) {
        EXPECT_EQ(r.toastText(), "the disk is full");
-       EXPECT_EQ(r.app->authViewModel().toast()->type, ToastType::error);
+       EXPECT_EQ(r.app->toasts().current()->type, ToastType::error);
      }},
-    {"invite_toast_shows_in_the_sign_in_toast_layer", nullptr,
+    {"invite_toast_is_the_app_toast", nullptr,
      [](AppRig& r) { r.app->inviteViewModel().showToast(QStringLiteral("copied"), ToastType::success); },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), "copied"); }},
     {"membership_ended_while_connected_disconnects_member_expired",
@@ -491,6 +492,56 @@ const WiringRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, AppWiringTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A node picked in the picker: the connection's state decides what follows.
+struct PickRow {
+  const char* name;
+  bool signedIn;
+  VPNStatus status;  // the connection's, when the node is picked
+  bool connects;
+  bool asksToSignIn;
+  const char* toastKey;  // nullptr: no toast
+};
+void PrintTo(const PickRow& row, std::ostream* os) { *os << row.name; }
+
+class NodePickWiring : public ::testing::TestWithParam<PickRow> {};
+
+TEST_P(NodePickWiring, APickIsAnsweredByTheConnectionsState) {
+  const PickRow& row = GetParam();
+  AppRig rig;
+  if (row.signedIn) rig.storeSession();
+  rig.loadNodes();
+  NodeListViewModel& nodes = rig.app->nodeListViewModel();
+  ASSERT_TRUE(waitUntil([&] { return nodes.autoRouteServer().has_value(); })) << "the load's full test measures";
+  rig.app->vpnManager().setStatus(row.status);
+  ASSERT_TRUE(waitUntil([&] { return rig.app->vpnViewModel().status() == row.status; }));
+  QSignalSpy asked(&rig.app->shellScreens(), &ShellScreens::signInRequested);
+
+  nodes.pickServer(QVariant::fromValue(nodes.servers().front()));
+
+  EXPECT_EQ(nodes.selectedServer()->ip, "127.0.0.1");
+  EXPECT_EQ(asked.count(), row.asksToSignIn ? 1 : 0);
+  EXPECT_EQ(rig.toastText(), row.toastKey ? qtTrId(row.toastKey) : QString());
+  if (row.connects) {
+    EXPECT_TRUE(waitUntil([&] { return rig.app->vpnManager().status() == VPNStatus::connecting; }));
+  } else {
+    EXPECT_EQ(rig.app->vpnManager().status(), row.status) << "the connection is left as it is";
+    EXPECT_TRUE(rig.disconnectSources().isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NodePickWiring,
+    ::testing::Values(PickRow{"disconnected_connects", true, VPNStatus::disconnected, true, false, nullptr},
+                      PickRow{"failed_connects_again", true, VPNStatus::connectionFailed, true, false, nullptr},
+                      PickRow{"timed_out_connects_again", true, VPNStatus::connectionTimeout, true, false, nullptr},
+                      PickRow{"signed_out_asks_to_sign_in", false, VPNStatus::disconnected, false, true, nullptr},
+                      PickRow{"connected_keeps_the_connection_and_says_so", true, VPNStatus::connected, false, false,
+                              "nodes.switched"},
+                      PickRow{"connecting_does_nothing_more", true, VPNStatus::connecting, false, false, nullptr},
+                      PickRow{"disconnecting_does_nothing_more", true, VPNStatus::disconnecting, false, false,
+                              nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A start-up check of the stored session that the service rejects after the person has signed in
 // again must leave the new session alone: in the keychain, on screen and for the next start.
 TEST(AppWiring, AStaleStartUpRestoreLeavesAFreshSignInAlone) {
@@ -553,7 +604,7 @@ TEST(AppWiring, ABurstOfPaymentReturnsJoinsOneMembershipReload) {
   AppRig rig;
   rig.storeSession();
   rig.users->gate = &rig.gate;
-  QSignalSpy toasts(&rig.app->authViewModel(), &AuthViewModel::toastChanged);
+  QSignalSpy toasts(&rig.app->toasts(), &ToastChannel::currentChanged);
   constexpr int returns = 3000;
   for (int i = 0; i < returns; ++i)
     rig.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success&order_no=A%1").arg(i))});

@@ -1,8 +1,9 @@
 #pragma once
 
 // The real sign-in view model for QML tests, on the unit tests' fakes: the account service (which
-// can hold its replies), the keychain, analytics, a browser that never returns and a fake clock.
-// `reset` brings a fresh view model into a state the way a person would get there.
+// can hold its replies), the keychain, analytics, a browser that never returns and a fake clock;
+// its messages go to the app's toast (`toasts`) as the app sends them. `reset` brings a fresh view
+// model into a state the way a person would get there.
 #include "API/APIError.h"
 #include "API/AppSettings.h"
 #include "Platform/fake/FakeClock.h"
@@ -14,6 +15,7 @@
 #include "support/FakeAuthService.h"
 #include "support/InMemoryKeychain.h"
 #include "support/RecordingAnalytics.h"
+#include "support/SignInToasts.h"
 
 #include "SignInTestSupport.h"
 
@@ -27,11 +29,13 @@
 class AuthViewModelRig : public QObject {
   Q_OBJECT
   Q_PROPERTY(AuthViewModel* auth READ auth NOTIFY rebuilt)
+  Q_PROPERTY(ToastChannel* toasts READ toasts NOTIFY rebuilt)
 
  public:
   ~AuthViewModelRig() override { tearDown(); }
 
   AuthViewModel* auth() const { return m_vm.get(); }
+  ToastChannel* toasts() const { return m_toasts.get(); }
 
   // `state` holds the view model's writable properties by name, and: step and loginMode
   // (AuthViewModel enums); savedCode (the invitation code bound before); codeCountdown (a code
@@ -52,6 +56,8 @@ class AuthViewModelRig : public QObject {
       m_settings->setText(AppSettings::Key::inviteSavedCode, state.value(QStringLiteral("savedCode")).toString());
     m_vm = std::make_unique<AuthViewModel>(m_service, std::make_shared<InMemoryKeychain>(), m_analytics, m_coordinator,
                                            *m_settings, *m_clock);
+    m_toasts = std::make_unique<ToastChannel>(*m_clock);
+    feedToasts(*m_vm, *m_toasts);
 
     for (auto it = state.begin(); it != state.end(); ++it) {
       const QMetaProperty property =
@@ -93,6 +99,8 @@ class AuthViewModelRig : public QObject {
     m_service->release();
   }
   Q_INVOKABLE void advanceSeconds(int seconds) { m_clock->advance(std::chrono::seconds(seconds)); }
+  // A message in the app's toast, as any part could post one.
+  Q_INVOKABLE void showToast(const QString& text) { m_toasts->show(text, ToastType::error); }
 
  signals:
   void rebuilt();
@@ -101,6 +109,7 @@ class AuthViewModelRig : public QObject {
   void tearDown() {
     if (m_service) release();  // no reply is left waiting in a suspended call
     m_vm.reset();
+    m_toasts.reset();
     m_coordinator.reset();
     drainMainQueue();
   }
@@ -113,5 +122,6 @@ class AuthViewModelRig : public QObject {
   std::shared_ptr<FakeRedirectReceiver> m_runner;
   std::shared_ptr<ThirdPartySignInCoordinator> m_coordinator;
   RecordingAnalytics m_analytics;
+  std::unique_ptr<ToastChannel> m_toasts;
   std::unique_ptr<AuthViewModel> m_vm;
 };

@@ -7,6 +7,7 @@
 #include "support/RecordingAnalytics.h"
 
 #include "support/LogCapture.h"
+#include "support/SignInToasts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,12 @@ class AuthViewModelTest : public ::testing::Test {
         runner, GoogleOAuthClient(nullptr, QUrl()), [this] { return googleConfig(); }, [] { return testAppleConfig(); },
         std::make_shared<UserDefaultsAppleUserCache>(settings), clock, testEndpoints());
     vm = std::make_unique<AuthViewModel>(service, keychain, analytics, coordinator, settings, clock);
+    toasts = std::make_unique<ToastChannel>(clock);
+    feedToasts(*vm, *toasts);
     journal.clear();
     const auto note = [this](QString entry) { return [this, entry] { journal.append(entry); }; };
-    QObject::connect(vm.get(), &AuthViewModel::toastChanged,
-                     [this] { journal.append(vm->toast() ? "toast:" + vm->toast()->text : "toast:none"); });
+    QObject::connect(toasts.get(), &ToastChannel::currentChanged,
+                     [this] { journal.append(toast() ? "toast:" + toast()->text : "toast:none"); });
     QObject::connect(vm.get(), &AuthViewModel::isLoggedInChanged, note("isLoggedIn"));
     QObject::connect(vm.get(), &AuthViewModel::loginCredentialsChanged, note("reset"));
     QObject::connect(vm.get(), &AuthViewModel::stepChanged, [this] { journal.append("step:" + vm->stepName()); });
@@ -58,7 +61,9 @@ class AuthViewModelTest : public ::testing::Test {
     return at < 0 ? QStringList() : journal.mid(at);
   }
 
-  QString toastText() const { return vm->toast() ? vm->toast()->text : QString(); }
+  // The app's toast, fed by the view model as the app feeds it.
+  const std::optional<ToastMessage>& toast() const { return toasts->current(); }
+  QString toastText() const { return toast() ? toast()->text : QString(); }
 
   QTemporaryDir dir;
   AppSettings settings{dir.filePath("settings.ini")};
@@ -68,6 +73,7 @@ class AuthViewModelTest : public ::testing::Test {
   RecordingAnalytics analytics;
   std::shared_ptr<FakeRedirectReceiver> runner = std::make_shared<FakeRedirectReceiver>();
   std::shared_ptr<ThirdPartySignInCoordinator> coordinator;
+  std::unique_ptr<ToastChannel> toasts;
   std::unique_ptr<AuthViewModel> vm;
   std::optional<ThirdPartyAuthError> googleConfigError;
   QStringList journal;
@@ -102,7 +108,7 @@ TEST_P(AuthValidationTest, StopsAtTheFirstFailedCheckWithoutACall) {
   GetParam().fill(*vm);
   GetParam().act(*vm);
   EXPECT_EQ(toastText(), GetParam().toast);
-  EXPECT_EQ(vm->toast()->type, ToastType::error);
+  EXPECT_EQ(toast()->type, ToastType::error);
   EXPECT_TRUE(service->calls.isEmpty());
   EXPECT_FALSE(vm->isLoading());
   EXPECT_FALSE(vm->isCodeSending());
@@ -317,7 +323,7 @@ TEST_F(AuthViewModelTest, OneCountdownServesEveryPageAndSurvivesResetAndDismiss)
   service->release();
   EXPECT_EQ(service->calls[0].arguments, (QStringList{"a@b.cc", "en-US", "macstore"}));
   EXPECT_EQ(toastText(), "authVM.codeSentToast");
-  EXPECT_EQ(vm->toast()->type, ToastType::success);
+  EXPECT_EQ(toast()->type, ToastType::success);
   EXPECT_EQ(vm->codeCountdown(), 60);
   clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(vm->codeCountdown(), 59);
@@ -359,28 +365,10 @@ TEST_F(AuthViewModelTest, ASuccessfulResetLandsOnTheLoginPageSignedOutWithTheCou
   EXPECT_EQ(vm->codeCountdown(), 58);
 }
 
-TEST_F(AuthViewModelTest, AToastClearsAfterFiveSecondsOnlyWhileItsTextIsShown) {
-  vm->showToast("first", ToastType::info);
-  clock.advance(std::chrono::seconds(3));
-  vm->showToast("first", ToastType::error);  // same text: the first timer clears it at 5 s
-  clock.advance(std::chrono::seconds(2));
-  EXPECT_FALSE(vm->toast());
-
-  vm->showToast("one", ToastType::info);
-  clock.advance(std::chrono::seconds(4));
-  vm->showToast("two", ToastType::info);
-  clock.advance(std::chrono::seconds(1));  // the first timer leaves another text alone
-  EXPECT_EQ(toastText(), "two");
-  clock.advance(std::chrono::milliseconds(3999));
-  EXPECT_EQ(toastText(), "two");
-  clock.advance(std::chrono::milliseconds(1));
-  EXPECT_FALSE(vm->toast());
-}
-
 TEST_F(AuthViewModelTest, ADismissDoesNotCancelTheRequestInFlight) {
   vm->setLoginCredentials({"a@b.cc", "", "1234"});
   vm->goTo(Step::emailLogin);
-  vm->showToast("old", ToastType::info);
+  toasts->show("old", ToastType::info);
   service->hold = true;
   vm->loginWithEmail();
   journal.clear();
@@ -520,7 +508,7 @@ TEST_F(AuthViewModelTest, GivingUpOnTheBrowserIsSilentAndTheNextAttemptStarts) {
   vm->cancelThirdPartyWaiting();
   drainMainQueue();
   EXPECT_FALSE(vm->isGoogleLoading());
-  EXPECT_FALSE(vm->toast());
+  EXPECT_FALSE(toast());
   EXPECT_TRUE(analytics.events.empty());
   EXPECT_EQ(capture.linesContaining("=== 三方登录取消 (用户主动) ===").size(), 1);
   vm->startThirdPartySignIn(ThirdPartyProvider::google);

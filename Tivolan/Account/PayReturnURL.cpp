@@ -1,4 +1,4 @@
-#include "App/PayReturnURL.h"
+#include "Account/PayReturnURL.h"
 
 #include "Common/QueryItems.h"
 
