@@ -8,7 +8,6 @@
 #include "Platform/Clock.h"
 #include "Platform/DesktopUrlOpening.h"
 
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -87,12 +86,11 @@ QHash<int, QByteArray> ProfileMenuModel::roleNames() const {
 
 // ---- ProfileMenuViewModel ----
 
-ProfileMenuViewModel::ProfileMenuViewModel(ProfileViewModel& profile, InviteCodeSource invite, AppSettings& settings,
-                                           DesktopUrlOpening& opener, AnalyticsServiceProtocol& analytics, Clock& clock,
+ProfileMenuViewModel::ProfileMenuViewModel(ProfileViewModel& profile, AppSettings& settings, DesktopUrlOpening& opener,
+                                           AnalyticsServiceProtocol& analytics, Clock& clock,
                                            std::function<AppLanguage()> languageProvider, QObject* parent)
     : QObject(parent),
       m_profile(profile),
-      m_invite(std::move(invite)),
       m_settings(settings),
       m_opener(opener),
       m_analytics(analytics),
@@ -153,9 +151,8 @@ void ProfileMenuViewModel::openPhoneBind() {
 }
 
 void ProfileMenuViewModel::shareApp() {
-  const auto stored = m_invite.myCode ? m_invite.myCode() : std::nullopt;
-  if (stored && !stored->isEmpty()) {
-    setSharePosterCode(*stored);
+  if (m_ownInviteCode && !m_ownInviteCode->isEmpty()) {
+    setSharePosterCode(*m_ownInviteCode);
     return;
   }
   if (m_isPreparingSharePoster) return;
@@ -166,19 +163,18 @@ void ProfileMenuViewModel::shareApp() {
     setPreparing(false);
     m_profile.showToast(ProfileToast::inviteLinkUnavailable);
   });
-  if (!m_invite.fetchOrCreateMyCode) return;
-  QPointer<ProfileMenuViewModel> self(this);
-  m_invite.fetchOrCreateMyCode([self](std::optional<QString> code) {
-    if (!self) return;
-    self->m_shareCodeTimeout.reset();
-    self->setPreparing(false);
-    // A code that comes after the time-out still opens the picker, late.
-    if (code && !code->isEmpty()) {
-      self->setSharePosterCode(*code);
-    } else {
-      self->m_profile.showToast(ProfileToast::inviteLinkUnavailable);
-    }
-  });
+  emit ownInviteCodeNeeded();
+}
+
+void ProfileMenuViewModel::ownInviteCodeArrived(const std::optional<QString>& code) {
+  m_shareCodeTimeout.reset();
+  setPreparing(false);
+  // A code that comes after the time-out still opens the picker, late.
+  if (code && !code->isEmpty()) {
+    setSharePosterCode(*code);
+  } else {
+    m_profile.showToast(ProfileToast::inviteLinkUnavailable);
+  }
 }
 
 void ProfileMenuViewModel::setSharePosterCode(const QString& code) {

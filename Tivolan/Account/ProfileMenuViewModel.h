@@ -46,14 +46,6 @@ class ProfileMenuModel : public QAbstractListModel {
   std::vector<Row> m_rows;
 };
 
-// The user's own invite code as the share item needs it; the composition root wires it to the
-// invite view model.
-struct InviteCodeSource {
-  std::function<std::optional<QString>()> myCode;
-  // Calls back on the main thread with the code, or nothing when none could be had.
-  std::function<void(std::function<void(std::optional<QString>)>)> fetchOrCreateMyCode;
-};
-
 // The profile page's menu and what its action items do: the feedback mail, the web site, the
 // phone binding entry and the share item. Navigation and the sign-in sheet are the page's, reached
 // through signals. Main thread only.
@@ -67,9 +59,9 @@ class ProfileMenuViewModel final : public QObject {
  public:
   static constexpr std::chrono::milliseconds shareCodeTimeout{10000};
 
-  ProfileMenuViewModel(ProfileViewModel& profile, InviteCodeSource invite, AppSettings& settings,
-                       DesktopUrlOpening& opener, AnalyticsServiceProtocol& analytics, Clock& clock,
-                       std::function<AppLanguage()> languageProvider, QObject* parent = nullptr);
+  ProfileMenuViewModel(ProfileViewModel& profile, AppSettings& settings, DesktopUrlOpening& opener,
+                       AnalyticsServiceProtocol& analytics, Clock& clock, std::function<AppLanguage()> languageProvider,
+                       QObject* parent = nullptr);
   ~ProfileMenuViewModel() override;
 
   ProfileMenuModel* menu() { return &m_menu; }
@@ -90,10 +82,18 @@ class ProfileMenuViewModel final : public QObject {
   const QString& sharePosterCode() const { return m_sharePosterCode; }
   void setSharePosterCode(const QString& code);
 
+  // The user's own invite code as it is known now, kept up to date from where it is held (the
+  // invite view model, through the wiring).
+  void setOwnInviteCode(std::optional<QString> code) { m_ownInviteCode = std::move(code); }
+  // The answer to ownInviteCodeNeeded: the code, or nothing when none could be had.
+  void ownInviteCodeArrived(const std::optional<QString>& code);
+
  signals:
   void isPreparingSharePosterChanged();
   void sharePosterCodeChanged();
   void authSheetRequested();
+  // The share item needs the user's own invite code, which is not known yet.
+  void ownInviteCodeNeeded();
   // A row's "nav" role ("language", "faq", "about", "setPassword", "phoneBind").
   void navigationRequested(const QString& destination);
 
@@ -101,7 +101,7 @@ class ProfileMenuViewModel final : public QObject {
   void setPreparing(bool preparing);
 
   ProfileViewModel& m_profile;
-  InviteCodeSource m_invite;
+  std::optional<QString> m_ownInviteCode;
   AppSettings& m_settings;
   DesktopUrlOpening& m_opener;
   AnalyticsServiceProtocol& m_analytics;

@@ -127,6 +127,17 @@ void AppWiring::connectParts(TivolanApp& app) {
   QObject::connect(&invite, &InviteViewModel::toastRequested, &toasts,
                    qOverload<const QString&, ToastType>(&ToastChannel::show));
 
+  // --- The profile menu's share item: it knows the own invite code as the invite view model holds
+  // it, and asks for one when none is known.
+  menu.setOwnInviteCode(invite.myCode());
+  QObject::connect(&invite, &InviteViewModel::myCodeChanged, &menu,
+                   [&menu, &invite] { menu.setOwnInviteCode(invite.myCode()); });
+  QObject::connect(&menu, &ProfileMenuViewModel::ownInviteCodeNeeded, &invite, [&invite, asking = QPointer(&menu)] {
+    invite.fetchOrCreateMyCode(false, false, [asking](std::optional<QString> code) {
+      if (asking) asking->ownInviteCodeArrived(code);
+    });
+  });
+
   // --- The poster picker found its code refused: once per opening, a renewed code is fetched and
   // shown in a new picker. Pickers are made as they are shown; each is connected as it comes.
   QObject::connect(&screens, &ShellScreens::sharePosterPickerMade, &screens,

@@ -293,14 +293,8 @@ void TivolanApp::buildStartup() {
 }
 
 void TivolanApp::buildScreens() {
-  QPointer<InviteViewModel> invite(m_inviteViewModel.get());
-  m_profileMenu = std::make_unique<ProfileMenuViewModel>(
-      *m_profileViewModel,
-      InviteCodeSource{[invite]() -> std::optional<QString> { return invite ? invite->myCode() : std::nullopt; },
-                       [invite](std::function<void(std::optional<QString>)> done) {
-                         if (invite) invite->fetchOrCreateMyCode(false, false, std::move(done));
-                       }},
-      *m_settings, *m_desktopLinks, *m_analytics, *m_clock, languageProvider());
+  m_profileMenu = std::make_unique<ProfileMenuViewModel>(*m_profileViewModel, *m_settings, *m_desktopLinks,
+                                                         *m_analytics, *m_clock, languageProvider());
   m_accountScreens = std::make_unique<AccountScreens>(
       *m_profileViewModel, *m_settings, *m_clock, *m_analytics, m_keychainA,
       [device = m_deviceIdentity] { return AccountScreens::defaultPhoneBindService(device); }, languageProvider());

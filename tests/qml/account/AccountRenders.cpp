@@ -99,13 +99,8 @@ class AccountRenders : public ::testing::Test {
   FakeDesktopUrlOpener opener;
   std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
   ProfileViewModel profile{&users, keychain, nullptr, analytics, settings, clock};
-  ProfileMenuViewModel menu{profile,
-                            InviteCodeSource{},
-                            settings,
-                            opener,
-                            analytics,
-                            clock,
-                            [] { return AppLanguage(AppLanguage::english); }};
+  ProfileMenuViewModel menu{profile,   settings, opener,
+                            analytics, clock,    [] { return AppLanguage(AppLanguage::english); }};
   AccountScreens screens{
       profile, settings, clock, analytics, keychain, nullptr, [] { return AppLanguage(AppLanguage::english); }};
   // The same screens over a phone service that refuses every bind.

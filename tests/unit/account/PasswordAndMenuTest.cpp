@@ -242,21 +242,18 @@ class ProfileMenuTest : public PasswordSettingTest {
  protected:
   ProfileMenuTest() {
     profile.copyToPasteboard = [](const QString&) {};
+    // As the app's wiring answers the menu: a fetch of the own invite code that the test completes.
+    QObject::connect(&menu, &ProfileMenuViewModel::ownInviteCodeNeeded, [this] {
+      pendingFetches.push_back([this](std::optional<QString> code) { menu.ownInviteCodeArrived(code); });
+    });
     QObject::connect(&menu, &ProfileMenuViewModel::authSheetRequested, [this] { ++authSheets; });
     QObject::connect(&menu, &ProfileMenuViewModel::navigationRequested, [this](const QString& nav) { navs << nav; });
   }
 
-  std::optional<QString> storedCode;
   std::vector<std::function<void(std::optional<QString>)>> pendingFetches;
   FakeDesktopUrlOpener opener;
-  ProfileMenuViewModel menu{
-      profile,
-      InviteCodeSource{[this] { return storedCode; }, [this](auto done) { pendingFetches.push_back(std::move(done)); }},
-      settings,
-      opener,
-      analytics,
-      clock,
-      [] { return AppLanguage(AppLanguage::english); }};
+  ProfileMenuViewModel menu{profile,   settings, opener,
+                            analytics, clock,    [] { return AppLanguage(AppLanguage::english); }};
   int authSheets = 0;
   QStringList navs;
 };
@@ -316,7 +313,7 @@ TEST_F(ProfileMenuTest, WebsiteOpensTheHomePageInTheAppLanguage) {
 }
 
 TEST_F(ProfileMenuTest, StoredCodeOpensThePickerAtOnce) {
-  storedCode = QStringLiteral("ABC123");
+  menu.setOwnInviteCode(QStringLiteral("ABC123"));
   menu.perform(QStringLiteral("share"));
   EXPECT_EQ(menu.sharePosterCode(), QStringLiteral("ABC123"));
   EXPECT_FALSE(menu.isPreparingSharePoster());

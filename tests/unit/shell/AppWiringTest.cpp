@@ -15,6 +15,7 @@
 #include "API/UserServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
 #include "Account/MembershipViewModel.h"
+#include "Account/ProfileMenuViewModel.h"
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
@@ -366,6 +367,26 @@ const WiringRow kRows[] = {
     {"invite_toast_is_the_app_toast", nullptr,
      [](AppRig& r) { r.app->inviteViewModel().showToast(QStringLiteral("copied"), ToastType::success); },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), "copied"); }},
+    {"share_item_with_a_stored_invite_code_opens_the_picker_at_once",
+     [](AppRig& r) {
+       r.app->settings().setText(AppSettings::Key::inviteMyCodeProd, QStringLiteral("ABC123"));
+       r.restart();
+     },
+     [](AppRig& r) { r.app->profileMenu().shareApp(); },
+     [](AppRig& r) {
+       EXPECT_EQ(r.app->profileMenu().sharePosterCode(), "ABC123");
+       EXPECT_FALSE(r.app->profileMenu().isPreparingSharePoster());
+     }},
+    {"share_item_without_a_code_asks_the_invite_view_model_which_has_none_without_a_session", nullptr,
+     [](AppRig& r) {
+       r.app->profileMenu().shareApp();
+       ASSERT_TRUE(waitUntil([&] { return !r.app->profileMenu().isPreparingSharePoster(); }))
+           << "the fake clock stands still: only the invite view model's answer ends the wait";
+     },
+     [](AppRig& r) {
+       EXPECT_EQ(r.app->profileViewModel().toast(), ProfileToast::inviteLinkUnavailable);
+       EXPECT_EQ(r.app->profileMenu().sharePosterCode(), QString());
+     }},
     {"membership_ended_while_connected_disconnects_member_expired",
      [](AppRig& r) {
        r.storeSession();
