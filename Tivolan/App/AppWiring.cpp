@@ -1,6 +1,7 @@
 #include "App/AppWiring.h"
 
 #include "API/AppSettings.h"
+#include "API/SettingsViewModel.h"
 #include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "Account/AccountDeleteReturnHandler.h"
@@ -11,10 +12,15 @@
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
 #include "App/AppNotifications.h"
+#include "App/AppTranslator.h"
+#include "App/AppWindow.h"
 #include "App/Shell/DesktopLinks.h"
+#include "App/Shell/PrivacyConsent.h"
 #include "App/ShellScreens.h"
+#include "App/SingleInstanceChannel.h"
 #include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
+#include "App/TrayPresence.h"
 #include "Connection/NetworkMonitor.h"
 #include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
@@ -25,6 +31,7 @@
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "SignIn/AuthViewModel.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -54,6 +61,43 @@ void AppWiring::connectParts(TivolanApp& app) {
   AppNotifications& notifications = app.notifications();
   AppActivity& activity = app.activity();
   AppSettings& settings = app.settings();
+  SettingsViewModel& language = app.settingsViewModel();
+  PrivacyConsent& consent = app.privacyConsent();
+  AppWindow& window = app.window();
+  TrayPresence* tray = app.trayPresence();
+
+  // --- The window's content came on screen (at start and at every reopening): the start-up action
+  // runs (launch event, stored session).
+  QObject::connect(&window, &AppWindow::contentAppeared, &startup, &StartupCoordinator::appeared);
+
+  // --- The window's first frame is up: launching has finished, then the network is watched; neither
+  // holds up that frame.
+  QObject::connect(&window, &AppWindow::firstFrameShown, &app, &TivolanApp::finishLaunching, Qt::QueuedConnection);
+  QObject::connect(&window, &AppWindow::firstFrameShown, &app, &TivolanApp::startNetworkWatch, Qt::QueuedConnection);
+
+  // --- The privacy terms were declined: the app leaves through its normal quit, which stops a
+  // running core and restores the proxy.
+  QObject::connect(
+      &consent, &PrivacyConsent::declined, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+
+  // --- The language changed: the screens' texts, then the texts the view models build, then the
+  // tray's.
+  QObject::connect(&language, &SettingsViewModel::currentLanguageChanged, &app,
+                   [&app, &language] { app.translator().apply(language.language()); });
+  QObject::connect(&language, &SettingsViewModel::currentLanguageChanged, &membership,
+                   &MembershipViewModel::retranslate);
+  QObject::connect(&language, &SettingsViewModel::currentLanguageChanged, &vpn, &VPNViewModel::retranslate);
+  QObject::connect(&language, &SettingsViewModel::currentLanguageChanged, &nodes, &NodeListViewModel::retranslate);
+  if (tray) QObject::connect(&language, &SettingsViewModel::currentLanguageChanged, tray, &TrayPresence::refresh);
+
+  // --- The tray: its menu opens the window or quits; it shows the connection's state; closing the
+  // window while a connection runs is told where there is no tray icon to show it.
+  if (tray) {
+    QObject::connect(tray, &TrayPresence::openRequested, &window, &AppWindow::reopen);
+    QObject::connect(tray, &TrayPresence::quitRequested, qApp, [] { QCoreApplication::quit(); });
+    QObject::connect(&manager, &VPNManager::statusChanged, tray, &TrayPresence::refresh);
+    QObject::connect(&window, &AppWindow::closed, tray, &TrayPresence::windowClosed);
+  }
 
   // --- The sign-in view model's messages are the app's toast; closing the sheet can take it away.
   QObject::connect(&auth, &AuthViewModel::toastRequested, &toasts,
@@ -245,4 +289,14 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- Sign-in return from the browser (Apple): the sign-in view model hands it to its coordinator.
   QObject::connect(&notifications, &AppNotifications::thirdPartyAuthCallback, &auth,
                    [&auth](const QUrl& url) { auth.handleThirdPartyAuthCallback(QVariant::fromValue(url)); });
+}
+
+void AppWiring::connectLaterLaunches(TivolanApp& app, SingleInstanceChannel& channel) {
+  AppWindow& window = app.window();
+  AppDelegate& delegate = app.delegate();
+  // --- A later launch: the window shows again, then the URLs it was given are opened.
+  QObject::connect(&channel, &SingleInstanceChannel::activated, &window, [&window, &delegate](const QList<QUrl>& urls) {
+    window.reopen();
+    delegate.open(urls);
+  });
 }

@@ -8,7 +8,6 @@
 #include "API/AuthService.h"
 #include "API/CrashReporter.h"
 #include "API/DeviceIdentity.h"
-#include "API/KeychainError.h"
 #include "API/KeychainManager.h"
 #include "API/KeychainTextProvider.h"
 #include "API/LocalAnalyticsBackend.h"
@@ -17,7 +16,6 @@
 #include "API/SettingsSessionHint.h"
 #include "API/SettingsViewModel.h"
 #include "API/ToastChannel.h"
-#include "API/TokenResponse.h"
 #include "API/UserService.h"
 #include "API/WebLocalizedURL.h"
 #include "API/fake/InMemoryKeychainBackend.h"
@@ -31,6 +29,7 @@
 #include "Account/ProfileViewModel.h"
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
+#include "App/AppWindow.h"
 #include "App/AppWiring.h"
 #include "App/Shell/DesktopLinks.h"
 #include "App/Shell/PrivacyConsent.h"
@@ -49,7 +48,6 @@
 #include "Connection/VPNManager.h"
 #include "Connection/VPNStatus.h"
 #include "Connection/VeskProcessManager.h"
-#include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeListViewModel.h"
 #include "Nodes/TCPPingService.h"
@@ -77,10 +75,7 @@
 #include "SignIn/AuthViewModel.h"
 #include "SignIn/ThirdPartySignInCoordinator.h"
 
-#include <QDateTime>
 #include <QGuiApplication>
-#include <QLoggingCategory>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -88,13 +83,6 @@
 
 #include <algorithm>
 #include <iostream>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcApp, "tivolan.app")
-Q_LOGGING_CATEGORY(lcStartup, "tivolan.app.startup")
-
-}  // namespace
 
 TivolanApp::TivolanApp(LaunchOptions options, QObject* parent)
     : TivolanApp(std::move(options), Replacements{}, parent) {}
@@ -131,19 +119,15 @@ TivolanApp::TivolanApp(LaunchOptions options, Replacements replacements, QObject
   buildStartup();
   buildScreens();
   StartupTiming::mark("screens built");
-  AppWiring::connectParts(*this);
 
   buildEngine();
   TintedImageProvider::install(*m_engine);
   m_translator = AppTranslator(m_engine.get());
   m_translator.apply(settingsViewModel().language());
-  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this, [this] {
-    m_translator.apply(settingsViewModel().language());
-    m_membershipViewModel->retranslate();
-    m_vpnViewModel->retranslate();
-    m_nodeListViewModel->retranslate();
-  });
   StartupTiming::mark("engine and translations ready");
+  buildWindow();
+
+  AppWiring::connectParts(*this);
 }
 
 TivolanApp::~TivolanApp() = default;
@@ -274,9 +258,6 @@ void TivolanApp::buildViewModels() {
   m_privacyConsent = std::make_unique<PrivacyConsent>(
       *m_settings, WebLocalizedURL::localized(WebLocalizedURL::privacyPage(), language),
       WebLocalizedURL::localized(WebLocalizedURL::termsPage(), language));
-  // Declining leaves through the normal quit, which stops a running core and restores the proxy.
-  connect(
-      m_privacyConsent.get(), &PrivacyConsent::declined, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TivolanApp::buildStartup() {
@@ -306,6 +287,19 @@ void TivolanApp::buildScreens() {
   m_shellScreens = std::make_unique<ShellScreens>(ShellScreens::Dependencies{
       [this]() -> TicketViewModel& { return ticketViewModel(); }, *m_social, *m_sharePresenter, m_posterService,
       m_keychainA, *m_analytics, *m_clock, languageProvider(), *m_toasts});
+}
+
+void TivolanApp::buildWindow() {
+  m_window = std::make_unique<AppWindow>(*m_engine, *m_incubation);
+  // A window nobody can see has no place in the desktop's tray either; this also keeps pictures and
+  // test runs (all offscreen) out of the tray of whatever session bus they find. The icon itself
+  // goes in once the window is up: asking the session bus whether a tray is there takes round trips
+  // the first frame need not wait for.
+  if (m_options.renderPng) return;
+  if (!m_replacements.systemTray && QGuiApplication::platformName() == u"offscreen") return;
+  m_tray = m_replacements.systemTray ? std::move(m_replacements.systemTray) : PlatformFactory::makeSystemTray();
+  m_trayPresence =
+      std::make_unique<TrayPresence>(*m_tray, [manager = m_vpnManager.get()] { return manager->status(); });
 }
 
 std::shared_ptr<KeychainManaging> TivolanApp::sessionKeychain() const { return m_keychainC; }
@@ -371,98 +365,29 @@ int TivolanApp::run() {
   if (m_options.renderPng) return renderOnly();
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &TivolanApp::quit);
-  qApp->installEventFilter(this);
   // Closing the window keeps the app, a connection and the core running; a later launch shows it again.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-
-  // Built behind the splash from the first frame on, not before it.
-  m_incubation->hold();
-  {
-    // The window's file is compiled first (the engine waits for it anyway); the root view's then
-    // compiles on the engine's loader thread while the window's objects are made, and is ready
-    // when the window asks for it.
-    QQmlComponent windowType(m_engine.get(), QUrl(QString::fromLatin1(mainView)));
-    m_rootViewType = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(QString::fromLatin1(rootView)),
-                                                     QQmlComponent::Asynchronous);
-    QObject* made = windowType.createWithInitialProperties(windowProperties());
-    m_window.reset(qobject_cast<QQuickWindow*>(made));
-    if (!m_window) {
-      delete made;
-      qCCritical(lcApp) << "the main window did not load:" << windowType.errors();
-      return 1;
-    }
-  }
-  StartupTiming::mark("window loaded");
-  auto* shown = window();
   m_displayBacklog = PlatformFactory::makeDisplayBacklog();
-  m_incubation->watchDisplay(*shown, *m_displayBacklog);
-  connect(shown, &QQuickWindow::frameSwapped, this, &TivolanApp::reportFirstFrame);
-  connect(shown, SIGNAL(contentAppeared()), m_startup.get(), SLOT(appeared()));
-  connect(shown, SIGNAL(contentBuilt()), this, SLOT(rootViewBuilt()));
-  connect(shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
-  startTrayPresence(*shown);
-  if (m_options.testControl) new TestControl(*shown, this);
+  if (!m_window->load(windowProperties(), *m_displayBacklog)) return 1;
+  if (m_options.testControl) new TestControl(*m_window->window(), this);
   m_delegate.open(m_options.urls);
   return QGuiApplication::exec();
 }
 
-void TivolanApp::startTrayPresence(QQuickWindow& shown) {
-  // A window nobody can see has no place in the desktop's tray either; this also keeps test runs
-  // (all offscreen) out of the tray of whatever session bus they find.
-  if (!m_replacements.systemTray && QGuiApplication::platformName() == u"offscreen") return;
-  m_tray = m_replacements.systemTray ? std::move(m_replacements.systemTray) : PlatformFactory::makeSystemTray();
-  m_trayPresence = std::make_unique<TrayPresence>(
-      *m_tray, [manager = m_vpnManager.get()] { return manager->status(); },
-      SystemTray::Actions{[this] { showWindow(); }, [] { QCoreApplication::quit(); }});
-  // The icon itself goes in once the window is up (didFinishLaunching): asking the session bus
-  // whether a tray is there takes round trips the first frame need not wait for.
-  connect(m_vpnManager.get(), &VPNManager::statusChanged, this, [this] { m_trayPresence->refresh(); });
-  connect(&settingsViewModel(), &SettingsViewModel::currentLanguageChanged, this,
-          [this] { m_trayPresence->refresh(); });
-  m_windowClosing = connect(&shown, &QWindow::visibleChanged, this, [this](bool visible) {
-    if (!visible) m_trayPresence->windowClosed();
-  });
-}
-
-void TivolanApp::reportFirstFrame() {
-  if (m_firstFrameReported) return;
-  m_firstFrameReported = true;
-  qCInfo(lcStartup).noquote() << "first frame at" << QDateTime::currentMSecsSinceEpoch();
-  m_incubation->release();
-  // Launching has finished once the window is up; what follows is not needed for the first frame
-  // (font files and the crash marker's disk writes would only delay it).
-  QMetaObject::invokeMethod(this, &TivolanApp::didFinishLaunching, Qt::QueuedConnection);
-  if (m_networkPath)
-    QMetaObject::invokeMethod(
-        this, [this] { m_networkPath->release(); }, Qt::QueuedConnection);
-}
-
-void TivolanApp::rootViewBuilt() {
-  m_rootViewType.reset();
-  if (auto* shown = window()) m_incubation->yieldToFrame(*shown);
-  reportRootViewFrame();
-}
-
-void TivolanApp::reportRootViewFrame() {
-  auto* shown = window();
-  if (!shown || m_rootViewFrameAwaited) return;
-  m_rootViewFrameAwaited = true;
-  connect(
-      shown, &QQuickWindow::frameSwapped, this,
-      [this] { qCInfo(lcStartup).noquote() << "root view frame at" << QDateTime::currentMSecsSinceEpoch(); },
-      Qt::SingleShotConnection);
-}
-
-void TivolanApp::didFinishLaunching() {
+void TivolanApp::finishLaunching() {
   if (m_trayPresence) m_trayPresence->start();
   // Done when the composition root began; this tries once more if that failed.
   PosterFont::registerFonts();
   m_crashReporter->start();
 }
 
+void TivolanApp::startNetworkWatch() {
+  if (m_networkPath) m_networkPath->release();
+}
+
 int TivolanApp::renderOnly() {
   const bool mainWindow = m_options.view.isEmpty();
-  const QUrl view = mainWindow ? QUrl(QString::fromLatin1(mainView)) : m_options.view;
+  const QUrl view = mainWindow ? QUrl(QString::fromLatin1(AppWindow::mainView)) : m_options.view;
   const QVariantMap properties = mainWindow ? windowProperties() : QVariantMap{};
   try {
     ViewRenderer(*m_engine).renderToPng(view, properties, *m_options.renderPng, m_options.size);
@@ -474,34 +399,11 @@ int TivolanApp::renderOnly() {
   return 0;
 }
 
-void TivolanApp::quit() {
-  // The window goes away with the app now; that is no closing to tell anyone about.
-  disconnect(m_windowClosing);
-  m_crashReporter->markCleanExit();
-}
+void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
 
-bool TivolanApp::eventFilter(QObject* watched, QEvent* event) {
-  // A quit (Ctrl+Q, the tray's menu, a termination signal) closes the window before the event loop
-  // ends and before anything hears aboutToQuit: that closing leaves nothing running, so it must not
-  // say that the connection stays on. Closing the window alone still does.
-  if (event->type() == QEvent::Quit && watched == qApp) disconnect(m_windowClosing);
-  return QObject::eventFilter(watched, event);
-}
-
-void TivolanApp::attach(SingleInstanceChannel& channel) {
-  connect(&channel, &SingleInstanceChannel::activated, this, [this](const QList<QUrl>& urls) {
-    showWindow();
-    m_delegate.open(urls);
-  });
-}
+void TivolanApp::attach(SingleInstanceChannel& channel) { AppWiring::connectLaterLaunches(*this, channel); }
 
 int TivolanApp::defaultWindowHeight(std::optional<int> screenAvailableHeight) {
   constexpr int tallest = 957;
   return screenAvailableHeight ? std::min(*screenAvailableHeight, tallest) : tallest;
-}
-
-QQuickWindow* TivolanApp::window() const { return m_window.get(); }
-
-void TivolanApp::showWindow() {
-  if (auto* shown = window()) QMetaObject::invokeMethod(shown, "reopen");
 }

@@ -33,6 +33,7 @@ class TicketViewModel;
 class AccountDeleteReturnProbe;
 class AnalyticsService;
 class AppActivity;
+class AppWindow;
 class AuthServiceProtocol;
 class NetworkNoticeViewModel;
 class NodeLatencyMeasuring;
@@ -88,9 +89,6 @@ class TivolanApp : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr auto mainView = "qrc:/qt/qml/Tivolan/App/Main.qml";
-  // The root view, which the window loads behind the splash.
-  static constexpr auto rootView = "qrc:/qt/qml/Tivolan/App/ContentView.qml";
   static constexpr double connectionTimeoutSeconds = 60;
   static constexpr double readinessDelaySeconds = 3;
 
@@ -121,9 +119,13 @@ class TivolanApp : public QObject {
 
   // Runs the app (or renders one view when asked); returns the exit status.
   int run();
-  // Later launches of the app reach this one through the channel: the window is shown again and
-  // their URLs are opened.
+  // Later launches of the app reach this one through the channel (see AppWiring).
   void attach(SingleInstanceChannel& channel);
+  // The launch has finished once the window's first frame is up: the tray icon goes in, then the
+  // poster fonts (once more if that failed before) and crash reports.
+  void finishLaunching();
+  // The network path is watched from here on; nothing before the first frame needs it.
+  void startNetworkWatch();
 
   // Width 402; the default height is the screen's usable height up to 957 (957 without a screen).
   static int defaultWindowHeight(std::optional<int> screenAvailableHeight);
@@ -152,6 +154,10 @@ class TivolanApp : public QObject {
   ToastChannel& toasts() { return *m_toasts; }
   DesktopLinks& desktopLinks() { return *m_desktopLinks; }
   AppActivity& activity() { return *m_activity; }
+  AppTranslator& translator() { return m_translator; }
+  AppWindow& window() { return *m_window; }
+  // Null where no tray is shown (offscreen, pictures).
+  TrayPresence* trayPresence() { return m_trayPresence.get(); }
   // Store C: the sign-in view model's (it stores a new session there) and the payment return's.
   std::shared_ptr<KeychainManaging> sessionKeychain() const;
   // Made on first use: the profile page's account deletion is its only user.
@@ -165,10 +171,6 @@ class TivolanApp : public QObject {
   // The ticket view model was made (on its first use).
   void ticketViewModelMade(TicketViewModel* ticket);
 
- protected:
-  // Sees the application's quit before Qt closes the window for it.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void buildEngine();
   void buildServices();
@@ -176,20 +178,11 @@ class TivolanApp : public QObject {
   void buildViewModels();
   void buildStartup();
   void buildScreens();
+  // The window (made when the app runs) and the tray presence.
+  void buildWindow();
   std::function<AppLanguage()> languageProvider();
   int renderOnly();
   void quit();
-  void showWindow();
-  void reportFirstFrame();
-  // The tray icon, or a notification when the window closes on a running connection.
-  void startTrayPresence(QQuickWindow& shown);
-  // The first frame that shows the built root view (it loads behind the splash).
-  Q_SLOT void reportRootViewFrame();
-  // The root view was built behind the splash: it goes on screen before anything else is built.
-  Q_SLOT void rootViewBuilt();
-  // The poster fonts, then analytics and crash reports.
-  void didFinishLaunching();
-  QQuickWindow* window() const;
 
   LaunchOptions m_options;
   Replacements m_replacements;
@@ -255,18 +248,13 @@ class TivolanApp : public QObject {
   std::unique_ptr<StartupCoordinator> m_startup;
   std::unique_ptr<SystemTray> m_tray;
   std::unique_ptr<TrayPresence> m_trayPresence;
-  QMetaObject::Connection m_windowClosing;
   // Before the engine, so it is gone after the engine that uses it.
   std::unique_ptr<SlicedIncubationController> m_incubation;
   std::unique_ptr<DisplayBacklog> m_displayBacklog;
   std::unique_ptr<QQmlEngine> m_engine;
-  // After the engine, so they go before it: the root view's type, compiled while the window's
-  // objects are made and kept until it is built, and the window made from Main.qml.
-  std::unique_ptr<QQmlComponent> m_rootViewType;
-  std::unique_ptr<QQuickWindow> m_window;
+  // After the engine, so it goes before it.
+  std::unique_ptr<AppWindow> m_window;
   AppTranslator m_translator;
-  bool m_firstFrameReported = false;
   // Owned by the network notices' monitor; started once the first frame is up.
   DeferredNetworkPathMonitor* m_networkPath = nullptr;
-  bool m_rootViewFrameAwaited = false;
 };

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 
-TrayPresence::TrayPresence(SystemTray& tray, std::function<VPNStatus()> status, SystemTray::Actions actions)
-    : m_tray(tray), m_status(std::move(status)), m_actions(std::move(actions)) {}
+TrayPresence::TrayPresence(SystemTray& tray, std::function<VPNStatus()> status, QObject* parent)
+    : QObject(parent), m_tray(tray), m_status(std::move(status)) {}
 
 void TrayPresence::start() {
   if (m_inTray || !m_tray.isAvailable()) return;
   m_inTray = true;
-  m_tray.show(texts(), m_actions);
+  m_tray.show(texts(), SystemTray::Actions{[this] { emit openRequested(); }, [this] { emit quitRequested(); }});
 }
 
 void TrayPresence::refresh() {

@@ -6,11 +6,15 @@
 namespace {
 
 struct TrayRig {
+  TrayRig() {
+    QObject::connect(&presence, &TrayPresence::openRequested, [this] { ++opens; });
+    QObject::connect(&presence, &TrayPresence::quitRequested, [this] { ++quits; });
+  }
   FakeSystemTray tray;
   VPNStatus status = VPNStatus::disconnected;
   int opens = 0;
   int quits = 0;
-  TrayPresence presence{tray, [this] { return status; }, {[this] { ++opens; }, [this] { ++quits; }}};
+  TrayPresence presence{tray, [this] { return status; }};
 };
 
 TEST(TrayPresenceTest, TrayShowsTheStateOpensAndQuits) {

@@ -10,6 +10,7 @@
 #include "API/KeychainError.h"
 #include "API/KeychainManaging.h"
 #include "API/KeychainTextProvider.h"
+#include "API/SettingsViewModel.h"
 #include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "API/UserServiceProtocol.h"
@@ -20,16 +21,19 @@
 #include "Account/TicketViewModel.h"
 #include "App/AppActivity.h"
 #include "App/AppDelegate.h"
+#include "App/AppWindow.h"
 #include "App/LaunchOptions.h"
 #include "App/Shell/PrivacyConsent.h"
 #include "App/ShellScreens.h"
 #include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
+#include "App/TrayPresence.h"
 #include "Connection/NetworkNoticeViewModel.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeListViewModel.h"
 #include "Platform/fake/FakeDesktopUrlOpener.h"
+#include "Platform/fake/FakeSystemTray.h"
 #include "Sharing/InviteViewModel.h"
 #include "SignIn/AuthViewModel.h"
 
@@ -641,6 +645,66 @@ TEST(AppWiring, ABurstOfPaymentReturnsJoinsOneMembershipReload) {
   // The reload has ended: the next return reloads again.
   rig.app->delegate().open({QUrl(QStringLiteral("zelvo://pay/result?status=success"))});
   EXPECT_TRUE(waitUntil([&] { return rig.users->benefitCalls == 2; }));
+}
+
+// The window's content on screen (at start, and again after every reopening) runs the start-up
+// action.
+TEST(AppWiring, TheWindowsContentOnScreenRunsTheStartUpAction) {
+  AppRig rig;
+  emit rig.app->window().contentAppeared();
+  emit rig.app->window().contentAppeared();
+  EXPECT_EQ(rig.events(QStringLiteral("app_launch")).size(), 2);
+}
+
+// A language switch reaches the screens' texts and the texts the view models build themselves.
+TEST(AppWiring, ALanguageSwitchRetranslatesWhatTheViewModelsBuild) {
+  AppRig rig;
+  SettingsViewModel& language = rig.app->settingsViewModel();
+  language.setCurrentLanguage(AppLanguage::simplifiedChinese);
+  rig.nodes->fail = true;
+  rig.loadNodes();
+  const auto before = rig.app->nodeListViewModel().nodeLoadError();
+  ASSERT_TRUE(before.has_value());
+  QSignalSpy routeTexts(&rig.app->vpnViewModel(), &VPNViewModel::derivedTextsChanged);
+  QSignalSpy membershipTexts(&rig.app->membershipViewModel(), &MembershipViewModel::textsChanged);
+  language.setCurrentLanguage(AppLanguage::english);
+  EXPECT_NE(rig.app->nodeListViewModel().nodeLoadError(), before);
+  EXPECT_EQ(rig.app->nodeListViewModel().nodeLoadError(), std::optional(qtTrId("vpn.nodeLoadError")));
+  EXPECT_EQ(routeTexts.count(), 1);
+  EXPECT_EQ(membershipTexts.count(), 1);
+}
+
+// Where the desktop has a tray, its icon goes in once launching has finished and follows the
+// connection and the language.
+TEST(AppWiring, TheTrayIconFollowsTheConnectionAndTheLanguage) {
+  auto fake = std::make_unique<FakeSystemTray>();
+  FakeSystemTray& tray = *fake;
+  AppRig rig(std::move(fake));
+  ASSERT_NE(rig.app->trayPresence(), nullptr);
+  rig.app->settingsViewModel().setCurrentLanguage(AppLanguage::simplifiedChinese);
+  rig.app->finishLaunching();
+  ASSERT_TRUE(tray.shown.has_value());
+  const QString chineseOpen = tray.shown->open;
+  rig.app->vpnManager().setStatus(VPNStatus::connected);
+  EXPECT_EQ(tray.shown->status, qtTrId("tray.connected"));
+  rig.app->settingsViewModel().setCurrentLanguage(AppLanguage::english);
+  EXPECT_EQ(tray.shown->open, qtTrId("tray.open"));
+  EXPECT_NE(tray.shown->open, chineseOpen);
+}
+
+// Without a tray icon, closing the window while a connection runs says that it stays on.
+TEST(AppWiring, ClosingTheWindowWithoutATrayIconTellsOfTheRunningConnection) {
+  auto fake = std::make_unique<FakeSystemTray>();
+  fake->available = false;
+  FakeSystemTray& tray = *fake;
+  AppRig rig(std::move(fake));
+  rig.app->finishLaunching();
+  emit rig.app->window().closed();
+  EXPECT_TRUE(tray.notifications.isEmpty()) << "nothing runs";
+  rig.app->vpnManager().setStatus(VPNStatus::connected);
+  emit rig.app->window().closed();
+  ASSERT_EQ(tray.notifications.size(), 1);
+  EXPECT_EQ(tray.notifications.front().first, qtTrId("tray.stillConnectedTitle"));
 }
 
 // Declining the privacy terms quits through the normal road: the core stops, the proxy comes back
