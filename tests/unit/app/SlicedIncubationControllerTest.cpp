@@ -1,6 +1,7 @@
 #include "App/SlicedIncubationController.h"
 
 #include "Platform/DisplayBacklog.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 
 namespace {
 
-// Enough objects that building them takes several slices of a millisecond, and few enough that one
-// slice stretched by the display's backlog builds them all.
-constexpr auto kManyItems = "import QtQuick\nItem { Repeater { model: 500; Item { width: index } } }";
+// Enough objects that building them takes many slices of a millisecond (some twenty milliseconds in
+// all), so that a slice ends with work left.
+constexpr auto kManyItems = "import QtQuick\nItem { Repeater { model: 2000; Item { width: index } } }";
 
 struct Building {
   QQmlEngine engine;
@@ -34,17 +35,22 @@ struct Building {
   // Runs the slice the controller posted, and nothing else.
   void runPostedSlice() { QCoreApplication::sendPostedEvents(&controller, 0); }
   void finish() {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !incubator.isLoading(); }, 10000));
+    // Not QTest::qWaitFor: it sleeps 10 ms after each pass of the event loop, which here builds one
+    // slice.
+    ASSERT_TRUE(waitUntil([&] { return !incubator.isLoading(); }));
     ASSERT_TRUE(incubator.isReady());
     delete incubator.object();
   }
 };
 
+// A display still taking in a frame for the first `behindAnswers` questions, caught up after them.
+// Counting the questions shows how long a slice built on without timing it.
 class FakeDisplayBacklog final : public DisplayBacklog {
  public:
   void frameSent() override { ++framesSent; }
-  bool behind() override { return isBehind; }
-  bool isBehind = false;
+  bool behind() override { return asked++ < behindAnswers; }
+  int behindAnswers = 0;
+  int asked = 0;
   int framesSent = 0;
 };
 
@@ -53,8 +59,8 @@ struct WatchedBuilding : Building {
   QQuickWindow window;
   FakeDisplayBacklog backlog;
 
-  explicit WatchedBuilding(bool displayBehind) {
-    backlog.isBehind = displayBehind;
+  explicit WatchedBuilding(int behindAnswers) {
+    backlog.behindAnswers = behindAnswers;
     controller.watchDisplay(window, backlog);
     controller.hold();
   }
@@ -91,7 +97,8 @@ TEST(SlicedIncubationController, BuildsNothingWhileHeldAndStartsAtOnceWhenReleas
   Building building;
   building.controller.hold();
   building.start();
-  QTest::qWait(50);
+  // Everything the event loop has to do now, the zero timer of a ticking controller among it.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(building.incubator.isLoading());
   EXPECT_FALSE(building.controller.isRunning());
   EXPECT_EQ(building.controller.incubatingObjectCount(), 1);
@@ -102,35 +109,37 @@ TEST(SlicedIncubationController, BuildsNothingWhileHeldAndStartsAtOnceWhenReleas
 }
 
 // A slice lasts its length while the display keeps up; while the display is still taking in a
-// frame, the same slice builds on (here to the end, well within the longest slice).
+// frame, the same slice builds on, asking again after each bit, and ends once the display has caught
+// up (with work left: the display, not the work, ended it).
 TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
-  for (const bool behind : {false, true}) {
-    SCOPED_TRACE(behind ? "display behind" : "display keeping up");
-    WatchedBuilding building(behind);
+  for (const int behindAnswers : {0, 3}) {
+    SCOPED_TRACE(behindAnswers == 0 ? "display keeping up" : "display behind for three questions");
+    WatchedBuilding building(behindAnswers);
     building.start();
     building.controller.release();
     building.runPostedSlice();
-    EXPECT_EQ(building.incubator.isLoading(), !behind);
+    EXPECT_EQ(building.backlog.asked, behindAnswers + 1);
+    EXPECT_TRUE(building.incubator.isLoading());
     building.finish();
   }
 }
 
 // Released while other events wait (work queued at the first frame, a frame asked for earlier), the
-// first slice runs before them; with the display still taking in the first frame, that slice builds
-// everything. Frames drawn while held are the ones the display may still be taking in.
+// first slice runs before them, built on for as long as the display was still taking in the first
+// frame. Frames drawn while held are the ones the display may still be taking in.
 TEST(SlicedIncubationController, FirstSliceComesAheadOfWaitingEvents) {
-  WatchedBuilding building(true);
+  WatchedBuilding building(2);
   emit building.window.frameSwapped();
   EXPECT_EQ(building.backlog.framesSent, 1);
   building.start();
 
-  bool builtBeforeTheWaitingEvent = false;
+  int askedBeforeTheWaitingEvent = -1;
   QObject other;
   QMetaObject::invokeMethod(
-      &other, [&] { builtBeforeTheWaitingEvent = building.incubator.isReady(); }, Qt::QueuedConnection);
+      &other, [&] { askedBeforeTheWaitingEvent = building.backlog.asked; }, Qt::QueuedConnection);
   building.controller.release();
   QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(builtBeforeTheWaitingEvent);
+  EXPECT_EQ(askedBeforeTheWaitingEvent, 3) << "the whole first slice, built on while the display was behind";
   building.finish();
 }
 
