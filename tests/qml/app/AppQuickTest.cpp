@@ -19,6 +19,7 @@
 #include "support/PngDirectorySetup.h"
 #include "support/PrivatePicturesFolder.h"
 #include "support/SamplePoster.h"
+#include "support/SkippableClock.h"
 
 #include <QtQuickTest/quicktest.h>
 #include <QDir>
@@ -55,7 +56,7 @@ class Harness : public QObject {
   Q_PROPERTY(QString cachedCode READ cachedCode CONSTANT)
 
  public:
-  explicit Harness(TivolanApp& app) : m_app(app) {}
+  Harness(TivolanApp& app, SkippableClock& clock) : m_app(app), m_clock(clock) {}
 
   QVariantMap rootProperties() { return m_app.rootViewProperties(); }
   QVariantMap windowProperties() { return m_app.windowProperties(); }
@@ -78,9 +79,12 @@ class Harness : public QObject {
   }
   Q_INVOKABLE void showAppToast(const QString& text) { m_app.toasts().show(text, ToastType::success); }
   Q_INVOKABLE void showProfileToast() { m_app.profileViewModel().showToast(ProfileToast::passwordChanged); }
+  // Moves the app's clock on at once, firing the timers that fall due meanwhile.
+  Q_INVOKABLE void skipTime(int ms) { m_clock.skip(std::chrono::milliseconds(ms)); }
 
  private:
   TivolanApp& m_app;
+  SkippableClock& m_clock;
 };
 
 class Setup : public PngDirectorySetup {
@@ -99,8 +103,11 @@ class Setup : public PngDirectorySetup {
     options.language = qEnvironmentVariable("TIVOLAN_RENDER_LANG", QStringLiteral("en"));
     TivolanApp::Replacements replacements;
     replacements.nodeService = std::make_shared<LoopbackNodeService>();
+    // Real time, which a test can move on instead of waiting out a toast's seconds.
+    auto appClock = std::make_shared<SkippableClock>();
+    replacements.clock = appClock;
     m_app = std::make_unique<TivolanApp>(options, std::move(replacements));
-    m_harness = std::make_unique<Harness>(*m_app);
+    m_harness = std::make_unique<Harness>(*m_app, *appClock);
 
     // The picker asks the cache first; with no service address nothing else could answer.
     SystemClock clock;

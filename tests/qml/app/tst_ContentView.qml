@@ -246,8 +246,10 @@ TestCase {
         tryVerify(() => topmost() === "shareReportLayer", 5000, "report on top after the cover")
         p.vpn.shareReport = undefined
         tryVerify(() => topmost() === "profileToast", 5000, "profile toast above the sign-in toast")
-        // The profile toast leaves by itself after its five seconds.
-        tryVerify(() => !layerNamed("profileToast").visible, 10000, "the profile toast left")
+        // The profile toast leaves by itself after its five seconds (moved past, not waited for).
+        verify(layerNamed("profileToast").visible)
+        harness.skipTime(5000)
+        tryVerify(() => !layerNamed("profileToast").visible, 2000, "the profile toast left")
     }
 
     // Signed out (for example the session was cleared while the picker was open), the picker's
