@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "support/QtPrinters.h"
@@ -72,18 +74,31 @@ class FixedSettings final : public SystemProxySettingsReader {
   std::optional<SystemProxySettings> settings;
 };
 
+// The names, after a delay that release() cuts short (a listing that hangs until the test is done
+// with it, so the pool job does not keep the program from ending).
 class FixedInterfaces final : public NetworkInterfaceList {
  public:
   FixedInterfaces(QStringList names, std::chrono::milliseconds delay = 0ms)
       : m_names(std::move(names)), m_delay(delay) {}
   QStringList availableInterfaceNames() override {
-    std::this_thread::sleep_for(m_delay);
+    std::unique_lock lock(m_mutex);
+    m_releasedChanged.wait_for(lock, m_delay, [&] { return m_released; });
     return m_names;
+  }
+  void release() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_released = true;
+    }
+    m_releasedChanged.notify_all();
   }
 
  private:
   QStringList m_names;
   std::chrono::milliseconds m_delay;
+  std::mutex m_mutex;
+  std::condition_variable m_releasedChanged;
+  bool m_released = false;
 };
 
 struct ConflictCase {
@@ -119,12 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConflictDetector, SlowInterfaceListingGivesNoResultWithinTheWait) {
-  ProxyConflictDetector detector(std::make_shared<FixedSettings>(SystemProxySettings{}),
-                                 std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 3s), 100ms);
+  const auto interfaces = std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 3s);
+  ProxyConflictDetector detector(std::make_shared<FixedSettings>(SystemProxySettings{}), interfaces, 100ms);
   QElapsedTimer timer;
   timer.start();
   EXPECT_EQ(await(detector.detectThirdPartyVPN()), std::nullopt);
   EXPECT_LT(timer.elapsed(), 2000);
+  interfaces->release();
 }
 
 TEST(ConflictDetector, LinuxPatternAlsoKnowsTunAndWireGuard) {
