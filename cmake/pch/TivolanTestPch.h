@@ -1,0 +1,4 @@
+// A test program's precompiled header: the app's (TivolanPch.h) and GoogleTest.
+#include "TivolanPch.h"
+
+#include <gtest/gtest.h>
