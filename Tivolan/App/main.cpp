@@ -51,16 +51,20 @@ int main(int argc, char* argv[]) {
     std::cerr << "Tivolan: " << error.what() << '\n';
     return 2;
   }
-  // Read while the application object is made; the composition root's first text needs it.
-  FontPreload fonts;
   QGuiApplication::setApplicationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationName(QStringLiteral("Tivolan"));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tivolan.com"));
   auto sceneGraph = SceneGraphChoice::EarlyChoice::beforeApplication(QStringList(argv, argv + argc));
+  // Read while the application object is made; the composition root's first text needs it.
+  // fontconfig reads the environment with getenv, which takes no lock: a write to the environment
+  // while it reads can free what it is reading (a crash seen about once in a thousand launches).
+  // So the reading starts after the writes above and is waited for before the next ones.
+  FontPreload fonts;
   // Qt WebEngine wants shared GL contexts from the start; WebEngine itself is loaded only when the
   // first web page is shown.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QGuiApplication app(argc, argv);
+  fonts.wait();
   sceneGraph.applicationCreated();
   StartupTiming::mark("application created");
   // Fusion would draw light controls on the dark window. Named in the environment, as the style
@@ -91,7 +95,6 @@ int main(int argc, char* argv[]) {
   // Only the instance that runs says it: a launch that hands over ends above, silently.
   WebEngineSandbox::disableForRoot();
   WebEngineSandbox::skipZygoteWithoutSandbox();
-  fonts.wait();
   TivolanApp tivolan(std::move(options));
   if (instance) tivolan.attach(*instance);
   return tivolan.run();

@@ -13,8 +13,9 @@ class FontPreload {
   FontPreload(const FontPreload&) = delete;
   FontPreload& operator=(const FontPreload&) = delete;
 
-  // Returns once the configuration is read. Call before the first font is asked for: a lookup
-  // that came first would read it a second time itself.
+  // Returns once the configuration is read. Call before the first font is asked for (a lookup
+  // that came first would read it a second time itself) and before anything writes the
+  // environment: fontconfig reads it without a lock.
   void wait();
 
  private:
