@@ -71,8 +71,10 @@ TestCase {
         const splash = createTemporaryObject(splashComponent, testCase, { "holdMs": 1200 })
         verify(splash.isShowing)
         compare(findChild(splash, "splashMascot").repeatCount, 1)
+        // Opacity and offset ease together, and a frame near the end can bring the opacity within
+        // the comparison's tolerance of 1 while the logo is still a fraction of a pixel off.
         tryCompare(splash, "logoOpacity", 1.0, 3000)
-        compare(splash.logoOffsetX, 0)
+        tryCompare(splash, "logoOffsetX", 0, 1000)
         verify(splash.isShowing)
         tryCompare(splash, "isShowing", false, 3000)
         compare(splash.finishes, 0)
