@@ -21,7 +21,6 @@
 #include "App/StartupCoordinator.h"
 #include "App/TivolanApp.h"
 #include "App/TrayPresence.h"
-#include "Connection/NetworkMonitor.h"
 #include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
 #include "Home/ExpiryScheduler.h"
@@ -34,13 +33,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {
-
-bool isActive(VPNStatus status) {
-  return status == VPNStatus::connecting || status == VPNStatus::connected || status == VPNStatus::disconnecting;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void AppWiring::connectParts(TivolanApp& app) {
   VPNManager& manager = app.vpnManager();
@@ -143,7 +136,7 @@ void AppWiring::connectParts(TivolanApp& app) {
   QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &invite, &InviteViewModel::clearOnLogout);
   QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &membership, &MembershipViewModel::resetOnLogout);
   QObject::connect(&profile, &ProfileViewModel::logoutCleanup, &vpn, [&vpn, &manager] {
-    if (!isActive(manager.status())) return;
+    if (!manager.status().isActive()) return;
     vpn.expiryScheduler().cancel();
     manager.disconnect(QStringLiteral("logout"));
   });
@@ -212,34 +205,9 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- Connected: the membership is checked at once. Disconnected and failed attempts need nothing
   // here: the connection view model stops its own deadline watch.
   QObject::connect(&vpn, &VPNViewModel::connected, &membership, &MembershipViewModel::tick);
-  // A time-out is reported with the network the notices watch.
-  manager.networkTypeProvider = [watched = QPointer(&network)] {
-    return watched ? NetworkMonitor::analyticsName(watched->networkMonitor()->state()) : QStringLiteral("unknown");
-  };
-  // A connection the system authorized goes to the node list's automatic route.
-  manager.resolveServerOnAuthorization = [watched = QPointer(&nodes)]() -> std::optional<Server> {
-    return watched ? watched->autoRouteServer() : std::nullopt;
-  };
 
-  // --- The connection's own status changed: no latency probe runs while a connection is being set
-  // up, is up or is being taken down.
-  nodes.setConnectionActive(isActive(manager.status()));
-  QObject::connect(&manager, &VPNManager::statusChanged, &nodes,
-                   [&nodes, &manager] { nodes.setConnectionActive(isActive(manager.status())); });
-
-  // --- Nothing to connect to: the connection view model says so in the network notice.
-  QObject::connect(&vpn, &VPNViewModel::noticeRequested, &network, &NetworkNoticeViewModel::showNetworkToast);
-
-  // --- The network changed: offline, a prefetch marks every node unavailable instead of probing.
-  // Lost, every node is unavailable at once; back, the nodes are measured again, fresh or not.
-  const NetworkMonitor& monitor = *network.networkMonitor();
-  nodes.setOffline(monitor.state() == NetworkState::disconnected);
-  QObject::connect(&monitor, &NetworkMonitor::stateChanged, &nodes,
-                   [&nodes, &monitor] { nodes.setOffline(monitor.state() == NetworkState::disconnected); });
-  QObject::connect(&network, &NetworkNoticeViewModel::networkLost, &nodes,
-                   &NodeListViewModel::markAllLatencyUnavailable);
-  QObject::connect(&network, &NetworkNoticeViewModel::networkRestored, &nodes,
-                   [&nodes] { nodes.prefetchLatency(true); });
+  // --- The connection, the node list and the network notices (ConnectionWiring.cpp).
+  connectConnectionParts(manager, vpn, nodes, network);
 
   // --- A node was picked (the picker has closed): with no connection active it connects to the
   // automatic route, or first asks for a sign-in; while connected the running connection stays, and

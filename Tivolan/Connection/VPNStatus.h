@@ -34,6 +34,8 @@ class VPNStatus {
   static std::optional<VPNStatus> fromRawValue(const QString& rawValue);
 
   Value value() const { return m_value; }
+  // A connection is being set up, is up or is being taken down.
+  constexpr bool isActive() const { return m_value == connecting || m_value == connected || m_value == disconnecting; }
   QString rawValue() const;
   constexpr bool operator==(const VPNStatus&) const = default;
 

@@ -127,8 +127,7 @@ void VPNViewModel::setFormattedTimePolling(bool enabled) {
 // --- Connect road ---
 
 void VPNViewModel::toggleConnection(const std::optional<Server>& server) {
-  const VPNStatus own = m_manager.status();
-  if (own == VPNStatus::connecting || own == VPNStatus::connected || own == VPNStatus::disconnecting) {
+  if (m_manager.status().isActive()) {
     m_manager.toggleConnection(server);
     return;
   }

@@ -7,6 +7,7 @@
 #include "API/KeychainManager.h"
 #include "API/NodeServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
+#include "App/AppWiring.h"
 #include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
 #include "Home/VPNViewModel.h"
@@ -83,33 +84,9 @@ struct HomeFixture : VPNManagerRig {
     network = std::make_unique<NetworkNoticeViewModel>(std::move(path), clock);
     vm = std::make_unique<VPNViewModel>(VPNViewModel::Dependencies{
         .manager = manager, .nodes = *nodes, .defaults = settings, .clock = clock, .language = english});
-    connectAsTheAppDoes();
+    // Connected to each other and to the manager as the app connects them.
+    AppWiring::connectConnectionParts(manager, *vm, *nodes, *network);
     drainMainQueue();
-  }
-
-  // The app's wiring between these three and the manager.
-  void connectAsTheAppDoes() {
-    NodeListViewModel& list = *nodes;
-    NetworkNoticeViewModel& notices = *network;
-    const NetworkMonitor& monitor = *notices.networkMonitor();
-    manager.resolveServerOnAuthorization = [watched = QPointer(&list)]() -> std::optional<Server> {
-      return watched ? watched->autoRouteServer() : std::nullopt;
-    };
-    const auto active = [this] {
-      const VPNStatus own = manager.status();
-      return own == VPNStatus::connecting || own == VPNStatus::connected || own == VPNStatus::disconnecting;
-    };
-    list.setConnectionActive(active());
-    QObject::connect(&manager, &VPNManager::statusChanged, &list,
-                     [&list, active] { list.setConnectionActive(active()); });
-    QObject::connect(vm.get(), &VPNViewModel::noticeRequested, &notices, &NetworkNoticeViewModel::showNetworkToast);
-    list.setOffline(monitor.state() == NetworkState::disconnected);
-    QObject::connect(&monitor, &NetworkMonitor::stateChanged, &list,
-                     [&list, &monitor] { list.setOffline(monitor.state() == NetworkState::disconnected); });
-    QObject::connect(&notices, &NetworkNoticeViewModel::networkLost, &list,
-                     &NodeListViewModel::markAllLatencyUnavailable);
-    QObject::connect(&notices, &NetworkNoticeViewModel::networkRestored, &list,
-                     [&list] { list.prefetchLatency(true); });
   }
 
   void dropViewModels() {
