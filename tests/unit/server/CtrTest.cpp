@@ -181,7 +181,12 @@ TEST(CtrTest, ReplyIvFlipsTheTopBitOfByteZeroOnly) {
 }
 
 Bytes hexFile(const std::string& name) {
-  std::ifstream f(std::string(TIVOLAN_SOURCE_DIR) + "/tests/fixtures/keys/" + name);
+  // Appended in place: GCC 12 at -O1 misreports the temporary of `string + literal + name` as an
+  // out-of-bounds copy for some source-folder lengths, which -Werror makes fatal.
+  std::string path = TIVOLAN_SOURCE_DIR;
+  path += "/tests/fixtures/keys/";
+  path += name;
+  std::ifstream f(path);
   std::string text;
   f >> text;
   return fromHex(text);
