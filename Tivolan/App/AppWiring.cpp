@@ -33,8 +33,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace {}  // namespace
-
 void AppWiring::connectParts(TivolanApp& app) {
   VPNManager& manager = app.vpnManager();
   VPNViewModel& vpn = app.vpnViewModel();
