@@ -189,6 +189,11 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- A connect that left the proxy alone for a reason the person can act on says so.
   QObject::connect(&manager, &VPNManager::proxySettingsLeftAlone, &toasts,
                    [&toasts](const QString& message) { toasts.show(message, ToastType::error); });
+  // --- A stop that could not put the proxy back says so: the person's apps still point at Tivolan.
+  QObject::connect(&manager, &VPNManager::proxySettingsNotRestored, &toasts, [&toasts] {
+    //: A disconnect could not put the system proxy back; it is tried again later.
+    toasts.show(qtTrId("connection.proxyNotRestored"), ToastType::error);
+  });
 
   // --- Membership ended: stop watching its deadline and close the connection, whatever its state.
   QObject::connect(&membership, &MembershipViewModel::entitlementExpired, &vpn, [&vpn, &manager] {

@@ -1,6 +1,7 @@
 #include "App/SingleInstanceChannel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,7 +32,7 @@ SingleInstanceChannel::SingleInstanceChannel(QString directory, QObject* parent)
   m_listenCheck.setInterval(listenCheckInterval);
   connect(&m_listenCheck, &QTimer::timeout, this, &SingleInstanceChannel::keepListening);
   m_handOverDeadline.setSingleShot(true);
-  connect(&m_handOverDeadline, &QTimer::timeout, this, [this] { finishHandOver(false); });
+  connect(&m_handOverDeadline, &QTimer::timeout, this, [this] { finishHandOver(HandOver::notAnswering); });
 }
 
 SingleInstanceChannel::~SingleInstanceChannel() = default;
@@ -43,20 +45,47 @@ SingleInstanceChannel::Role SingleInstanceChannel::claim() {
   if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) {
     m_failure = m_directory.isEmpty() ? QStringLiteral("no runtime directory")
                                       : QStringLiteral("cannot create the runtime directory ") + m_directory;
-    return Role::failed;
+    return m_role = Role::failed;
   }
   switch (m_lock.tryLock()) {
-    case InstanceLock::Result::heldByAnother: return Role::secondary;
+    case InstanceLock::Result::heldByAnother: return m_role = Role::secondary;
     case InstanceLock::Result::failed:
       m_failure =
           QStringLiteral("cannot take the instance lock ") + m_lock.path() + QStringLiteral(": ") + m_lock.error();
-      return Role::failed;
+      return m_role = Role::failed;
     case InstanceLock::Result::acquired: break;
+  }
+  return m_role = settle();
+}
+
+SingleInstanceChannel::Role SingleInstanceChannel::settle() {
+  // A cleaner may have removed the lock file of an app that still runs: it answers on its socket.
+  // Becoming a second app would take its socket away and both would own the proxy.
+  if (ownerAnswers()) {
+    qCInfo(lcInstance) << "took the instance lock, but a running instance answers on" << socketPath()
+                       << "- handing over to it";
+    m_lock.release();
+    return Role::secondary;
   }
   // Without a socket a later launch could not reach us: keep trying while we run.
   listen();
   m_listenCheck.start();
+  if (!m_folderWatch) {
+    // Removed files are noticed at once, not only at the next check.
+    m_folderWatch = new QFileSystemWatcher(QStringList{m_directory}, this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, &SingleInstanceChannel::keepListening);
+  }
   return Role::primary;
+}
+
+bool SingleInstanceChannel::ownerAnswers() const {
+  QLocalSocket probe;
+  probe.connectToServer(socketPath(), QIODevice::WriteOnly);
+  // A local connect is settled at once: a listener takes it into its backlog, a socket file left by
+  // a process that is gone refuses it.
+  const bool answered = probe.waitForConnected(1000);
+  probe.abort();
+  return answered;
 }
 
 bool SingleInstanceChannel::listen() {
@@ -64,6 +93,7 @@ bool SingleInstanceChannel::listen() {
   QLocalServer::removeServer(socketPath());
   m_server = std::make_unique<QLocalServer>();
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  m_socketFile.reset();
   if (!m_server->listen(socketPath())) {
     if (!m_listenFailing) {
       qCWarning(lcInstance) << "cannot listen on the instance socket:" << m_server->errorString()
@@ -73,28 +103,45 @@ bool SingleInstanceChannel::listen() {
     m_server.reset();
     return false;
   }
+  struct stat info {};
+  if (::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0) {
+    m_socketFile = std::pair<quint64, quint64>(info.st_dev, info.st_ino);
+  }
   if (m_listenFailing) qCInfo(lcInstance) << "listening on the instance socket again";
   m_listenFailing = false;
   connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceChannel::accept);
   return true;
 }
 
+bool SingleInstanceChannel::socketFileIsOurs() const {
+  struct stat info {};
+  return m_socketFile && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0 &&
+         std::pair<quint64, quint64>(info.st_dev, info.st_ino) == *m_socketFile;
+}
+
 void SingleInstanceChannel::keepListening() {
-  keepLock();
-  if (isListening()) return;
+  if (m_quitting) return;
+  // Whoever holds the lock owns the socket's path: without it, ours is not ours to make again.
+  if (!keepLock()) return;
+  if (isListening() && socketFileIsOurs()) return;
   // QLocalServer closes itself for good when an accept fails (out of descriptors) and says so only
-  // through its error string.
-  if (m_server) qCWarning(lcInstance) << "the instance socket closed:" << m_server->errorString();
+  // through its error string; and it goes on listening on a socket whose file a cleaner removed,
+  // where nobody can reach it.
+  if (m_server && !m_server->isListening()) {
+    qCWarning(lcInstance) << "the instance socket closed:" << m_server->errorString();
+  } else if (m_server) {
+    qCWarning(lcInstance) << "the instance socket file" << socketPath() << "was removed or replaced; listening anew";
+  }
   listen();
 }
 
-void SingleInstanceChannel::keepLock() {
-  if (m_lock.stillNamed()) return;
+bool SingleInstanceChannel::keepLock() {
+  if (m_lock.stillNamed()) return true;
   const auto result = m_lock.retake();
   if (result == InstanceLock::Result::acquired) {
     qCWarning(lcInstance) << "the instance lock file was removed or replaced; took the lock again on" << m_lock.path();
     m_lockLost = false;
-    return;
+    return true;
   }
   // Said once; the check goes on, so a file that comes back usable is taken when it does.
   if (!m_lockLost) {
@@ -105,6 +152,20 @@ void SingleInstanceChannel::keepLock() {
                                             : m_lock.error());
   }
   m_lockLost = true;
+  return false;
+}
+
+void SingleInstanceChannel::stopListening() {
+  // On the way out: a launch from now on must not hand its URLs to an app that is ending. The lock
+  // stays held until the process is gone; the launch waits for it (tryHandOver).
+  m_quitting = true;
+  m_listenCheck.stop();
+  if (m_folderWatch) m_folderWatch->disconnect(this);
+  if (m_server && socketFileIsOurs()) {
+    m_server->close();
+    // close() removes the file on its own; a path that names another file by now is left alone.
+  }
+  m_server.reset();
 }
 
 void SingleInstanceChannel::handOver(const QList<QUrl>& urls) {
@@ -127,17 +188,27 @@ void SingleInstanceChannel::tryHandOver() {
   connect(socket, &QLocalSocket::bytesWritten, socket, [written](qint64 bytes) { *written += bytes; });
   connect(socket, &QLocalSocket::disconnected, this, [this, socket, written] {
     socket->deleteLater();
-    finishHandOver(*written == m_message.size());
+    finishHandOver(*written == m_message.size() ? HandOver::delivered : HandOver::notAnswering);
   });
   connect(socket, &QLocalSocket::errorOccurred, this, [this, socket, connected](QLocalSocket::LocalSocketError) {
     if (*connected) return;  // the end comes with disconnected
     socket->deleteLater();
+    // Nobody answers: the running instance may have ended (it stops listening as it quits). Its
+    // lock is free then, and this launch is the app.
+    if (m_lock.tryLock() == InstanceLock::Result::acquired) {
+      m_role = settle();
+      if (m_role == Role::primary) {
+        qCInfo(lcInstance) << "the running instance has ended; this launch runs the app";
+        finishHandOver(HandOver::tookOver);
+        return;
+      }
+    }
     QTimer::singleShot(handOverRetryInterval, this, &SingleInstanceChannel::tryHandOver);
   });
   socket->connectToServer(socketPath(), QIODevice::WriteOnly);
 }
 
-void SingleInstanceChannel::finishHandOver(bool delivered) {
+void SingleInstanceChannel::finishHandOver(HandOver outcome) {
   if (!m_handingOver) return;
   m_handingOver = false;
   m_handOverDeadline.stop();
@@ -148,7 +219,7 @@ void SingleInstanceChannel::finishHandOver(bool delivered) {
     socket->deleteLater();
   }
   QMetaObject::invokeMethod(
-      this, [this, delivered] { emit handOverFinished(delivered); }, Qt::QueuedConnection);
+      this, [this, outcome] { emit handOverFinished(outcome); }, Qt::QueuedConnection);
 }
 
 void SingleInstanceChannel::accept() {

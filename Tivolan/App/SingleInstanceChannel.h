@@ -3,6 +3,7 @@
 #include "Platform/InstanceLock.h"
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLocalServer;
 class QLocalSocket;
@@ -23,10 +25,16 @@ class QLocalSocket;
 //
 // The lock, not the socket, says whether an instance runs: the socket file can be removed under a
 // running app, and its server closes itself when the process runs out of descriptors. The running
-// instance therefore listens again whenever its server is found closed, and a launch that finds the
-// lock held but nobody answering never becomes a second app. The lock file can be removed too (a
-// desktop cleaning its runtime folder): the running instance then takes the lock again on a new one,
-// so the next launch still finds it held.
+// instance therefore listens again whenever its server is found closed or its socket file gone, and
+// a launch that finds the lock held but nobody answering never becomes a second app. The lock file
+// can be removed too (a desktop cleaning its runtime folder): the running instance then takes the
+// lock again on a new one, so the next launch still finds it held; and a launch that took the new
+// lock first, while the running one still answers on its socket, hands over to it instead of
+// becoming a second app. The running instance checks both files whenever the folder changes, and
+// every second besides.
+//
+// At quit the running instance stops listening at once: a launch meanwhile does not hand its URLs
+// to an app on its way out, but waits until the lock is free and then becomes the app itself.
 class SingleInstanceChannel : public QObject {
   Q_OBJECT
 
@@ -57,10 +65,24 @@ class SingleInstanceChannel : public QObject {
   // cannot own anything prints before it ends.
   QString failure() const { return m_failure; }
 
+  // How a hand-over ended.
+  enum class HandOver {
+    delivered,     // the running instance has the URLs
+    notAnswering,  // the lock stayed held, but nobody answered within handOverLimit
+    tookOver,      // the running instance ended meanwhile: this launch holds the lock and listens,
+                   // and runs the app itself (Role::primary from now on)
+  };
+  Q_ENUM(HandOver)
+
   // For a secondary launch: delivers `urls` to the running instance, trying again while it does
-  // not answer (it may not listen yet, or be listening anew) until `handOverLimit`; then emits
-  // handOverFinished once, from the event loop.
+  // not answer (it may not listen yet, be listening anew or be quitting) until `handOverLimit`;
+  // then emits handOverFinished once, from the event loop.
   void handOver(const QList<QUrl>& urls);
+  Role role() const { return m_role; }
+
+  // For the way out, as the quit begins (before anything waits): stops listening at once, so a
+  // launch from now on does not hand its URLs to an app on its way out; it waits for the lock.
+  void stopListening();
 
   bool isListening() const;
   QString socketPath() const;
@@ -74,21 +96,32 @@ class SingleInstanceChannel : public QObject {
  signals:
   // A second launch asked to be shown; `urls` are the URLs it was opened with (maybe none).
   void activated(const QList<QUrl>& urls);
-  void handOverFinished(bool delivered);
+  void handOverFinished(SingleInstanceChannel::HandOver outcome);
 
  private:
+  // With the lock taken: becomes the running instance, unless one answers on the socket (it lost
+  // its lock file to a cleaner): then the lock goes back and this launch hands over.
+  Role settle();
+  // Whether a running instance answers on the socket.
+  bool ownerAnswers() const;
   bool listen();
   void keepListening();
-  void keepLock();
+  bool keepLock();
+  bool socketFileIsOurs() const;
   void tryHandOver();
-  void finishHandOver(bool delivered);
+  void finishHandOver(HandOver outcome);
   void accept();
   static bool peerIsSameUser(const QLocalSocket& socket);
 
   QString m_directory;
   InstanceLock m_lock;
   std::unique_ptr<QLocalServer> m_server;
+  // The socket file our server made (device and inode), to notice it removed or replaced.
+  std::optional<std::pair<quint64, quint64>> m_socketFile;
   QTimer m_listenCheck;
+  QFileSystemWatcher* m_folderWatch = nullptr;
+  Role m_role = Role::failed;
+  bool m_quitting = false;
   bool m_listenFailing = false;
   bool m_lockLost = false;
   QString m_failure;

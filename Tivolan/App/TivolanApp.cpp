@@ -80,6 +80,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <iostream>
@@ -399,7 +400,13 @@ int TivolanApp::renderOnly() {
   return 0;
 }
 
-void TivolanApp::quit() { m_crashReporter->markCleanExit(); }
+void TivolanApp::quit() {
+  m_crashReporter->markCleanExit();
+  // A settings read of the conflict check may be waiting on a tool that hangs, in the global pool
+  // that the application waits for as it goes: it ends now, before the runner it uses goes.
+  m_runner->abandon();
+  QThreadPool::globalInstance()->waitForDone(static_cast<int>(quitPoolWait.count()));
+}
 
 void TivolanApp::attach(SingleInstanceChannel& channel) { AppWiring::connectLaterLaunches(*this, channel); }
 

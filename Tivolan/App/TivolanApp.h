@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,9 @@ class TivolanApp : public QObject {
  public:
   static constexpr double connectionTimeoutSeconds = 60;
   static constexpr double readinessDelaySeconds = 3;
+  // How long a quit waits for the global pool's jobs (decoding, a settings read) once their tools
+  // are abandoned.
+  static constexpr std::chrono::milliseconds quitPoolWait{1000};
 
   // What a test puts in place of the service, the machine and time; whatever is left empty is the
   // real one (or, in picture mode, the picture's private stand-in).

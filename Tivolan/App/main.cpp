@@ -4,32 +4,41 @@
 #include "App/StartupTiming.h"
 #include "App/TivolanApp.h"
 #include "App/WebEngineSandbox.h"
-#include "Connection/ProxyRecovery.h"
 #include "Platform/FontPreload.h"
 #include "Platform/SceneGraphChoice.h"
+#include "Platform/TerminationSignals.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// The event loop runs only for the hand-over here: it waits on the socket and the retry timer.
-int handOver(SingleInstanceChannel& instance, const QList<QUrl>& urls) {
-  QObject::connect(&instance, &SingleInstanceChannel::handOverFinished, &instance, [&instance](bool delivered) {
-    if (!delivered) {
+// A loop of its own runs for the hand-over, waiting on the socket and the retry timer: not the
+// application's, whose end is the app's quit (the proxy's restore hangs on it) and comes only once.
+// Returns the exit status, or nothing when the running instance ended meanwhile and this launch runs
+// the app itself.
+std::optional<int> handOver(SingleInstanceChannel& instance, const QList<QUrl>& urls) {
+  using HandOver = SingleInstanceChannel::HandOver;
+  QEventLoop loop;
+  QObject::connect(&instance, &SingleInstanceChannel::handOverFinished, &loop, [&instance, &loop](HandOver outcome) {
+    if (outcome == HandOver::notAnswering) {
       const auto pid = instance.ownerPid();
       std::cerr << "Tivolan: already running" << (pid ? " (pid " + std::to_string(*pid) + ")" : std::string())
                 << " but not answering on " << instance.socketPath().toStdString()
                 << "; not starting a second instance\n";
     }
-    QCoreApplication::exit(delivered ? 0 : 1);
+    loop.exit(outcome == HandOver::notAnswering ? 1 : 0);
   });
   instance.handOver(urls);
-  return QCoreApplication::exec();
+  const int status = loop.exec();
+  if (instance.role() == SingleInstanceChannel::Role::primary) return std::nullopt;
+  return status;
 }
 
 }  // namespace
@@ -74,12 +83,15 @@ int main(int argc, char* argv[]) {
 
   // One running app per user: a second launch hands its URLs over and ends here, whether or not the
   // running one answers, and so does a launch that cannot take the lock; neither touches the proxy,
-  // its journal or the crash marker.
+  // its journal or the crash marker. Only a launch whose running instance ended while it waited (it
+  // was quitting) goes on as the app.
   std::unique_ptr<SingleInstanceChannel> instance;
   if (!options.renderPng) {
     instance = std::make_unique<SingleInstanceChannel>(SingleInstanceChannel::defaultDirectory());
     switch (instance->claim()) {
-      case SingleInstanceChannel::Role::secondary: return handOver(*instance, options.urls);
+      case SingleInstanceChannel::Role::secondary:
+        if (const auto status = handOver(*instance, options.urls)) return *status;
+        break;
       case SingleInstanceChannel::Role::failed:
         // Without the lock nothing tells whether another instance owns the proxy and its journal:
         // acting as the owner could undo or overwrite what that one relies on.
@@ -87,9 +99,12 @@ int main(int argc, char* argv[]) {
         return 1;
       case SingleInstanceChannel::Role::primary: break;
     }
-    // Before anything else touches the proxy: signals restore it on the way out, and a journal of a
-    // killed run puts the user's settings back now.
-    ProxyRecovery::atStartUp(app);
+    // First of the quit's handlers: the proxy's restore after it may wait a moment for the tools.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, instance.get(), &SingleInstanceChannel::stopListening);
+    // From now on SIGTERM, SIGINT and SIGHUP quit the event loop, so the about-to-quit handlers stop
+    // the core and put the user's proxy back. (A journal left by a killed run is put back by the core
+    // process manager, off this thread, before any connect.)
+    TerminationSignals::quitApplicationOnSignals(&app);
   }
   StartupTiming::mark("single instance claimed");
   // Only the instance that runs says it: a launch that hands over ends above, silently.

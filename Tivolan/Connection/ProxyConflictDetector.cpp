@@ -6,7 +6,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <thread>
 
 QString ProxyConflictDetector::defaultVpnInterfacePattern() {
 #ifdef Q_OS_LINUX
@@ -44,19 +47,26 @@ QCoro::Task<std::optional<QString>> ProxyConflictDetector::detectSystemProxy() {
 }
 
 QCoro::Task<std::optional<QString>> ProxyConflictDetector::detectThirdPartyVPN() {
-  // The listing may block; whatever it finds after the wait is dropped (the pool is drained
-  // before the application object goes).
-  QFutureWatcher<QString> listing;
-  listing.setFuture(QtConcurrent::run([interfaces = m_interfaces, regex = m_vpnInterfaceRegex] {
-    QStringList matching;
-    for (const QString& name : interfaces->availableInterfaceNames()) {
-      if (regex.match(name).hasMatch()) matching << name;
-    }
-    return matching.join(QLatin1Char(','));
-  }));
+  // The listing may block for good (the kernel or a network daemon not answering). It runs on a
+  // thread of its own that the exit does not wait for, so it cannot hold a pool thread or the quit;
+  // and at most one is out at a time: a check while one still hangs waits on that one.
+  if (m_listing.isCanceled() || m_listing.isFinished() || !m_listing.isStarted()) {
+    QPromise<QStringList> promise;
+    m_listing = promise.future();
+    promise.start();
+    std::thread([promise = std::move(promise), interfaces = m_interfaces]() mutable {
+      promise.addResult(interfaces->availableInterfaceNames());
+      promise.finish();
+    }).detach();
+  }
+  QFutureWatcher<QStringList> listing;
+  listing.setFuture(m_listing);
   if (!listing.isFinished()) co_await qCoro(&listing, &QFutureWatcherBase::finished, m_interfaceWait);
-  if (!listing.isFinished()) co_return std::nullopt;
-  const QString names = listing.result();
-  if (names.isEmpty()) co_return std::nullopt;
-  co_return names;
+  if (!listing.isFinished() || listing.future().resultCount() == 0) co_return std::nullopt;
+  QStringList matching;
+  for (const QString& name : listing.result()) {
+    if (m_vpnInterfaceRegex.match(name).hasMatch()) matching << name;
+  }
+  if (matching.isEmpty()) co_return std::nullopt;
+  co_return matching.join(QLatin1Char(','));
 }

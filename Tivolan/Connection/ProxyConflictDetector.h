@@ -1,8 +1,10 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QFuture>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -44,6 +46,8 @@ class ProxyConflictDetector final : public ProxyConflictDetecting {
  private:
   std::shared_ptr<SystemProxySettingsReader> m_settings;
   std::shared_ptr<NetworkInterfaceList> m_interfaces;
+  // The interface listing out now, if any: one at a time, whatever comes of it.
+  QFuture<QStringList> m_listing;
   std::chrono::milliseconds m_interfaceWait;
   QRegularExpression m_vpnInterfaceRegex;
 };

@@ -78,6 +78,11 @@ bool ProxyJournal::save(const Entry& entry, PrivateFiles::WriteFailure* failure)
                         {"mode", s.mode.toStdString()}});
   }
   Json document = {{"backend", entry.backend.toStdString()}, {"port", entry.port}, {"services", services}};
+  if (!entry.formerPorts.isEmpty()) {
+    Json former = Json::array();
+    for (int port : entry.formerPorts) former.push_back(port);
+    document["former_ports"] = former;
+  }
   if (entry.writer) document["writer"] = {{"pid", entry.writer->pid}, {"start_time", entry.writer->startTime}};
   return PrivateFiles::writeWhole(m_path, QByteArray::fromStdString(document.dump(2) + "\n"), failure);
 }
@@ -102,6 +107,11 @@ ProxyJournal::Reading ProxyJournal::read() const {
       entry.writer = ProcessIdentity{pid->get<qint64>(), started->get<quint64>()};
     }
   }
+  if (auto former = document.find("former_ports"); former != document.end() && former->is_array()) {
+    for (const auto& port : *former) {
+      if (port.is_number_integer()) entry.formerPorts.append(port.get<int>());
+    }
+  }
   for (const auto& s : document["services"]) {
     if (!s.is_object()) continue;
     auto enabled = s.find("enabled");
@@ -119,50 +129,4 @@ void ProxyJournal::remove() const {
   if (entry && entry->writerIsRunning() && *entry->writer != ProcessIdentity::current()) return;
   // unlink, not QFile::remove: a link is removed itself, whatever it points at.
   ::unlink(QFile::encodeName(m_path).constData());
-}
-
-void restoreOwnedProxies(SystemProxy& proxy, const QList<ProxyServiceState>& services, int port,
-                         const std::function<void(const QString&)>& log) {
-  const QString ourPort = QString::number(port);
-  for (const auto& recorded : services) {
-    const ProxyServiceState live = proxy.read(recorded.service);
-    if (live.server != QLatin1String("localhost") || live.port != ourPort) {
-      if (log) log(QStringLiteral("  ⚠ ") + recorded.service + QStringLiteral("：代理已被他处修改, 保留当前设置"));
-      continue;
-    }
-    proxy.write(recorded);
-  }
-}
-
-bool replayProxyJournal(SystemProxy& proxy, const QString& journalPath,
-                        const std::function<void(const QString&)>& log) {
-  const ProxyJournal journal(journalPath);
-  const auto reading = journal.read();
-  if (reading.state == ProxyJournal::Reading::State::missing) return false;
-  const auto& entry = reading.entry;
-  if (!entry) {
-    // Nothing in it can be restored. A leftover of ours (empty or garbled) goes; anything else at
-    // the path (a link, a folder, a file we may not read) is not ours to remove.
-    const bool ours = reading.state == ProxyJournal::Reading::State::damaged;
-    if (log) {
-      log(QStringLiteral("⚠ 代理快照无法使用, 未还原: ") + journalPath + QLatin1Char(' ') + reading.problem +
-          (ours ? QStringLiteral(" (已删除)") : QString()));
-    }
-    if (ours) ::unlink(QFile::encodeName(journalPath).constData());
-    return false;
-  }
-  if (entry->backend != proxy.backendName()) return false;
-  if (entry->writerIsRunning()) {
-    if (log) {
-      log(QStringLiteral("⚠ 代理快照属于仍在运行的进程 (PID: %1), 不还原也不删除").arg(entry->writer->pid));
-    }
-    return false;
-  }
-  restoreOwnedProxies(proxy, entry->services, entry->port, log);
-  if (log) {
-    log(QStringLiteral("✓ 已按上次未完成的快照还原 ") + QString::number(entry->services.size()) +
-        QStringLiteral(" 个网络服务的 SOCKS 代理"));
-  }
-  journal.remove();
-  return true;
 }

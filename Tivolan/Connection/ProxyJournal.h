@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // The proxy snapshot on disk. It is written before any proxy setting is changed and removed once
@@ -19,12 +18,17 @@ class ProxyJournal {
     QString backend;  // SystemProxy::backendName() of the writer
     int port = 0;     // the local port the services were pointed at
     QList<ProxyServiceState> services;
+    // Ports of earlier connects whose restore did not finish and whose recorded settings this entry
+    // carries on: a key still at one of them is ours too.
+    QList<int> formerPorts;
     // The process that wrote it; none in a journal of an older version, whose writer counts as gone.
     std::optional<ProcessIdentity> writer;
     bool operator==(const Entry&) const = default;
 
     // The process that owns the proxy setting is still running: the journal is not a leftover.
     bool writerIsRunning() const { return writer && writer->isRunning(); }
+    // Every port a key of ours may hold: `port` and the former ones.
+    QList<int> ourPorts() const { return QList<int>{port} + formerPorts; }
   };
 
   // What is at the journal's path.
@@ -53,6 +57,11 @@ class ProxyJournal {
   // the only record of how to put the user's proxy back when it ends.
   void remove() const;
 
+  // Held across a journal's owner check, its write and the proxy change that follows (and across a
+  // restore and the removal), so two processes never both take the proxy: beside the journal, an
+  // flock the kernel lets go of however the holder ends.
+  QString lockPath() const { return m_path + QStringLiteral(".lock"); }
+
   // <app data dir>/proxy-journal.json
   static QString defaultPath();
 
@@ -62,16 +71,3 @@ class ProxyJournal {
  private:
   QString m_path;
 };
-
-// Puts every recorded service back whose live setting is still the one we set (server "localhost"
-// and our port); a service changed meanwhile by someone else is left alone. Logs one line per
-// service left alone.
-void restoreOwnedProxies(SystemProxy& proxy, const QList<ProxyServiceState>& services, int port,
-                         const std::function<void(const QString&)>& log);
-
-// At application start: restores the settings recorded by a run that did not get to restore them,
-// then removes the journal. Does nothing without a journal, leaves a journal of another proxy back
-// end for that back end, and leaves a journal whose writer still runs (another instance that is
-// connected) untouched. Returns whether a journal was replayed.
-bool replayProxyJournal(SystemProxy& proxy, const QString& journalPath,
-                        const std::function<void(const QString&)>& log = {});

@@ -332,9 +332,11 @@ void VPNManager::handleCoreExited(std::int32_t status) {
   setLastError(text);
 }
 
-void VPNManager::stopCore() {
+QCoro::Task<> VPNManager::stopCore() {
   // The settings are put back off this thread; a later start queues behind them.
-  [[maybe_unused]] auto stopping = m_vesk.stop();
+  QPointer<VPNManager> self(this);
+  const bool restored = co_await m_vesk.stop();
+  if (self && !restored) emit proxySettingsNotRestored();
 }
 
 void VPNManager::disconnect(const QString& source) {
@@ -360,8 +362,9 @@ void VPNManager::disconnect(const QString& source) {
 QCoro::Task<> VPNManager::finishDisconnect() {
   QPointer<VPNManager> self(this);
   const quint64 request = m_connectRequests;
-  co_await m_vesk.stop();
+  const bool restored = co_await m_vesk.stop();
   if (!self) co_return;
+  if (!restored) emit proxySettingsNotRestored();
   // A request made meanwhile owns the state now; a second disconnect found it settled.
   if (request != m_connectRequests || m_status != VPNStatus::disconnecting) co_return;
   setStatus(VPNStatus::disconnected);

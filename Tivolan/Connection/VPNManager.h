@@ -140,6 +140,10 @@ class VPNManager final : public QObject {
   // A connect failed before any proxy setting was touched, for a reason the person can act on (a
   // full disk, another running Tivolan); `message` says it in the app's language.
   void proxySettingsLeftAlone(const QString& message);
+  // A stop could not put a proxy setting back (the system's tool stored nothing, hung or was cut
+  // off): the setting still points at the stopped core. Its record is kept and the restore is tried
+  // again at the next stop, quit or start.
+  void proxySettingsNotRestored();
 
  private:
   void setSpeeds(const QString& up, const QString& down);
@@ -148,7 +152,7 @@ class VPNManager final : public QObject {
   void handleConnectSuccess();
   void handleConnectionFailure(const QString& reason);
   void handleCoreExited(std::int32_t status);
-  void stopCore();
+  QCoro::Task<> stopCore();
   QCoro::Task<> finishDisconnect();
   QCoro::Task<> checkConflictsAndStart(std::optional<Server> server, quint64 request);
   QCoro::Task<> startAttempt(std::optional<Server> server, QString attemptId);

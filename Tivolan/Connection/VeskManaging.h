@@ -29,8 +29,10 @@ class VeskManaging {
   virtual QCoro::Task<std::optional<int>> start(QString sid, QString key, QString server, bool allTunnel,
                                                 bool setupSystemProxy) = 0;
   // Terminates the core and restores the proxy settings; safe at any time. The state is idle as
-  // soon as it is called; the task ends once the proxy settings are back.
-  virtual QCoro::Task<> stop() = 0;
+  // soon as it is called; the task ends once the restore has run. True when the settings are back
+  // (or nothing was changed); false when a setting still points at us (the system's tool stored
+  // nothing, hung or was cut off): its record is kept and put back at the next stop, quit or start.
+  virtual QCoro::Task<bool> stop() = 0;
   // Runs the egress probe; returns its summary line or throws VeskProcessError::egressCheckFailed.
   // Blocks for up to about 12 seconds: call it off the main thread. stop() ends one in progress at once.
   virtual QString verifyConnection(int port, bool allTunnel) = 0;

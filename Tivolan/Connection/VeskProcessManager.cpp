@@ -13,12 +13,15 @@
 #include <qcoro/qcorosignal.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <sys/utsname.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcManager, "tivolan.connection.manager")
 
 const QString kCoreName = QStringLiteral("vesk-client");
 
@@ -56,8 +59,9 @@ VeskProcessManager::VeskProcessManager(Dependencies dependencies, QObject* paren
   m_probePool.setMaxThreadCount(concurrentVerifications * EgressProbe::jobsPerRun);
   m_proxyPool.setMaxThreadCount(1);
   m_counterPool.setMaxThreadCount(1);
-  // A journal left by a run that was killed with the proxy pointed at its core: put it back first.
-  replayProxyJournal(*m_deps.proxy, m_deps.journalPath, [this](const QString& line) { log(line); });
+  // A journal left by a run that was killed with the proxy pointed at its core: put back off the main
+  // thread (the window comes up meanwhile), first of all proxy work, so a connect waits for it.
+  onProxyThread([this] { m_snapshot.recover(); });
   if (auto* app = QCoreApplication::instance()) {
     connect(app, &QCoreApplication::aboutToQuit, this, &VeskProcessManager::stopBeforeQuit);
   }
@@ -122,6 +126,8 @@ VeskProcessManager::Prepared VeskProcessManager::prepareLaunch(bool setupSystemP
     logFromAnyThread(QStringLiteral("→ 使用端口 %1").arg(port));
   } else {
     for (int candidate = firstPort + 1; candidate <= lastPort; ++candidate) {
+      // Each check may run a tool: a stop does not wait for the rest of them.
+      if (stopped.load()) return {};
       if (!isPortInUse(candidate)) {
         port = candidate;
         break;
@@ -144,7 +150,7 @@ VeskProcessManager::Prepared VeskProcessManager::prepareLaunch(bool setupSystemP
   logFromAnyThread(QStringLiteral("═══ 启动 vesk-client ═══"));
   const auto executable = findVeskClient();
   if (!executable) {
-    m_snapshot.restore();
+    if (setupSystemProxy) m_snapshot.restore();
     return {.error = VeskProcessError::binaryNotFound()};
   }
   return {.port = port, .executable = *executable};
@@ -244,28 +250,36 @@ bool VeskProcessManager::beginStop() {
   return true;
 }
 
-QCoro::Task<> VeskProcessManager::stop() {
+QFuture<bool> VeskProcessManager::queueRestore(bool stopped) {
+  return onProxyThread([this, stopped] { return stopped ? m_snapshot.restore() : m_snapshot.retryPending(); });
+}
+
+QCoro::Task<bool> VeskProcessManager::stop() {
   QPointer<VeskProcessManager> self(this);
-  if (!beginStop()) {
-    // Nothing to stop, but the restore of an earlier stop may still be on its way: the settings
-    // are back only once it has landed.
-    QFuture<void> pending = m_lastProxyWork;
-    if (!pending.isFinished()) co_await pending;
-    co_return;
-  }
-  QFuture<void> restoring = onProxyThread([this] { m_snapshot.restore(); });
-  co_await restoring;
-  if (!self) co_return;
-  log(QStringLiteral("✓ 系统代理已恢复"));
+  const bool stopped = beginStop();
+  // Nothing to stop, but the restore of an earlier stop may still be on its way, or have left a
+  // setting pointed at us: the settings are back only once that has landed, or been tried again.
+  QFuture<bool> restoring = queueRestore(stopped);
+  const bool restored = co_await restoring;
+  if (!self) co_return restored;
+  if (stopped && restored) log(QStringLiteral("✓ 系统代理已恢复"));
+  co_return restored;
 }
 
 void VeskProcessManager::stopBeforeQuit() {
   const bool stopped = beginStop();
-  // The window is going away: waiting here holds nothing the person still sees.
-  m_proxyPool.waitForDone();
-  if (!stopped) return;
-  m_snapshot.restore();
-  log(QStringLiteral("✓ 系统代理已恢复"));
+  QFuture<bool> restoring = queueRestore(stopped);
+  // The window is going away: waiting here holds nothing the person still sees. A tool that hangs
+  // does not hold the exit: once the wait is over it is killed, and every later run fails at once,
+  // so the restore ends with what it got and the journal keeps the rest for the next start.
+  if (!m_proxyPool.waitForDone(static_cast<int>(quitToolWait.count()))) {
+    qCWarning(lcManager).noquote() << "quitting: the system's proxy tools have not answered for" << quitToolWait.count()
+                                   << "ms; stopping them. What is not back yet is put back at the next start from"
+                                   << m_deps.journalPath;
+    m_deps.runner->abandon();
+    m_proxyPool.waitForDone();
+  }
+  if (stopped && restoring.isFinished() && restoring.result()) log(QStringLiteral("✓ 系统代理已恢复"));
 }
 
 QString VeskProcessManager::verifyConnection(int port, bool allTunnel) {

@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,9 @@ class ProbeCancellation;
 // Owns the tunnel core's child process: picks its port, points the system proxy at it, launches it
 // with the session credentials (the key on standard input only), drains its output, notices its
 // end and stops it. Main thread only, except verifyConnection. The main thread never waits here:
-// the port choice, the proxy changes with their journal and the counter reads run on threads of
-// their own and are awaited, and the launch is awaited too. Only the stop at quit waits.
+// the port choice, the proxy changes with their journal, the replay of a journal left by an earlier
+// run and the counter reads run on threads of their own and are awaited, and the launch is awaited
+// too. Only the stop at quit waits, and not for long.
 class VeskProcessManager final : public QObject, public VeskManaging {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(VeskProcessManager)
@@ -61,11 +63,13 @@ class VeskProcessManager final : public QObject, public VeskManaging {
 
   QCoro::Task<std::optional<int>> start(QString sid, QString key, QString server, bool allTunnel,
                                         bool setupSystemProxy) override;
-  QCoro::Task<> stop() override;
+  QCoro::Task<bool> stop() override;
   // stop() for the way out (quit, SIGTERM): waits, on this thread, until a proxy change in flight
   // has landed and the settings are back, so the process never ends with the proxy pointed at a
-  // core that goes with it.
+  // core that goes with it; but no longer than quitToolWait: then the system's tools are abandoned
+  // (killed), and what is not back stays in the journal for the next start.
   void stopBeforeQuit();
+  static constexpr std::chrono::milliseconds quitToolWait{2000};
   QString verifyConnection(int port, bool allTunnel) override;
   QCoro::Task<std::optional<TrafficSample>> queryTraffic() override;
   std::optional<QString> findVeskClient() override;
@@ -102,7 +106,11 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   void logFromAnyThread(const QString& line);
   void onProcessFinished(CoreProcess* process, int status);
   // The port choice, the proxy step and the executable lookup, in that order; on the proxy thread.
+  // A stop is seen between the ports tried.
   Prepared prepareLaunch(bool setupSystemProxy, const std::atomic<bool>& stopped);
+  // The restore a stop queues behind the proxy work in flight: all of the snapshot when a core was
+  // stopped, else only what an earlier restore left.
+  QFuture<bool> queueRestore(bool stopped);
   // Runs `job` on the proxy thread, after the work queued before it.
   template <typename Job>
   auto onProxyThread(Job job) {

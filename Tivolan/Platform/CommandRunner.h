@@ -20,4 +20,9 @@ class CommandRunner {
   // time limit is killed and its output ends in "shell error: timed out", so a failure always shows
   // as non-empty output.
   virtual QString run(const QString& program, const QStringList& arguments, Output output = Output::combined) = 0;
+
+  // For the way out of the process: ends the runs in progress at once and makes every later run fail
+  // at once ("shell error: abandoned"), so no thread that the exit waits for is held by a tool that
+  // hangs. For good: nothing runs a tool through this runner afterwards.
+  virtual void abandon() = 0;
 };

@@ -22,8 +22,11 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-InstanceLock::~InstanceLock() {
+InstanceLock::~InstanceLock() { release(); }
+
+void InstanceLock::release() {
   if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
 }
 
 std::optional<InstanceLock::Result> InstanceLock::attempt(int& fd) {

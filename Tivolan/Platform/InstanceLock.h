@@ -4,8 +4,9 @@
 
 #include <optional>
 
-// A lock held for the whole life of one process: an flock() on a file, which the kernel drops when
-// the process ends, however it ends. A dead owner therefore never blocks the next start, and a pid
+// A lock held for the whole life of one process (or for one step of it, released when the object
+// goes or on release()): an flock() on a file, which the kernel drops when the process ends, however
+// it ends. A dead owner therefore never blocks the next start, and a pid
 // that a later process got never passes for a live owner (as it can with a lock that is only a
 // file naming a pid). The file is never removed by us: a process removing it while another waits
 // to lock it would let two processes each hold a lock on a file of the same name. It names the
@@ -28,6 +29,8 @@ class InstanceLock {
   // Never waits. On `failed`, error() says why.
   Result tryLock();
   bool isLocked() const { return m_fd >= 0; }
+  // Lets go of the lock (the file stays).
+  void release();
   // Whether the path still names the file we hold the lock on.
   bool stillNamed() const;
   // For the owner whose file was removed or replaced: takes the lock on whatever the path names

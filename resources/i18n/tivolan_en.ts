@@ -299,5 +299,9 @@
         <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
         <translation>Another Tivolan is using the system proxy. Quit it and retry.</translation>
     </message>
+    <message id="connection.proxyNotRestored">
+        <source>Could not restore your proxy. Tivolan will retry.</source>
+        <translation>Could not restore your proxy. Tivolan will retry.</translation>
+    </message>
 </context>
 </TS>

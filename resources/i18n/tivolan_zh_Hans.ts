@@ -299,5 +299,9 @@
         <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
         <translation>另一个 Tivolan 正在使用系统代理，请先退出它再重试。</translation>
     </message>
+    <message id="connection.proxyNotRestored">
+        <source>Could not restore your proxy. Tivolan will retry.</source>
+        <translation>系统代理未能恢复，Tivolan 会再试。</translation>
+    </message>
 </context>
 </TS>

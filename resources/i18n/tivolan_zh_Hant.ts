@@ -299,5 +299,9 @@
         <source>Another Tivolan is using the system proxy. Quit it and retry.</source>
         <translation>另一個 Tivolan 正在使用系統代理，請先結束它再重試。</translation>
     </message>
+    <message id="connection.proxyNotRestored">
+        <source>Could not restore your proxy. Tivolan will retry.</source>
+        <translation>系統代理未能恢復，Tivolan 會再試。</translation>
+    </message>
 </context>
 </TS>

@@ -53,11 +53,12 @@ class FakeVesk final : public VeskManaging {
     exit.reset();
     co_return 1080;
   }
-  QCoro::Task<> stop() override {
+  QCoro::Task<bool> stop() override {
     ++stops;
     hasProcess = false;
     if (holdStops) co_await stopGate.get();
     ++finishedStops;
+    co_return restores;
   }
   QString verifyConnection(int, bool) override {
     std::unique_lock guard(m_lock);
@@ -114,6 +115,8 @@ class FakeVesk final : public VeskManaging {
   bool holdStarts = false;
   bool holdStops = false;
   bool holdTraffic = false;
+  // What each stop says of the proxy: put back, or still pointing at the stopped core.
+  bool restores = true;
   Pending<bool> startGate;
   Pending<bool> stopGate;
   Pending<bool> trafficGate;

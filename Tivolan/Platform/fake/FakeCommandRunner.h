@@ -40,10 +40,15 @@ class FakeCommandRunner final : public CommandRunner {
     m_outputs.append(output);
     m_calls.append(QStringList{program} + arguments);
     m_threads.append(QThread::currentThreadId());
+    if (m_abandonCalled) return QStringLiteral("shell error: abandoned");
     if (m_holding) {
       const quint64 ticket = m_nextTicket++;
       m_waiting.push_back({ticket, std::chrono::steady_clock::now()});
-      const bool released = m_changed.wait_for(guard, heldLimit, [&] { return !isWaiting(ticket); });
+      const bool released = m_changed.wait_for(guard, heldLimit, [&] { return !isWaiting(ticket) || m_abandonCalled; });
+      if (m_abandonCalled) {
+        std::erase_if(m_waiting, [&](const Waiting& w) { return w.ticket == ticket; });
+        return QStringLiteral("shell error: abandoned");
+      }
       if (!released) {
         std::erase_if(m_waiting, [&](const Waiting& w) { return w.ticket == ticket; });
         ++m_abandoned;
@@ -53,6 +58,17 @@ class FakeCommandRunner final : public CommandRunner {
     const QString k = key(program, arguments);
     if (auto it = m_answers.constFind(k); it != m_answers.constEnd()) return *it;
     return m_fallback ? m_fallback(program, arguments) : QString();
+  }
+
+  // Held runs end at once, and so does every later one.
+  void abandon() override {
+    std::lock_guard guard(m_lock);
+    m_abandonCalled = true;
+    m_changed.notify_all();
+  }
+  bool isAbandoned() const {
+    std::lock_guard guard(m_lock);
+    return m_abandonCalled;
   }
 
   void hold() {
@@ -132,6 +148,7 @@ class FakeCommandRunner final : public CommandRunner {
   QList<Output> m_outputs;
   QList<Qt::HANDLE> m_threads;
   bool m_holding = false;
+  bool m_abandonCalled = false;
   quint64 m_nextTicket = 0;
   std::vector<Waiting> m_waiting;
   int m_abandoned = 0;

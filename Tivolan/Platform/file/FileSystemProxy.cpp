@@ -59,7 +59,7 @@ QStringList FileSystemProxy::listServices() {
 }
 
 ProxyServiceState FileSystemProxy::read(const QString& service) {
-  ProxyServiceState state{.service = service};
+  ProxyServiceState state{.service = service, .unread = allProxyKeys};
   const auto document = readDocument(m_path);
   if (!document) return state;
   for (const auto& entry : (*document)["services"]) {
@@ -67,22 +67,24 @@ ProxyServiceState FileSystemProxy::read(const QString& service) {
     state.enabled = flag(entry, "enabled");
     state.server = text(entry, "server");
     state.port = text(entry, "port");
+    state.unread = {};
   }
   return state;
 }
 
-QString FileSystemProxy::update(const QString& service, const ProxyServiceState& state) {
+QString FileSystemProxy::update(const QString& service, const ProxyServiceState& state, ProxyKeys keys) {
   auto document = readDocument(m_path);
   if (!document) return QStringLiteral("cannot read ") + m_path;
   bool found = false;
   for (auto& entry : (*document)["services"]) {
     if (!entry.is_object() || text(entry, "service") != service) continue;
-    entry["enabled"] = state.enabled;
-    entry["server"] = state.server.toStdString();
-    entry["port"] = state.port.toStdString();
+    if (keys.testFlag(ProxyKey::proxySwitch)) entry["enabled"] = state.enabled;
+    if (keys.testFlag(ProxyKey::server)) entry["server"] = state.server.toStdString();
+    if (keys.testFlag(ProxyKey::port)) entry["port"] = state.port.toStdString();
     found = true;
   }
   if (!found) return QStringLiteral("no service ") + service;
+  // The keys change together: the file is replaced in one rename.
   QSaveFile file(m_path);
   if (!file.open(QIODevice::WriteOnly) || file.write(dump(*document)) < 0 || !file.commit()) {
     return QStringLiteral("cannot write ") + m_path;
@@ -91,7 +93,10 @@ QString FileSystemProxy::update(const QString& service, const ProxyServiceState&
 }
 
 QString FileSystemProxy::pointAt(const QString& service, const QString& host, int port) {
-  return update(service, {.service = service, .enabled = true, .server = host, .port = QString::number(port)});
+  return update(service, {.service = service, .enabled = true, .server = host, .port = QString::number(port)},
+                allProxyKeys);
 }
 
-void FileSystemProxy::write(const ProxyServiceState& state) { update(state.service, state); }
+QString FileSystemProxy::write(const ProxyServiceState& state, ProxyKeys keys) {
+  return update(state.service, state, keys);
+}

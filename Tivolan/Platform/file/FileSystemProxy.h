@@ -15,7 +15,7 @@ class FileSystemProxy final : public SystemProxy {
   QStringList listServices() override;
   ProxyServiceState read(const QString& service) override;
   QString pointAt(const QString& service, const QString& host, int port) override;
-  void write(const ProxyServiceState& state) override;
+  QString write(const ProxyServiceState& state, ProxyKeys keys) override;
 
   const QString& path() const { return m_path; }
 
@@ -23,7 +23,7 @@ class FileSystemProxy final : public SystemProxy {
   static QByteArray render(const QList<ProxyServiceState>& services);
 
  private:
-  QString update(const QString& service, const ProxyServiceState& state);
+  QString update(const QString& service, const ProxyServiceState& state, ProxyKeys keys);
 
   QString m_path;
 };

@@ -61,10 +61,14 @@ QString GnomeSystemProxy::stringLiteral(const QString& text) {
 }
 
 QString GnomeSystemProxy::get(const QString& schema, const QString& key) {
-  return m_runner.run(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
+  // Standard output only: a warning on standard error must not spoil a value that was read.
+  return m_runner.run(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key},
+                      CommandRunner::Output::standardOutputOnly);
 }
 
 QString GnomeSystemProxy::set(const QString& schema, const QString& key, const QString& value) {
+  // Both outputs: gsettings that cannot reach dconf exits 0, stores nothing and only warns on
+  // standard error.
   return m_runner.run(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value}).trimmed();
 }
 
@@ -77,29 +81,61 @@ QStringList GnomeSystemProxy::listServices() {
 
 ProxyServiceState GnomeSystemProxy::read(const QString& service) {
   ProxyServiceState state{.service = service};
-  state.mode = parseStringValue(get(kProxySchema, QStringLiteral("mode"))).value_or(QString());
+  if (const auto mode = parseStringValue(get(kProxySchema, QStringLiteral("mode")))) {
+    state.mode = *mode;
+  } else {
+    state.unread |= ProxyKey::proxySwitch;
+  }
   state.enabled = state.mode == QLatin1String("manual");
-  state.server = parseStringValue(get(kSocksSchema, QStringLiteral("host"))).value_or(QString());
+  if (const auto host = parseStringValue(get(kSocksSchema, QStringLiteral("host")))) {
+    state.server = *host;
+  } else {
+    state.unread |= ProxyKey::server;
+  }
   const QString port = get(kSocksSchema, QStringLiteral("port")).trimmed();
-  state.port = isValidPortText(port) ? port : QString();
+  if (isValidPortText(port)) {
+    state.port = port;
+  } else {
+    state.unread |= ProxyKey::port;
+  }
   return state;
 }
 
 QString GnomeSystemProxy::pointAt(const QString& /*service*/, const QString& host, int port) {
   QStringList failures;
   for (const QString& out : {set(kSocksSchema, QStringLiteral("host"), stringLiteral(host)),
-                             set(kSocksSchema, QStringLiteral("port"), QString::number(port)),
-                             set(kProxySchema, QStringLiteral("mode"), stringLiteral(QStringLiteral("manual")))}) {
+                             set(kSocksSchema, QStringLiteral("port"), QString::number(port))}) {
+    if (!out.isEmpty()) failures << out;
+  }
+  // The mode last, and only towards a complete address: "manual" with a host or port that did not
+  // take would send every application to an address that is not ours.
+  if (failures.isEmpty()) {
+    const QString out = set(kProxySchema, QStringLiteral("mode"), stringLiteral(QStringLiteral("manual")));
     if (!out.isEmpty()) failures << out;
   }
   return failures.join(QStringLiteral(" / "));
 }
 
-void GnomeSystemProxy::write(const ProxyServiceState& state) {
-  set(kSocksSchema, QStringLiteral("host"), stringLiteral(state.server));
-  set(kSocksSchema, QStringLiteral("port"), isValidPortText(state.port) ? state.port : QStringLiteral("0"));
-  const QString mode = isKnownMode(state.mode) ? state.mode
-                       : state.enabled         ? QStringLiteral("manual")
-                                               : QStringLiteral("none");
-  set(kProxySchema, QStringLiteral("mode"), stringLiteral(mode));
+ProxyServiceState GnomeSystemProxy::stored(const ProxyServiceState& state) const {
+  ProxyServiceState result = state;
+  result.unread = {};
+  result.mode = isKnownMode(state.mode) ? state.mode
+                : state.enabled         ? QStringLiteral("manual")
+                                        : QStringLiteral("none");
+  result.enabled = result.mode == QLatin1String("manual");
+  if (!isValidPortText(state.port)) result.port = QStringLiteral("0");
+  return result;
+}
+
+QString GnomeSystemProxy::write(const ProxyServiceState& state, ProxyKeys keys) {
+  const ProxyServiceState target = stored(state);
+  QStringList said;
+  auto note = [&said](const QString& out) {
+    if (!out.isEmpty()) said << out;
+  };
+  // The mode first: once it is back, whatever the address keys say no longer sends anyone to us.
+  if (keys.testFlag(ProxyKey::proxySwitch)) note(set(kProxySchema, QStringLiteral("mode"), stringLiteral(target.mode)));
+  if (keys.testFlag(ProxyKey::server)) note(set(kSocksSchema, QStringLiteral("host"), stringLiteral(target.server)));
+  if (keys.testFlag(ProxyKey::port)) note(set(kSocksSchema, QStringLiteral("port"), target.port));
+  return said.join(QStringLiteral(" / "));
 }

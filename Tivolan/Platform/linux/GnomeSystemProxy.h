@@ -19,7 +19,10 @@ class GnomeSystemProxy final : public SystemProxy {
   QStringList listServices() override;
   ProxyServiceState read(const QString& service) override;
   QString pointAt(const QString& service, const QString& host, int port) override;
-  void write(const ProxyServiceState& state) override;
+  QString write(const ProxyServiceState& state, ProxyKeys keys) override;
+  // The mode as gsettings keeps it (an unknown one goes back as the switch says) and the port as a
+  // number (0 for none).
+  ProxyServiceState stored(const ProxyServiceState& state) const override;
 
   // The text of a GVariant string as gsettings prints it ('...' or "..." with backslash escapes);
   // empty when the output is not one.

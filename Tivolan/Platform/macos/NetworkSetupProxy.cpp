@@ -36,15 +36,19 @@ QStringList NetworkSetupProxy::parseServiceList(const QString& output) {
 }
 
 ProxyServiceState NetworkSetupProxy::parseSocksProxy(const QString& service, const QString& output) {
-  ProxyServiceState state{.service = service};
+  // A label that never comes (an error in its place) leaves its key unread.
+  ProxyServiceState state{.service = service, .unread = allProxyKeys};
   for (const QString& raw : output.split(QLatin1Char('\n'))) {
     const QString line = trimSpacesAndTabs(raw);
     if (line.startsWith(QLatin1String("Enabled:"))) {
       state.enabled = line.toLower().contains(QLatin1String("yes"));
+      state.unread &= ~ProxyKeys(ProxyKey::proxySwitch);
     } else if (line.startsWith(QLatin1String("Server:"))) {
       state.server = valueAfter(line, QStringLiteral("Server:"));
+      state.unread &= ~ProxyKeys(ProxyKey::server);
     } else if (line.startsWith(QLatin1String("Port:"))) {
       state.port = valueAfter(line, QStringLiteral("Port:"));
+      state.unread &= ~ProxyKeys(ProxyKey::port);
     }
   }
   return state;
@@ -67,11 +71,21 @@ QString NetworkSetupProxy::pointAt(const QString& service, const QString& host, 
   return first.isEmpty() ? second : first + QStringLiteral(" / ") + second;
 }
 
-void NetworkSetupProxy::write(const ProxyServiceState& state) {
-  QStringList setArguments{QStringLiteral("-setsocksfirewallproxy"), state.service, state.server};
-  // A port the tool reported in another form is left out, as an empty one is.
-  if (isValidPortText(state.port)) setArguments << state.port;
-  networksetup(setArguments);
-  networksetup({QStringLiteral("-setsocksfirewallproxystate"), state.service,
-                state.enabled ? QStringLiteral("on") : QStringLiteral("off")});
+QString NetworkSetupProxy::write(const ProxyServiceState& state, ProxyKeys keys) {
+  QStringList said;
+  // The switch first: once it is off, the address no longer sends anyone to us.
+  if (keys.testFlag(ProxyKey::proxySwitch)) {
+    said << networksetup({QStringLiteral("-setsocksfirewallproxystate"), state.service,
+                          state.enabled ? QStringLiteral("on") : QStringLiteral("off")})
+                .trimmed();
+  }
+  // Server and port are one command.
+  if (keys & (ProxyKey::server | ProxyKey::port)) {
+    QStringList setArguments{QStringLiteral("-setsocksfirewallproxy"), state.service, state.server};
+    // A port the tool reported in another form is left out, as an empty one is.
+    if (isValidPortText(state.port)) setArguments << state.port;
+    said << networksetup(setArguments).trimmed();
+  }
+  said.removeAll(QString());
+  return said.join(QStringLiteral(" / "));
 }

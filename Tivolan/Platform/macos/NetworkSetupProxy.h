@@ -13,12 +13,13 @@ class NetworkSetupProxy final : public SystemProxy {
   QStringList listServices() override;
   ProxyServiceState read(const QString& service) override;
   QString pointAt(const QString& service, const QString& host, int port) override;
-  void write(const ProxyServiceState& state) override;
+  QString write(const ProxyServiceState& state, ProxyKeys keys) override;
 
   // Names of the enabled services in `-listallnetworkservices` output: the header line is skipped,
   // and so are disabled services ("*" first) and the tool's legend.
   static QStringList parseServiceList(const QString& output);
-  // Enabled/Server/Port of `-getsocksfirewallproxy` output; the last of a repeated label wins.
+  // Enabled/Server/Port of `-getsocksfirewallproxy` output; the last of a repeated label wins, and a
+  // label that is missing leaves its key unread.
   static ProxyServiceState parseSocksProxy(const QString& service, const QString& output);
 
  private:

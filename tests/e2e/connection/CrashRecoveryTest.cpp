@@ -8,8 +8,10 @@
 #include "support/WaitUntil.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -23,8 +25,11 @@
 
 namespace {
 
-class CrashRecoveryTest : public testing::TestWithParam<const char*> {
+class CrashRecoveryFixture : public testing::Test {
  protected:
+  // GNOME's settings, else the file back end.
+  virtual bool gnome() const = 0;
+
   void SetUp() override {
     QFile::copy(QStringLiteral(FAKE_CORE_SCRIPT), dir.filePath("vesk-client-amd64"));
     QFile::copy(QStringLiteral(FAKE_CORE_SCRIPT), dir.filePath("vesk-client"));
@@ -50,7 +55,6 @@ class CrashRecoveryTest : public testing::TestWithParam<const char*> {
     before = snapshot();
   }
 
-  bool gnome() const { return QString(GetParam()) == "gnome"; }
   QString proxyTarget() const { return gnome() ? QStringLiteral("gnome") : dir.filePath("proxy.json"); }
   QString journal() const { return dir.filePath("state/proxy-journal.json"); }
 
@@ -77,6 +81,11 @@ class CrashRecoveryTest : public testing::TestWithParam<const char*> {
 
   QTemporaryDir dir;
   QByteArray before;
+};
+
+class CrashRecoveryTest : public CrashRecoveryFixture, public testing::WithParamInterface<const char*> {
+ protected:
+  bool gnome() const override { return QString(GetParam()) == "gnome"; }
 };
 
 TEST_P(CrashRecoveryTest, KilledAppIsRepairedAtNextStart) {
@@ -114,7 +123,7 @@ TEST_P(CrashRecoveryTest, TerminationSignalsRestoreOnTheWayOut) {
 
 // The journal's folder on a full file system (a small tmpfs in a mount namespace of the driver's
 // own): the journal cannot be written, so the connection fails with a message that says so before
-// any proxy setting changes, and nothing is left on the full disk.
+// any proxy setting changes, and nothing but the journal's lock file is left on the full disk.
 TEST_P(CrashRecoveryTest, AFullDiskRefusesToConnectAndLeavesTheProxy) {
   if (gnome()) GTEST_SKIP() << "the file back end shows it byte for byte";
   const QStringList privateMounts{"-m", "--propagation", "private"};
@@ -140,9 +149,72 @@ exit $status)sh");
   EXPECT_TRUE(output.startsWith(QStringLiteral("FAILED 系统代理设置失败: 代理快照写入失败 ("))) << output.toStdString();
   EXPECT_TRUE(output.contains(full + "/state/proxy-journal.json")) << output.toStdString();
   EXPECT_TRUE(output.contains(" [disk full]\n")) << "told as a full disk: " << output.toStdString();
-  EXPECT_TRUE(output.contains("\nLEFT:\n")) << "nothing written to the full disk: " << output.toStdString();
+  // The journal's lock file stays, as it always does (a few bytes at most); no journal, whole or cut.
+  EXPECT_TRUE(output.contains("\nLEFT:\n") || output.contains("\nLEFT:proxy-journal.json.lock\n"))
+      << "nothing but the lock written to the full disk: " << output.toStdString();
   EXPECT_EQ(snapshot(), before) << "the proxy is not touched";
 }
+
+// gsettings standing in for the desktop's, in front of the real one: while a flag file says so it
+// hangs (a wedged settings daemon), or exits 0 after only a warning and stores nothing (the session
+// bus gone, as at logout).
+struct FaultyTool {
+  const char* name;
+  const char* script;
+};
+void PrintTo(const FaultyTool& tool, std::ostream* os) { *os << tool.name; }
+
+class QuitWithAFaultySettingsTool : public CrashRecoveryFixture, public testing::WithParamInterface<FaultyTool> {
+ protected:
+  bool gnome() const override { return true; }
+};
+
+// SIGTERM, as a desktop session sends it on its way out, while the settings tool fails: the app ends
+// within a few seconds all the same, the journal keeps the user's settings, and the next start puts
+// them back once the tool works again.
+TEST_P(QuitWithAFaultySettingsTool, EndsAtOnceAndTheNextStartPutsTheSettingsBack) {
+  const QString real = QStandardPaths::findExecutable("gsettings");
+  const QString bin = dir.filePath("bin");
+  const QString flag = dir.filePath("faulty");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  QFile tool(bin + "/gsettings");
+  ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+  tool.write(QStringLiteral("#!/bin/sh\nif [ -e '%1' ] && [ \"$1\" = set ]; then %2; fi\nexec '%3' \"$@\"\n")
+                 .arg(flag, QString::fromLatin1(GetParam().script), real)
+                 .toUtf8());
+  tool.close();
+  ASSERT_TRUE(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (bin + ":").toUtf8() + path);
+  const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+  QProcess driver;
+  runConnected(driver);
+  ASSERT_NE(snapshot(), before);
+  QFile(flag).open(QIODevice::WriteOnly);
+  QElapsedTimer quit;
+  quit.start();
+  ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+  ASSERT_TRUE(driver.waitForFinished(20000));
+  EXPECT_LT(quit.elapsed(), 6000) << "the quit waited for the tool";
+  EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(snapshot(), before) << "the tool took nothing";
+  ASSERT_TRUE(QFile::exists(journal())) << "the journal is the only record of the user's settings";
+
+  QFile::remove(flag);
+  QProcess next;
+  next.start(QStringLiteral(CONNECTION_APP_DRIVER), {"replay", proxyTarget(), journal(), dir.path()});
+  ASSERT_TRUE(next.waitForFinished(10000));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(QFile::exists(journal()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gnome, QuitWithAFaultySettingsTool,
+                         testing::Values(FaultyTool{"hangs", "exec sleep 3600"},
+                                         FaultyTool{"stores_nothing",
+                                                    "echo 'dconf-WARNING **: failed to commit changes to dconf: "
+                                                    "The connection is closed' >&2; exit 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The shipped program itself: a journal left by a killed run is replayed as soon as Tivolan
 // starts, before and without any connection, with its log line; and SIGTERM ends it normally.

@@ -171,13 +171,21 @@ TEST_F(SlowSettingsDaemon, TimersKeepFiringWhileConnectingAndDisconnecting) {
                                    "gsettings set org.gnome.system.proxy.socks host 'localhost'",
                                    "gsettings set org.gnome.system.proxy.socks port 1080",
                                    "gsettings set org.gnome.system.proxy mode 'manual'",
-                                   // the restore: still ours, then put back
+                                   // read back: it took
                                    "gsettings get org.gnome.system.proxy mode",
                                    "gsettings get org.gnome.system.proxy.socks host",
                                    "gsettings get org.gnome.system.proxy.socks port",
+                                   // the restore: still ours, then put back, the mode first
+                                   "gsettings get org.gnome.system.proxy mode",
+                                   "gsettings get org.gnome.system.proxy.socks host",
+                                   "gsettings get org.gnome.system.proxy.socks port",
+                                   "gsettings set org.gnome.system.proxy mode 'none'",
                                    "gsettings set org.gnome.system.proxy.socks host 'user.socks'",
                                    "gsettings set org.gnome.system.proxy.socks port 1085",
-                                   "gsettings set org.gnome.system.proxy mode 'none'",
+                                   // read back: it took
+                                   "gsettings get org.gnome.system.proxy mode",
+                                   "gsettings get org.gnome.system.proxy.socks host",
+                                   "gsettings get org.gnome.system.proxy.socks port",
                                }));
   EXPECT_EQ(settings.values(), before);
   EXPECT_FALSE(QFile::exists(fixture.journalPath()));

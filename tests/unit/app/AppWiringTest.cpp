@@ -368,6 +368,12 @@ const WiringRow kRows[] = {
        EXPECT_EQ(r.toastText(), "the disk is full");
        EXPECT_EQ(r.app->toasts().current()->type, ToastType::error);
      }},
+    {"a_stop_that_could_not_put_the_proxy_back_says_so", nullptr,
+     [](AppRig& r) { emit r.app->vpnManager().proxySettingsNotRestored(); },
+     [](AppRig& r) {
+       EXPECT_EQ(r.toastText(), qtTrId("connection.proxyNotRestored"));
+       EXPECT_EQ(r.app->toasts().current()->type, ToastType::error);
+     }},
     {"invite_toast_is_the_app_toast", nullptr,
      [](AppRig& r) { r.app->inviteViewModel().showToast(QStringLiteral("copied"), ToastType::success); },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), "copied"); }},

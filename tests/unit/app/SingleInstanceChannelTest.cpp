@@ -1,5 +1,7 @@
 #include "App/SingleInstanceChannel.h"
+#include "Platform/InstanceLock.h"
 
+#include "support/LogCapture.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ class SingleInstanceChannelTest : public ::testing::Test {
     QSignalSpy finished(&later, &SingleInstanceChannel::handOverFinished);
     later.handOver(urls);
     if (!finished.wait(10000)) return std::nullopt;
-    return finished.at(0).at(0).toBool();
+    return finished.at(0).at(0).value<SingleInstanceChannel::HandOver>() == SingleInstanceChannel::HandOver::delivered;
   }
 
   QTemporaryDir dir;
@@ -120,9 +122,13 @@ TEST_F(SingleInstanceChannelTest, ServerClosedByDescriptorExhaustionListensAgain
   ASSERT_FALSE(fillers.empty());
   ::close(fillers.back());
   fillers.pop_back();
+  LogCapture log;
   QLocalSocket peer;
   peer.connectToServer(running.socketPath());
-  const bool closed = waitUntil([&] { return !running.isListening(); }, std::chrono::seconds(5));
+  // The server may be listening anew before a look at it finds it closed: its log says it was.
+  const bool closed =
+      waitUntil([&] { return !running.isListening() || !log.linesContaining("instance socket closed").isEmpty(); },
+                std::chrono::seconds(5));
   for (int fd : fillers) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
   ASSERT_TRUE(closed) << "the server should have closed on a failed accept";
@@ -132,6 +138,63 @@ TEST_F(SingleInstanceChannelTest, ServerClosedByDescriptorExhaustionListensAgain
   EXPECT_EQ(launch({pay}), true);
   ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
   EXPECT_EQ(activated.last().at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
+}
+
+// A cleaner empties the runtime folder under the running app: it takes its lock again and makes its
+// socket again, so later launches still reach it.
+TEST_F(SingleInstanceChannelTest, ACleanedFolderGetsTheLockAndTheSocketBack) {
+  SingleInstanceChannel running(dir.path());
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
+  QSignalSpy activated(&running, &SingleInstanceChannel::activated);
+  const QString lock = dir.filePath(QStringLiteral("tivolan.lock"));
+  ASSERT_TRUE(QFile::remove(lock));
+  ASSERT_TRUE(QFile::remove(running.socketPath()));
+
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(running.socketPath()) && QFileInfo::exists(lock); }));
+  const QUrl pay(QStringLiteral("zelvo://pay/result?status=ok"));
+  EXPECT_EQ(launch({pay}), true);
+  ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
+  EXPECT_EQ(activated.last().at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
+}
+
+// A launch that takes a new lock file before the running app has taken it back (the lock file alone
+// was removed) hands over to the app that answers on the socket: no second app, and the running
+// one's socket stays.
+TEST_F(SingleInstanceChannelTest, ALaunchThatTookTheLockFirstHandsOverToTheRunningOne) {
+  SingleInstanceChannel running(dir.path());
+  ASSERT_EQ(running.claim(), SingleInstanceChannel::Role::primary);
+  QSignalSpy activated(&running, &SingleInstanceChannel::activated);
+  const QString lock = dir.filePath(QStringLiteral("tivolan.lock"));
+  ASSERT_TRUE(QFile::remove(lock));
+
+  // No event of the running one runs before this launch claims: it has not noticed the removal.
+  const QUrl pay(QStringLiteral("zelvo://pay/result?status=ok"));
+  EXPECT_EQ(launch({pay}), true);
+  ASSERT_TRUE(activated.count() > 0 || activated.wait(5000));
+  EXPECT_EQ(activated.last().at(0).value<QList<QUrl>>(), QList<QUrl>{pay});
+  EXPECT_TRUE(running.isListening());
+  EXPECT_TRUE(QFileInfo::exists(running.socketPath()));
+  // The running one holds the lock again.
+  EXPECT_TRUE(waitUntil([&] { return InstanceLock(lock).tryLock() == InstanceLock::Result::heldByAnother; }));
+}
+
+// A launch while the running app quits does not hand its URLs to an app on its way out: it waits for
+// the lock, and runs the app itself once the other one is gone.
+TEST_F(SingleInstanceChannelTest, ALaunchDuringAQuitRunsTheAppOnceTheRunningOneIsGone) {
+  auto running = std::make_unique<SingleInstanceChannel>(dir.path());
+  ASSERT_EQ(running->claim(), SingleInstanceChannel::Role::primary);
+  running->stopListening();
+  EXPECT_FALSE(QFileInfo::exists(running->socketPath()));
+
+  SingleInstanceChannel later(dir.path());
+  ASSERT_EQ(later.claim(), SingleInstanceChannel::Role::secondary);
+  QSignalSpy finished(&later, &SingleInstanceChannel::handOverFinished);
+  later.handOver({QUrl(QStringLiteral("zelvo://pay/result?status=ok"))});
+  running.reset();
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_EQ(finished.at(0).at(0).value<SingleInstanceChannel::HandOver>(), SingleInstanceChannel::HandOver::tookOver);
+  EXPECT_EQ(later.role(), SingleInstanceChannel::Role::primary);
+  EXPECT_TRUE(later.isListening());
 }
 
 TEST(SingleInstanceMessage, DecodeKeepsOnlyURLsWithASchemeAfterTheHeader) {

@@ -50,27 +50,32 @@ struct SocksProxyCase {
   bool enabled;
   QString server;
   QString port;
+  ProxyKeys unread = {};
 };
 
 class SocksProxyTest : public testing::TestWithParam<SocksProxyCase> {};
 
 TEST_P(SocksProxyTest, ParsesEnabledServerPort) {
   const auto state = NetworkSetupProxy::parseSocksProxy(QStringLiteral("Wi-Fi"), GetParam().output);
-  EXPECT_EQ(
-      state,
-      (ProxyServiceState{
-          .service = "Wi-Fi", .enabled = GetParam().enabled, .server = GetParam().server, .port = GetParam().port}));
+  EXPECT_EQ(state, (ProxyServiceState{.service = "Wi-Fi",
+                                      .enabled = GetParam().enabled,
+                                      .server = GetParam().server,
+                                      .port = GetParam().port,
+                                      .unread = GetParam().unread}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NetworkSetup, SocksProxyTest,
-    testing::Values(
-        SocksProxyCase{"on", "Enabled: Yes\nServer: proxy.lan\nPort: 1081\nAuthenticated Proxy Enabled: 0\n", true,
-                       "proxy.lan", "1081"},
-        SocksProxyCase{"off_no_server", "Enabled: No\nServer: \nPort: 0\n", false, "", "0"},
-        SocksProxyCase{"error_text_gives_defaults", "** Error: The parameters were not valid.\n", false, "", ""},
-        SocksProxyCase{"last_label_wins", "Enabled: Yes\nEnabled: no\nServer: a\nServer: b\n", false, "b", ""},
-        SocksProxyCase{"indented_lines", "  Enabled: yes\n\tServer:  10.0.0.2 \n", true, "10.0.0.2", ""}),
+    testing::Values(SocksProxyCase{"on",
+                                   "Enabled: Yes\nServer: proxy.lan\nPort: 1081\nAuthenticated Proxy Enabled: 0\n",
+                                   true, "proxy.lan", "1081"},
+                    SocksProxyCase{"off_no_server", "Enabled: No\nServer: \nPort: 0\n", false, "", "0"},
+                    SocksProxyCase{"error_text_gives_defaults_all_unread", "** Error: The parameters were not valid.\n",
+                                   false, "", "", allProxyKeys},
+                    SocksProxyCase{"last_label_wins", "Enabled: Yes\nEnabled: no\nServer: a\nServer: b\n", false, "b",
+                                   "", ProxyKey::port},
+                    SocksProxyCase{"indented_lines", "  Enabled: yes\n\tServer:  10.0.0.2 \n", true, "10.0.0.2", "",
+                                   ProxyKey::port}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NettopCase {

@@ -12,8 +12,14 @@
 #include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFuture>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -81,10 +87,13 @@ class FixedInterfaces final : public NetworkInterfaceList {
   FixedInterfaces(QStringList names, std::chrono::milliseconds delay = 0ms)
       : m_names(std::move(names)), m_delay(delay) {}
   QStringList availableInterfaceNames() override {
+    ++calls;
     std::unique_lock lock(m_mutex);
     m_releasedChanged.wait_for(lock, m_delay, [&] { return m_released; });
     return m_names;
   }
+  std::atomic<int> calls{0};
+
   void release() {
     {
       const std::lock_guard lock(m_mutex);
@@ -143,6 +152,20 @@ TEST(ConflictDetector, SlowInterfaceListingGivesNoResultWithinTheWait) {
   interfaces->release();
 }
 
+// A listing the system never answers is out once, on a thread of its own: later checks wait on the
+// same one, and no thread of the pool that the exit waits for is held.
+TEST(ConflictDetector, AListingThatHangsIsOutOnceAndHoldsNoPoolThread) {
+  const auto interfaces = std::make_shared<FixedInterfaces>(QStringList{"utun1"}, 60s);
+  ProxyConflictDetector detector(std::make_shared<FixedSettings>(SystemProxySettings{}), interfaces, 50ms);
+  EXPECT_EQ(await(detector.detectThirdPartyVPN()), std::nullopt);
+  EXPECT_EQ(await(detector.detectThirdPartyVPN()), std::nullopt);
+  EXPECT_EQ(interfaces->calls.load(), 1);
+  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+  interfaces->release();
+  EXPECT_TRUE(waitUntil([&] { return await(detector.detectThirdPartyVPN()) == QString("utun1"); }));
+}
+
 TEST(ConflictDetector, LinuxPatternAlsoKnowsTunAndWireGuard) {
 #ifdef Q_OS_LINUX
   const QRegularExpression pattern(ProxyConflictDetector::defaultVpnInterfacePattern());
@@ -162,6 +185,24 @@ TEST(CommandRunner, HungToolIsKilledAtTheTimeLimit) {
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_TRUE(out.startsWith("partial\n")) << out.toStdString();
   EXPECT_TRUE(out.endsWith("shell error: timed out"));
+}
+
+// At quit: a tool that hangs is ended at once, and nothing runs through the runner after that.
+TEST(CommandRunner, AbandonEndsARunInProgressAndEveryLaterOne) {
+  ProcessCommandRunner runner(30s);
+  QTemporaryDir dir;
+  const QString started = dir.filePath("started");
+  QFuture<QString> hung = QtConcurrent::run([&] {
+    return runner.run("sh", {"-c", "touch \"$0\"; exec sleep 30", started});
+  });
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(started); }));
+  QElapsedTimer timer;
+  timer.start();
+  runner.abandon();
+  hung.waitForFinished();
+  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_TRUE(hung.result().endsWith("shell error: abandoned")) << hung.result().toStdString();
+  EXPECT_EQ(runner.run("echo", {"later"}), "shell error: abandoned");
 }
 
 TEST(CommandRunner, StandardErrorCanBeLeftOut) {

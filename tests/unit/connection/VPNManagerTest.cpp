@@ -307,6 +307,27 @@ TEST_F(VPNManagerTest, DisconnectingLastsUntilTheProxySettingsAreBack) {
   EXPECT_EQ(vesk.starts.size(), 1);
 }
 
+// A stop whose restore did not take (the settings tool stored nothing) is said, for a disconnect and
+// for the stop after the core died; one that took says nothing.
+TEST_F(VPNManagerTest, AStopThatCouldNotPutTheProxyBackIsSaid) {
+  QSignalSpy said(&manager, &VPNManager::proxySettingsNotRestored);
+  connectAndVerify();
+  manager.disconnect("user");
+  EXPECT_EQ(said.count(), 0);
+
+  connectAndVerify();
+  vesk.restores = false;
+  manager.disconnect("user");
+  EXPECT_EQ(manager.status(), VPNStatus::disconnected);
+  EXPECT_EQ(said.count(), 1);
+
+  vesk.restores = true;
+  connectAndVerify();
+  vesk.restores = false;
+  vesk.coreDies(1);
+  EXPECT_EQ(said.count(), 2);
+}
+
 TEST_F(VPNManagerTest, ASlowCounterReadHoldsNoTickAndALateOneSetsNothing) {
   connectAndVerify();
   vesk.holdTraffic = true;

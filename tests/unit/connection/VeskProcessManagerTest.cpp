@@ -3,7 +3,11 @@
 #include "Connection/VeskProcessError.h"
 #include "Connection/VeskProcessManager.h"
 
+#include "Platform/linux/GnomeSystemProxy.h"
+
 #include "support/AwaitTask.h"
+#include "support/FakeGSettings.h"
+#include "support/JournalWriter.h"
 #include "support/LoopbackServer.h"
 #include "support/ManagerFixture.h"
 #include "support/Pending.h"
@@ -12,9 +16,12 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <csignal>
 
@@ -135,11 +142,6 @@ TEST_F(VeskProcessManagerTest, SecondStartReturnsTheFirstPortAndLaunchesNothing)
   EXPECT_EQ(manager->clientProcess()->processId(), pid);
 }
 
-QCoro::Task<bool> ended(QCoro::Task<> task) {
-  co_await task;
-  co_return true;
-}
-
 // Starts and stops come while earlier ones are still out: one core at a time, and the proxy work
 // in the order it was asked for.
 TEST_F(VeskProcessManagerTest, AStartDuringAStartSharesItsCore) {
@@ -153,7 +155,7 @@ TEST_F(VeskProcessManagerTest, AStartDuringAStartSharesItsCore) {
 
 TEST_F(VeskProcessManagerTest, AStopDuringAStartEndsItWithTheProxyBack) {
   Started<std::optional<int>> start(manager->start("00000001", key, "10.0.0.1:443", false, true));
-  Started<bool> stop(ended(manager->stop()));
+  Started<bool> stop(manager->stop());
   ASSERT_TRUE(waitUntil([&] { return start.done() && stop.done(); }));
   EXPECT_EQ(start.result(), std::nullopt);
   EXPECT_FALSE(manager->isRunning());
@@ -252,6 +254,114 @@ TEST_F(VeskProcessManagerTest, TrafficOnlyWhileRunning) {
   EXPECT_EQ(trafficCounters->lastTarget.processNamePrefix, "vesk-client");
   EXPECT_EQ(trafficCounters->lastTarget.listenPort, port);
   EXPECT_EQ(trafficCounters->lastTarget.pid, manager->clientProcess()->processId());
+}
+
+// A port check that waits until the test lets it go (a tool run on some systems); every port is busy.
+class GatedPortCheck final : public PortListenerCheck {
+ public:
+  bool isPortInUse(int) override {
+    std::unique_lock guard(m_lock);
+    ++m_calls;
+    m_changed.notify_all();
+    m_changed.wait(guard, [&] { return m_open; });
+    return true;
+  }
+  int calls() {
+    std::lock_guard guard(m_lock);
+    return m_calls;
+  }
+  void open() {
+    std::lock_guard guard(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_calls = 0;
+  bool m_open = false;
+};
+
+// A stop that comes while the ports are tried is seen at the next port, not after all hundred.
+TEST(VeskProcessManagerStop, AStopDuringThePortScanIsSeenBetweenPorts) {
+  ManagerFixture f;
+  auto deps = f.dependencies();
+  auto gate = std::make_unique<GatedPortCheck>();
+  GatedPortCheck* ports = gate.get();
+  deps.ports = std::move(gate);
+  VeskProcessManager manager(std::move(deps));
+  const auto opened = qScopeGuard([ports] { ports->open(); });
+  Started<std::optional<int>> start(manager.start("00000001", QString(64, 'a'), "10.0.0.1:443", false, true));
+  ASSERT_TRUE(waitUntil([&] { return ports->calls() == 1; }));
+  Started<bool> stop(manager.stop());
+  ports->open();
+  ASSERT_TRUE(waitUntil([&] { return start.done() && stop.done(); }));
+  EXPECT_EQ(start.result(), std::nullopt);
+  EXPECT_TRUE(stop.result());
+  EXPECT_LE(ports->calls(), 2);
+  EXPECT_EQ(f.proxyNow(), f.proxyBefore);
+}
+
+// The way out does not wait for a settings tool that hangs: the quit ends within its bound, the
+// tool is stopped, and the journal keeps what was not put back, for the next start to put back.
+TEST(VeskProcessManagerQuit, AQuitDoesNotWaitForASettingsToolThatHangs) {
+  ManagerFixture f;
+  auto deps = f.dependencies();
+  auto* runner = static_cast<FakeCommandRunner*>(deps.runner.get());
+  FakeGSettings gsettings(*runner);
+  deps.proxy = std::make_unique<GnomeSystemProxy>(*runner);
+  const auto before = gsettings.values();
+  {
+    VeskProcessManager manager(std::move(deps));
+    ASSERT_EQ(await(manager.start("00000001", QString(64, 'a'), "10.0.0.1:443", false, true)), 1080);
+    ASSERT_EQ(gsettings.value(FakeGSettings::proxyMode), "'manual'");
+    // Every tool run from now on hangs.
+    runner->hold();
+    QElapsedTimer quit;
+    quit.start();
+    manager.stopBeforeQuit();
+    EXPECT_LT(quit.elapsed(), (VeskProcessManager::quitToolWait + std::chrono::milliseconds(1500)).count());
+    EXPECT_TRUE(runner->isAbandoned());
+  }
+  EXPECT_NE(gsettings.values(), before);
+  ASSERT_TRUE(QFile::exists(f.journalPath()));
+
+  // The next start, with a tool that answers: the settings come back before any connect.
+  rewriteWriter(f.journalPath(), endedProcess());
+  auto next = f.dependencies();
+  auto* nextRunner = static_cast<FakeCommandRunner*>(next.runner.get());
+  FakeGSettings nextSettings(*nextRunner);
+  for (const auto& [key, value] : gsettings.values()) nextSettings.put(key, value);
+  next.proxy = std::make_unique<GnomeSystemProxy>(*nextRunner);
+  VeskProcessManager manager(std::move(next));
+  EXPECT_TRUE(await(manager.stop())) << "queued behind the replay";
+  EXPECT_EQ(nextSettings.values(), before);
+  EXPECT_FALSE(QFile::exists(f.journalPath()));
+}
+
+// A disconnect whose restore the tool did not take says so, and the next stop puts it back.
+TEST(VeskProcessManagerStop, AStopTheToolDidNotTakeSaysSoAndTheNextOnePutsItBack) {
+  ManagerFixture f;
+  auto deps = f.dependencies();
+  auto* runner = static_cast<FakeCommandRunner*>(deps.runner.get());
+  FakeGSettings gsettings(*runner);
+  deps.proxy = std::make_unique<GnomeSystemProxy>(*runner);
+  const auto before = gsettings.values();
+  VeskProcessManager manager(std::move(deps));
+  QStringList lines;
+  manager.setOnLog([&](const QString& l) { lines << l; });
+  ASSERT_EQ(await(manager.start("00000001", QString(64, 'a'), "10.0.0.1:443", false, true)), 1080);
+  gsettings.storeNothing(true);
+  EXPECT_FALSE(await(manager.stop()));
+  EXPECT_FALSE(lines.contains("✓ 系统代理已恢复"));
+  EXPECT_FALSE(manager.isRunning());
+  EXPECT_TRUE(QFile::exists(f.journalPath()));
+
+  gsettings.heal();
+  EXPECT_TRUE(await(manager.stop()));
+  EXPECT_EQ(gsettings.values(), before);
+  EXPECT_FALSE(QFile::exists(f.journalPath()));
 }
 
 struct LookupCase {
