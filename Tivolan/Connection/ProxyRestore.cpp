@@ -24,8 +24,8 @@ bool isOurs(const SystemProxy& proxy, ProxyKey key, const ProxyServiceState& liv
 
 enum class Judgement { unread, recorded, ours, elsewhere };
 
-Judgement judge(const SystemProxy& proxy, ProxyKey key, const ProxyServiceState& live,
-                const ProxyServiceState& target, const QList<int>& ourPorts) {
+Judgement judge(const SystemProxy& proxy, ProxyKey key, const ProxyServiceState& live, const ProxyServiceState& target,
+                const QList<int>& ourPorts) {
   if (live.unread.testFlag(key)) return Judgement::unread;
   if (sameProxyKey(key, live, target)) return Judgement::recorded;
   if (isOurs(proxy, key, live, ourPorts)) return Judgement::ours;

@@ -143,6 +143,8 @@ void SystemProxySnapshot::pointAt(int port) {
     }
   }
 
+  // Only listed services are recorded and pointed: a pending one no longer listed (disabled since)
+  // is not changed any more, and its record goes with this journal.
   QList<ProxyServiceState> records;
   for (const QString& service : services) {
     if (const ProxyServiceState* original = recordOf(carried, service)) {
@@ -153,10 +155,6 @@ void SystemProxySnapshot::pointAt(int port) {
     // A setting that cannot be read is recorded with its defaults, as the system shows none.
     live.unread = {};
     records << live;
-  }
-  // A service no longer listed but still pending stays in the record, to be put back later.
-  for (const auto& original : carried) {
-    if (!services.contains(original.service)) records << original;
   }
 
   // On disk before the first change, so a crash from here on can still be undone at next start.

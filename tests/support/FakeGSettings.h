@@ -3,7 +3,8 @@
 // gsettings over org.gnome.system.proxy kept in memory, answering through a FakeCommandRunner as the
 // real tool does ("get" prints a key's value, "set" stores it and prints nothing), with the faults a
 // desktop's settings tool has:
-//  - storing nothing (from the start, or after some sets): "set" exits 0, stores nothing and only warns, as gsettings does when it cannot
+//  - storing nothing (from the start, or after some sets): "set" exits 0, stores nothing and only warns, as gsettings
+//  does when it cannot
 //    reach dconf (the session bus gone at logout, a wedged dconf service, a full home);
 //  - hanging on one key: a run of "get KEY" or "set KEY" ends as the runner's time limit ends it,
 //    having stored nothing;
@@ -46,8 +47,9 @@ class FakeGSettings {
     if (arguments[0] != u"set" || arguments.size() != 4) return QStringLiteral("usage");
     if (m_storesNothing || (m_storesLeft && *m_storesLeft == 0)) {
       if (m_quietly) return {};
-      return QStringLiteral("\n(process:4242): dconf-WARNING **: 12:00:00.000: failed to commit changes to dconf: "
-                            "Could not connect: No such file or directory\n");
+      return QStringLiteral(
+          "\n(process:4242): dconf-WARNING **: 12:00:00.000: failed to commit changes to dconf: "
+          "Could not connect: No such file or directory\n");
     }
     m_values[key] = arguments[3];
     if (m_storesLeft) --*m_storesLeft;

@@ -2,10 +2,10 @@
 // still exits 0, it takes some keys and not others, it hangs on one key, or the app is killed between
 // two keys. Whatever happens, the journal stays until the settings read back as the user's own, and a
 // later restore or start puts them back.
+#include "Common/PrivateFiles.h"
 #include "Connection/ProxyJournal.h"
 #include "Connection/SystemProxySnapshot.h"
 #include "Connection/VeskProcessError.h"
-#include "Common/PrivateFiles.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/fake/FakeCommandRunner.h"
 #include "Platform/linux/GnomeSystemProxy.h"

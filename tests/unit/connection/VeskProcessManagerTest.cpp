@@ -303,17 +303,28 @@ TEST(VeskProcessManagerStop, AStopDuringThePortScanIsSeenBetweenPorts) {
   EXPECT_EQ(f.proxyNow(), f.proxyBefore);
 }
 
+// The manager's dependencies on GNOME's proxy settings, which a stand-in gsettings keeps, run by the
+// fixture's fake runner.
+struct GnomeDependencies {
+  explicit GnomeDependencies(ManagerFixture& f)
+      : deps(f.dependencies()), runner(static_cast<FakeCommandRunner*>(deps.runner.get())), gsettings(*runner) {
+    deps.proxy = std::make_unique<GnomeSystemProxy>(*runner);
+  }
+  VeskProcessManager::Dependencies deps;
+  FakeCommandRunner* runner;
+  FakeGSettings gsettings;
+};
+
 // The way out does not wait for a settings tool that hangs: the quit ends within its bound, the
 // tool is stopped, and the journal keeps what was not put back, for the next start to put back.
 TEST(VeskProcessManagerQuit, AQuitDoesNotWaitForASettingsToolThatHangs) {
   ManagerFixture f;
-  auto deps = f.dependencies();
-  auto* runner = static_cast<FakeCommandRunner*>(deps.runner.get());
-  FakeGSettings gsettings(*runner);
-  deps.proxy = std::make_unique<GnomeSystemProxy>(*runner);
+  GnomeDependencies first(f);
+  FakeCommandRunner* runner = first.runner;
+  FakeGSettings& gsettings = first.gsettings;
   const auto before = gsettings.values();
   {
-    VeskProcessManager manager(std::move(deps));
+    VeskProcessManager manager(std::move(first.deps));
     ASSERT_EQ(await(manager.start("00000001", QString(64, 'a'), "10.0.0.1:443", false, true)), 1080);
     ASSERT_EQ(gsettings.value(FakeGSettings::proxyMode), "'manual'");
     // Every tool run from now on hangs.
@@ -329,26 +340,21 @@ TEST(VeskProcessManagerQuit, AQuitDoesNotWaitForASettingsToolThatHangs) {
 
   // The next start, with a tool that answers: the settings come back before any connect.
   rewriteWriter(f.journalPath(), endedProcess());
-  auto next = f.dependencies();
-  auto* nextRunner = static_cast<FakeCommandRunner*>(next.runner.get());
-  FakeGSettings nextSettings(*nextRunner);
-  for (const auto& [key, value] : gsettings.values()) nextSettings.put(key, value);
-  next.proxy = std::make_unique<GnomeSystemProxy>(*nextRunner);
-  VeskProcessManager manager(std::move(next));
+  GnomeDependencies next(f);
+  for (const auto& [key, value] : gsettings.values()) next.gsettings.put(key, value);
+  VeskProcessManager manager(std::move(next.deps));
   EXPECT_TRUE(await(manager.stop())) << "queued behind the replay";
-  EXPECT_EQ(nextSettings.values(), before);
+  EXPECT_EQ(next.gsettings.values(), before);
   EXPECT_FALSE(QFile::exists(f.journalPath()));
 }
 
 // A disconnect whose restore the tool did not take says so, and the next stop puts it back.
 TEST(VeskProcessManagerStop, AStopTheToolDidNotTakeSaysSoAndTheNextOnePutsItBack) {
   ManagerFixture f;
-  auto deps = f.dependencies();
-  auto* runner = static_cast<FakeCommandRunner*>(deps.runner.get());
-  FakeGSettings gsettings(*runner);
-  deps.proxy = std::make_unique<GnomeSystemProxy>(*runner);
+  GnomeDependencies gnome(f);
+  FakeGSettings& gsettings = gnome.gsettings;
   const auto before = gsettings.values();
-  VeskProcessManager manager(std::move(deps));
+  VeskProcessManager manager(std::move(gnome.deps));
   QStringList lines;
   manager.setOnLog([&](const QString& l) { lines << l; });
   ASSERT_EQ(await(manager.start("00000001", QString(64, 'a'), "10.0.0.1:443", false, true)), 1080);
