@@ -40,7 +40,8 @@ endfunction()
 function(tivolan_add_quick_test target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_PLAIN_RUN" "TIMEOUT" "SOURCES;LIBRARIES;RUN_ARGS;ENVIRONMENT")
   add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PngDirectorySetup.h)
-  target_link_libraries(${target} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml tivolan_design test_support ${ARG_LIBRARIES})
+  target_link_libraries(${target} PRIVATE Qt6::QuickTest Qt6::Quick Qt6::Qml tivolan_design tivolan_controls test_support
+    ${ARG_LIBRARIES})
   target_compile_definitions(${target} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PNG_DIR="${CMAKE_CURRENT_BINARY_DIR}/png")
   set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -22,6 +22,8 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qtqml-models qml6-module-qtquick-dialogs
   # Qt's own file dialog, used where the desktop has no file chooser, lists folders with this
   qml6-module-qt-labs-folderlistmodel
+  # Qt's own words (its dialogs' labels and buttons) in the app's languages
+  qt6-translations-l10n
   libgl-dev libxkbcommon-dev libxcb1-dev libfontconfig-dev fonts-noto-cjk
   # platform back ends exercised by tests (Secret Service, GNOME proxy settings)
   dbus dbus-x11 gnome-keyring libsecret-tools gsettings-desktop-schemas libglib2.0-bin libglib2.0-dev

@@ -4,9 +4,16 @@
 
 #include "API/Redaction.h"
 
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -59,30 +66,120 @@ QString describeForLog(const AppSettings::Spec& spec, const QVariant& value) {
   return value.toString();
 }
 
+// The error a failed save left, when it is one that stops a file from being written. Other values
+// are left over from steps of the save that may fail on their way (a folder made that was there).
+QString writeError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EIO:
+    case ENOTDIR: return QString::fromStdString(std::generic_category().message(error));
+    default: return {};
+  }
+}
+
+// What the volume of `file` shows that keeps it from being written, or nothing.
+QString volumeState(const QString& file) {
+  const QStorageInfo volume(QFileInfo(file).absolutePath());
+  if (volume.isValid() && volume.isReadOnly()) return QStringLiteral("the file system is read-only");
+  if (volume.isValid() && volume.bytesAvailable() == 0) return QStringLiteral("no space is left on the disk");
+  return {};
+}
+
 }  // namespace
+
+// QSettings saves on its own a moment after a change (an update request to itself), and reports a
+// failure only through its status: each save is made here, under the store's lock, and its outcome
+// read at once.
+class AppSettings::Store final : public QSettings {
+ public:
+  explicit Store(AppSettings& owner) : m_owner(owner) {}
+  Store(AppSettings& owner, const QString& iniPath) : QSettings(iniPath, QSettings::IniFormat), m_owner(owner) {}
+
+  // With the owner's lock held; returns the handler to call when this save is the first to fail.
+  std::function<void()> save() {
+    const bool changed = std::exchange(m_owner.m_unsaved, false);
+    errno = 0;
+    sync();
+    const int error = errno;
+    // QSettings keeps its first error: a file that could not be read at the start says nothing of a
+    // save later.
+    if (m_owner.m_readCleanly && status() != QSettings::NoError) {
+      QString reason = writeError(error);
+      if (reason.isEmpty()) reason = volumeState(fileName());
+      return m_owner.noteSaveFailure(reason.isEmpty() ? QStringLiteral("the file or its folder cannot be written")
+                                                      : reason);
+    }
+    if (changed && cutShort()) {
+      const QString volume = volumeState(fileName());
+      return m_owner.noteSaveFailure(QStringLiteral("the file was cut short") +
+                                     (volume.isEmpty() ? QString() : QStringLiteral(", ") + volume));
+    }
+    return {};
+  }
+
+  // Writes the whole file at the next save, also when nothing changed since the last one.
+  void rewriteAtNextSave() {
+    const QStringList keys = allKeys();
+    if (keys.isEmpty()) return;
+    setValue(keys.first(), value(keys.first()));
+    m_owner.m_unsaved = true;
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::UpdateRequest) return QSettings::event(event);
+    std::function<void()> tell;
+    {
+      std::lock_guard lock(m_owner.m_mutex);
+      tell = save();
+    }
+    if (tell) tell();
+    return true;
+  }
+
+ private:
+  // Qt takes a short write (a disk that fills up during the save) for a whole one: the save reports
+  // no error and leaves the file cut short. A whole file ends with the line break of its last line.
+  bool cutShort() const {
+#if defined(Q_OS_DARWIN) || defined(Q_OS_WIN)
+    if (format() != QSettings::IniFormat) return false;  // the native store is not a text file here
+#endif
+    QFile file(fileName());
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+    char last = 0;
+    return !file.seek(file.size() - 1) || !file.getChar(&last) || last != '\n';
+  }
+
+  AppSettings& m_owner;
+};
 
 const std::array<AppSettings::Spec, 20>& AppSettings::table() { return kTable; }
 
 const AppSettings::Spec& AppSettings::spec(Key key) { return kTable[static_cast<std::size_t>(key)]; }
 
-AppSettings::AppSettings() : m_settings(std::make_unique<QSettings>()) {
+AppSettings::AppSettings() : m_settings(std::make_unique<Store>(*this)) {
   keepPrivate(false);
   reportUnreadable();
 }
 
-AppSettings::AppSettings(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {
+AppSettings::AppSettings(const QString& iniPath) : m_settings(std::make_unique<Store>(*this, iniPath)) {
   keepPrivate(false);
   reportUnreadable();
 }
 
 // QSettings reads an unreadable or garbled file as empty: every choice falls back to its default and
 // the stored session hint is gone, so the person is signed out and asked for consent again. Say why.
-void AppSettings::reportUnreadable() const {
+void AppSettings::reportUnreadable() {
   // The file's sections are parsed when first read, and only then is a garbled one noticed.
   [[maybe_unused]] const auto keys = m_settings->allKeys();
   const auto status = m_settings->status();
-  if (status == QSettings::NoError) return;
+  m_readCleanly = status == QSettings::NoError;
+  if (m_readCleanly) return;
   qCWarning(lcSettings).noquote() << "settings file" << m_settings->fileName()
                                   << (status == QSettings::FormatError ? "is not in the settings format"
                                                                        : "cannot be read")
@@ -93,10 +190,35 @@ void AppSettings::keepPrivate(bool create) {
   // Nothing is created before the first write: reading defaults leaves no trace.
   if (m_private || (!create && !QFileInfo::exists(m_settings->fileName()))) return;
   m_private = PrivateFiles::prepareFile(m_settings->fileName());
-  if (!m_private) qCWarning(lcSettings) << "cannot make the settings file private:" << m_settings->fileName();
+  // Tried again at every write; said once.
+  if (m_private || std::exchange(m_privacyFailureTold, true)) return;
+  qCWarning(lcSettings) << "cannot make the settings file private:" << m_settings->fileName();
 }
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings() {
+  // The last save is told in the log only: nothing is left to show it to the person. After a save
+  // that failed or was cut short, what is held here is written whole once more on the way out.
+  std::lock_guard lock(m_mutex);
+  m_saveFailureHandler = nullptr;
+  if (m_saveFailureTold) m_settings->rewriteAtNextSave();
+  m_settings->save();
+}
+
+void AppSettings::setSaveFailureHandler(std::function<void()> handler) {
+  std::lock_guard lock(m_mutex);
+  m_saveFailureHandler = std::move(handler);
+}
+
+// A full disk or a folder that cannot be written loses what the person set (a language, a sign-out's
+// removal of the session keys) at the next start: said once in the log, with the file and the reason.
+std::function<void()> AppSettings::noteSaveFailure(const QString& reason) {
+  if (m_saveFailureTold) return {};
+  m_saveFailureTold = true;
+  qCWarning(lcSettings).noquote() << "settings file" << m_settings->fileName() << "could not be saved:" << reason
+                                  << "- what was set is held until the app quits and saved with the next save that "
+                                     "succeeds";
+  return m_saveFailureHandler;
+}
 
 QString AppSettings::storedKey(Key key, const QString& suffix) const {
   const auto& s = spec(key);
@@ -121,6 +243,7 @@ void AppSettings::write(Key key, Type expected, const QVariant& value, const QSt
   std::lock_guard lock(m_mutex);
   keepPrivate(true);
   m_settings->setValue(storedKey(key, suffix), value);
+  m_unsaved = true;
   qCDebug(lcSettings).noquote() << "set" << storedKey(key, suffix) << "=" << describeForLog(s, value);
 }
 
@@ -132,6 +255,7 @@ bool AppSettings::contains(Key key, const QString& suffix) const {
 void AppSettings::remove(Key key, const QString& suffix) {
   std::lock_guard lock(m_mutex);
   m_settings->remove(storedKey(key, suffix));
+  m_unsaved = true;
 }
 
 bool AppSettings::boolValue(Key key) const { return optionalBool(key).value_or(spec(key).boolDefault); }
@@ -181,6 +305,7 @@ void AppSettings::clearOnLogout() {
   for (const auto& s : kTable) {
     if (s.clearedAtLogout) m_settings->remove(QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size())));
   }
+  m_unsaved = true;
 }
 
 void AppSettings::moveLegacyInviteCode() {
@@ -192,6 +317,10 @@ void AppSettings::moveLegacyInviteCode() {
 }
 
 void AppSettings::sync() {
-  std::lock_guard lock(m_mutex);
-  m_settings->sync();
+  std::function<void()> tell;
+  {
+    std::lock_guard lock(m_mutex);
+    tell = m_settings->save();
+  }
+  if (tell) tell();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +42,8 @@ class QSettings;
 
 // Typed access to the application's user defaults on QSettings. Values come back with their
 // declared type whatever the back end stored (INI files return Booleans and numbers as text).
-// Thread-safe.
+// QSettings saves the file later (on its own, at sync() and at the end); a save that fails is
+// logged with the file and the reason. Thread-safe.
 class AppSettings {
  public:
   enum class Type { Bool, Text, Data, TextList, Number };
@@ -95,7 +97,17 @@ class AppSettings {
   void moveLegacyInviteCode();
   void sync();
 
+  // Called once, the first time the file could not be saved, on the thread that found it (a later
+  // save that fails again is not told). What was set stays in memory and goes into the next save
+  // that succeeds, at the latest the last one as the store goes.
+  void setSaveFailureHandler(std::function<void()> handler);
+
  private:
+  class Store;
+  // With m_mutex held, after a save failed for `reason`: logs it the first time, and returns the
+  // handler to call (outside the lock) then.
+  std::function<void()> noteSaveFailure(const QString& reason);
+
   QString storedKey(Key key, const QString& suffix) const;
   QVariant raw(Key key, Type expected, const QString& suffix = {}) const;
   void write(Key key, Type expected, const QVariant& value, const QString& suffix = {});
@@ -104,8 +116,15 @@ class AppSettings {
   // The settings file and its folder are the user's alone: an existing file is made so when
   // opened, a new one is made so (empty, before QSettings writes it) at the first write.
   void keepPrivate(bool create);
-  void reportUnreadable() const;
+  void reportUnreadable();
   bool m_private = false;
+  bool m_privacyFailureTold = false;
+  // QSettings keeps its first error: a file that could not be read at the start hides a failed
+  // save later, so only a file that read cleanly is watched.
+  bool m_readCleanly = true;
+  bool m_unsaved = false;  // changed since the last save
+  bool m_saveFailureTold = false;
+  std::function<void()> m_saveFailureHandler;
 
-  std::unique_ptr<QSettings> m_settings;
+  std::unique_ptr<Store> m_settings;
 };

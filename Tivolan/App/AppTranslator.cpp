@@ -16,6 +16,7 @@ bool AppTranslator::apply(AppLanguage language) {
   const auto path = language.bundle();
   if (path.isEmpty()) qCWarning(lcTranslator) << "no translation for" << language.resourceDirectory();
   HanFont::apply(language == AppLanguage::traditionalChinese);
+  m_qtTexts.apply(language);
   return applyFile(path);
 }
 

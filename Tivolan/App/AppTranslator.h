@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/AppLanguage.h"
+#include "Controls/QtOwnTexts.h"
 
 #include <QString>
 #include <QTranslator>
@@ -10,8 +11,8 @@
 class QQmlEngine;
 
 // Installs the translation of the chosen language, with the Han glyph forms of that language
-// (HanFont), and re-translates the QML views. A key with no translation shows the key itself
-// (qtTrId's behaviour).
+// (HanFont) and Qt's own texts in it (QtOwnTexts: its dialogs' words), and re-translates the QML
+// views. A key with no translation shows the key itself (qtTrId's behaviour).
 class AppTranslator {
  public:
   explicit AppTranslator(QQmlEngine* engine = nullptr) : m_engine(engine) {}
@@ -23,5 +24,6 @@ class AppTranslator {
 
  private:
   std::unique_ptr<QTranslator> m_translator;
+  QtOwnTexts m_qtTexts;
   QQmlEngine* m_engine;
 };

@@ -49,7 +49,8 @@ bool AppWindow::load(const QVariantMap& properties, DisplayBacklog& backlog) {
   StartupTiming::mark("window loaded");
   QQuickWindow& shown = *m_window;
   m_incubation.watchDisplay(shown, backlog);
-  connect(&shown, &QQuickWindow::frameSwapped, this, &AppWindow::reportFirstFrame);
+  // Only the first frame is told: the connection goes with it, instead of hearing every frame after.
+  connect(&shown, &QQuickWindow::frameSwapped, this, &AppWindow::reportFirstFrame, Qt::SingleShotConnection);
   connect(&shown, SIGNAL(contentAppeared()), this, SIGNAL(contentAppeared()));
   connect(&shown, SIGNAL(contentBuilt()), this, SLOT(rootViewBuilt()));
   connect(&shown, SIGNAL(contentAppeared()), this, SLOT(reportRootViewFrame()));
@@ -69,8 +70,6 @@ bool AppWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppWindow::reportFirstFrame() {
-  if (m_firstFrameReported) return;
-  m_firstFrameReported = true;
   qCInfo(lcStartup).noquote() << "first frame at" << QDateTime::currentMSecsSinceEpoch();
   m_incubation.release();
   emit firstFrameShown();

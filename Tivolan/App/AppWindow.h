@@ -60,7 +60,6 @@ class AppWindow final : public QObject {
   // The root view's type, compiled while the window's objects are made and kept until it is built.
   std::unique_ptr<QQmlComponent> m_rootViewType;
   std::unique_ptr<QQuickWindow> m_window;
-  bool m_firstFrameReported = false;
   bool m_rootViewFrameAwaited = false;
   bool m_quitting = false;
 };

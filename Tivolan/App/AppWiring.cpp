@@ -2,7 +2,6 @@
 
 #include "API/AppSettings.h"
 #include "API/SettingsViewModel.h"
-#include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "Account/AccountDeleteReturnHandler.h"
 #include "Account/MembershipViewModel.h"
@@ -23,6 +22,7 @@
 #include "App/TrayPresence.h"
 #include "Connection/NetworkNoticeViewModel.h"
 #include "Connection/VPNManager.h"
+#include "Controls/ToastChannel.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeListViewModel.h"
@@ -66,6 +66,15 @@ void AppWiring::connectParts(TivolanApp& app) {
   QObject::connect(&window, &AppWindow::firstFrameShown, &app, &TivolanApp::finishLaunching, Qt::QueuedConnection);
   QObject::connect(&window, &AppWindow::firstFrameShown, &app, &TivolanApp::startNetworkWatch, Qt::QueuedConnection);
 
+  // --- The settings file could not be saved (a full disk, a folder that cannot be written): the
+  // person is told once. The failure may be found on any thread.
+  settings.setSaveFailureHandler([shown = QPointer(&toasts)] {
+    const auto tell = [shown] {
+      if (shown) shown->show(AppToast::settingsNotSaved);
+    };
+    QMetaObject::invokeMethod(qApp, tell, Qt::QueuedConnection);
+  });
+
   // --- The privacy terms were declined: the app leaves through its normal quit, which stops a
   // running core and restores the proxy.
   QObject::connect(
@@ -104,13 +113,7 @@ void AppWiring::connectParts(TivolanApp& app) {
   });
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &auth, [&auth] { auth.setEnteringHome(true); });
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite, [&auth, &invite](const TokenResponse& reply) {
-    const QString token = QString::fromStdString(reply.token);
-    const QString typed = auth.registerCredentials().invitationCode.trimmed();
-    if (typed.isEmpty()) {
-      invite.bindPendingIfNeeded(token);
-    } else {
-      invite.bind(typed, token);
-    }
+    invite.bindAfterSignIn(auth.registerCredentials().invitationCode, QString::fromStdString(reply.token));
   });
   QObject::connect(&auth, &AuthViewModel::loginSuccess, &invite,
                    [&invite] { invite.fetchOrCreateMyCode(false, false); });
@@ -118,12 +121,10 @@ void AppWiring::connectParts(TivolanApp& app) {
     startup.loadAfterSignIn(QString::fromStdString(reply.token));
   });
 
-  // --- The entering-home cover went: the full speed test a node-list load put off runs now, once.
-  QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &nodes, [&auth, &nodes] {
-    if (auth.isEnteringHome() || !nodes.pendingDeferredSpeedTest()) return;
-    nodes.setPendingDeferredSpeedTest(false);
-    nodes.runFullSpeedTest(false, false);
-  });
+  // --- The entering-home cover came or went: the full speed test a node-list load put off runs
+  // when it goes.
+  QObject::connect(&auth, &AuthViewModel::isEnteringHomeChanged, &nodes,
+                   [&auth, &nodes] { nodes.setEnteringHome(auth.isEnteringHome()); });
 
   // --- Logged out: after the profile's own reset, in this order: sign-in, invite, membership, and
   // last the connection, which is taken down (deadline watch first) before its node choices go.
@@ -186,9 +187,6 @@ void AppWiring::connectParts(TivolanApp& app) {
     });
   });
 
-  // --- A connect that left the proxy alone for a reason the person can act on says so.
-  QObject::connect(&manager, &VPNManager::proxySettingsLeftAlone, &toasts,
-                   [&toasts](const QString& message) { toasts.show(message, ToastType::error); });
   // --- A stop that could not put the proxy back says so: the person's apps still point at Tivolan.
   QObject::connect(&manager, &VPNManager::proxySettingsNotRestored, &toasts, [&toasts] {
     //: A disconnect could not put the system proxy back; it is tried again later.
@@ -212,25 +210,13 @@ void AppWiring::connectParts(TivolanApp& app) {
   // --- The connection, the node list and the network notices (ConnectionWiring.cpp).
   connectConnectionParts(manager, vpn, nodes, network);
 
-  // --- A node was picked (the picker has closed): with no connection active it connects to the
-  // automatic route, or first asks for a sign-in; while connected the running connection stays, and
-  // the person is told; while one is set up or taken down nothing more happens.
-  QObject::connect(&nodes, &NodeListViewModel::serverPicked, &vpn, [&vpn, &auth, &screens, &toasts] {
-    switch (vpn.status().value()) {
-      case VPNStatus::disconnected:
-      case VPNStatus::connectionFailed:
-      case VPNStatus::connectionTimeout:
-        if (auth.isLoggedIn()) {
-          vpn.toggleConnection();
-        } else {
-          emit screens.signInRequested();
-        }
-        break;
-      case VPNStatus::connected: toasts.show(AppToast::nodeSwitched); break;
-      case VPNStatus::connecting:
-      case VPNStatus::disconnecting: break;
-    }
-  });
+  // --- A node was picked (the picker has closed): the connection view model answers it by the
+  // connection's state, and may ask for a sign-in or tell the person.
+  QObject::connect(&nodes, &NodeListViewModel::serverPicked, &vpn,
+                   [&vpn, &auth] { vpn.handleServerPicked(auth.isLoggedIn()); });
+  QObject::connect(&vpn, &VPNViewModel::signInRequested, &screens, &ShellScreens::signInRequested);
+  QObject::connect(&vpn, &VPNViewModel::toastRequested, &toasts,
+                   qOverload<const QString&, ToastType>(&ToastChannel::show));
 
   // --- The membership pill or banner asks for the service's web site.
   QObject::connect(&vpn, &VPNViewModel::externalPageRequested, &links, &DesktopLinks::open);

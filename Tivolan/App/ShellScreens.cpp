@@ -1,10 +1,10 @@
 #include "App/ShellScreens.h"
 
 #include "API/AppLanguage.h"
-#include "API/ToastChannel.h"
 #include "API/WebLocalizedURL.h"
 #include "Account/TicketViewModel.h"
 #include "App/Shell/Clipboard.h"
+#include "Controls/ToastChannel.h"
 #include "Sharing/SharePosterModel.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "Sharing/ShareReportComposer.h"

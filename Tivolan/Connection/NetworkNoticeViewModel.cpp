@@ -10,25 +10,25 @@
 NetworkNoticeViewModel::NetworkNoticeViewModel(std::unique_ptr<NetworkPathMonitor> networkPath, Clock& clock,
                                                QObject* parent)
     : QObject(parent), m_clock(clock), m_networkMonitor(std::make_unique<NetworkMonitor>(std::move(networkPath))) {
-  // Each state arrives one main-loop pass late, the current one first.
+  // Each change arrives one main-loop pass late, the current state first. The state and the one
+  // before it are read at the change: by the time the call runs, later changes may have moved both.
   QPointer<NetworkNoticeViewModel> self(this);
-  const auto deliver = [self](NetworkState::Value state) {
+  const auto deliver = [self](NetworkState::Value state, NetworkState::Value previous) {
     QMetaObject::invokeMethod(
         self.data(),
-        [self, state] {
-          if (self) self->handleNetworkState(state);
+        [self, state, previous] {
+          if (self) self->handleNetworkState(state, previous);
         },
         Qt::QueuedConnection);
   };
-  deliver(m_networkMonitor->state());
-  connect(m_networkMonitor.get(), &NetworkMonitor::stateChanged, this,
-          [this, deliver] { deliver(m_networkMonitor->state()); });
+  const auto current = [this, deliver] { deliver(m_networkMonitor->state(), m_networkMonitor->previousState()); };
+  current();
+  connect(m_networkMonitor.get(), &NetworkMonitor::stateChanged, this, current);
 }
 
 NetworkNoticeViewModel::~NetworkNoticeViewModel() = default;
 
-void NetworkNoticeViewModel::handleNetworkState(NetworkState::Value next) {
-  const NetworkState::Value previous = m_networkMonitor->previousState();  // read now, not when queued
+void NetworkNoticeViewModel::handleNetworkState(NetworkState::Value next, NetworkState::Value previous) {
   if (next == NetworkState::disconnected) {
     showNetworkToast(qtTrId("network.lost"));
     emit networkLost();

@@ -50,7 +50,8 @@ class NetworkNoticeViewModel final : public QObject {
   void networkRestored();
 
  private:
-  void handleNetworkState(NetworkState::Value next);
+  // `next` and `previous` as the monitor had them when it changed.
+  void handleNetworkState(NetworkState::Value next, NetworkState::Value previous);
 
   Clock& m_clock;
   std::unique_ptr<NetworkMonitor> m_networkMonitor;

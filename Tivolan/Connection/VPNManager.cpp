@@ -68,8 +68,9 @@ void VPNManager::setStatus(VPNStatus status) {
   emit statusChanged();
 }
 
-void VPNManager::setLastError(std::optional<QString> error) {
+void VPNManager::setLastError(std::optional<QString> error, VeskProcessError::Refusal refusal) {
   m_lastError = std::move(error);
+  m_lastRefusal = m_lastError ? refusal : VeskProcessError::Refusal::none;
   emit lastErrorChanged();
 }
 
@@ -188,13 +189,7 @@ QCoro::Task<> VPNManager::startAttempt(std::optional<Server> server, QString att
   try {
     port = co_await m_vesk.start(options->sid, options->key, options->server, options->allTunnel, true);
   } catch (const VeskProcessError& error) {
-    if (self && isCurrentAttempt(attemptId)) {
-      handleConnectionFailure(error.localizedDescription());
-      // The error popup names no cause; this one the person has to know to get past it.
-      if (const QString message = refusalMessage(error.refusal()); !message.isEmpty()) {
-        emit proxySettingsLeftAlone(message);
-      }
-    }
+    if (self && isCurrentAttempt(attemptId)) handleConnectionFailure(error.localizedDescription(), error.refusal());
     co_return;
   }
   // Ended while the core started: what ended it (a click, the time-out) has stopped the core; a
@@ -284,12 +279,15 @@ void VPNManager::handleConnectSuccess() {
   emit authorizationSucceeded();
 }
 
-void VPNManager::handleConnectionFailure(const QString& reason) {
+void VPNManager::handleConnectionFailure(const QString& reason, VeskProcessError::Refusal refusal) {
   m_timeoutTimer.reset();
   m_readinessTimer.reset();
   if (!isSimulated) stopCore();
-  ++m_consecutiveFailures;
-  emit consecutiveFailuresChanged();
+  const bool refused = refusal != VeskProcessError::Refusal::none;
+  if (!refused) {
+    ++m_consecutiveFailures;
+    emit consecutiveFailuresChanged();
+  }
   const QString code = errorCode(reason);
   trackConnectResult(QStringLiteral("fail"), code);
   if (code == QLatin1String("timeout")) {
@@ -303,9 +301,11 @@ void VPNManager::handleConnectionFailure(const QString& reason) {
     m_analytics.track(QStringLiteral("error_proxy_conflict"),
                       {{QStringLiteral("conflict_type"), QStringLiteral("inferred")}});
   }
-  if (m_consecutiveFailures < 3) {
+  // The refusal is in place before the status changes, for whoever reads it at that change.
+  m_lastRefusal = refusal;
+  if (refused || m_consecutiveFailures < 3) {
     setStatus(VPNStatus::connectionFailed);
-    setLastError(reason);
+    setLastError(reason, refusal);
   } else {
     setStatus(VPNStatus::connectionTimeout);
     setLastError(kRepeatedFailures);

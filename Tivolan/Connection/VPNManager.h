@@ -101,6 +101,9 @@ class VPNManager final : public QObject {
   int consecutiveFailures() const { return m_consecutiveFailures; }
   const std::optional<QString>& lastError() const { return m_lastError; }
   QString lastErrorText() const { return m_lastError.value_or(QString()); }
+  // Why the last failed attempt left the proxy alone, when the person can act on it; none for any
+  // other failure. Set and cleared with the last error.
+  VeskProcessError::Refusal lastRefusal() const { return m_lastRefusal; }
   bool permissionGranted() const { return m_permissionGranted; }
   const ConnectionSessionStats& sessionStats() const { return m_sessionStats; }
   const std::optional<SessionNodeSnapshot>& sessionNode() const { return m_sessionNode; }
@@ -111,7 +114,7 @@ class VPNManager final : public QObject {
   // Also set from outside: the connection error popup returns a failed attempt to disconnected
   // and clears its error.
   void setStatus(VPNStatus status);
-  void setLastError(std::optional<QString> error);
+  void setLastError(std::optional<QString> error, VeskProcessError::Refusal refusal = VeskProcessError::Refusal::none);
 
   // Providers the app's wiring installs.
   std::function<std::optional<Server>()> resolveServerOnAuthorization;
@@ -124,9 +127,6 @@ class VPNManager final : public QObject {
   // A connected session ended, with its statistics.
   void sessionEnded(const ConnectionSessionStats& stats);
   void authorizationSucceeded();
-  // Part of the connection view model's contract; this desktop manager never asks for an
-  // authorization that could be refused.
-  void authorizationFailed();
   void statusChanged();
   void connectedServerChanged();
   void uploadSpeedChanged();
@@ -137,9 +137,6 @@ class VPNManager final : public QObject {
   void permissionGrantedChanged();
   void sessionStatsChanged();
   void sessionNodeChanged();
-  // A connect failed before any proxy setting was touched, for a reason the person can act on (a
-  // full disk, another running Tivolan); `message` says it in the app's language.
-  void proxySettingsLeftAlone(const QString& message);
   // A stop could not put a proxy setting back (the system's tool stored nothing, hung or was cut
   // off): the setting still points at the stopped core. Its record is kept and the restore is tried
   // again at the next stop, quit or start.
@@ -150,7 +147,11 @@ class VPNManager final : public QObject {
   void setConnectedTime(double seconds);
   void setConnectedServer(std::optional<Server> server);
   void handleConnectSuccess();
-  void handleConnectionFailure(const QString& reason);
+  // A refusal (the proxy left alone for a cause the person can act on) fails the attempt with that
+  // cause but is not a failed attempt to reach the node: it does not count toward the repeated
+  // failures.
+  void handleConnectionFailure(const QString& reason,
+                               VeskProcessError::Refusal refusal = VeskProcessError::Refusal::none);
   void handleCoreExited(std::int32_t status);
   QCoro::Task<> stopCore();
   QCoro::Task<> finishDisconnect();
@@ -180,6 +181,7 @@ class VPNManager final : public QObject {
   double m_connectedTime = 0;
   int m_consecutiveFailures = 0;
   std::optional<QString> m_lastError;
+  VeskProcessError::Refusal m_lastRefusal = VeskProcessError::Refusal::none;
   bool m_permissionGranted = true;
   ConnectionSessionStats m_sessionStats;
   std::optional<SessionNodeSnapshot> m_sessionNode;

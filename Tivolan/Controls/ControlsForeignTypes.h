@@ -2,8 +2,8 @@
 
 #include "API/AppLanguage.h"
 #include "API/MembershipState.h"
-#include "API/ToastChannel.h"
 #include "API/ToastMessage.h"
+#include "Controls/ToastChannel.h"
 
 #include <QtQml/qqml.h>
 

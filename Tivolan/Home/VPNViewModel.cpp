@@ -33,16 +33,6 @@ VPNViewModel::VPNViewModel(Dependencies d, QObject* parent)
   m_expiryScheduler = std::make_unique<ExpiryScheduler>(1000ms, m_clock);
 
   m_cancellables.push_back(connect(&m_manager, &VPNManager::sessionEnded, this, &VPNViewModel::handleSessionEnded));
-  m_cancellables.push_back(connect(&m_manager, &VPNManager::authorizationSucceeded, this, [this] {
-    m_permissionSheetMode = PermissionSheetMode::authorize;
-    m_showPermissionSheet = false;
-    emit permissionSheetChanged();
-  }));
-  m_cancellables.push_back(connect(&m_manager, &VPNManager::authorizationFailed, this, [this] {
-    m_permissionSheetMode = PermissionSheetMode::retry;
-    m_showPermissionSheet = true;
-    emit permissionSheetChanged();
-  }));
   // The route's name follows the node list and its selection.
   connect(&m_nodes, &NodeListViewModel::serverGroupsChanged, this, &VPNViewModel::derivedTextsChanged);
   connect(&m_nodes, &NodeListViewModel::selectedServerChanged, this, &VPNViewModel::derivedTextsChanged);
@@ -57,22 +47,24 @@ VPNViewModel::~VPNViewModel() {
 // --- Mirroring the manager ---
 
 void VPNViewModel::bind() {
-  // The status arrives one main-loop pass late, in order, current value first; the connect
-  // decision reads the manager's own status instead. Speeds are copied in the same pass.
+  // The status arrives one main-loop pass late, in order, current value first, with the refusal
+  // read at its change; the connect decision reads the manager's own status instead. Speeds are
+  // copied in the same pass.
   QPointer<VPNViewModel> self(this);
-  const auto deliverStatus = [self](VPNStatus status) {
+  const auto deliverStatus = [self](VPNStatus status, VeskProcessError::Refusal refusal) {
     QMetaObject::invokeMethod(
         self.data(),
-        [self, status] {
+        [self, status, refusal] {
           if (!self) return;
-          self->handleStatusChange(status);
+          self->handleStatusChange(status, refusal);
           self->setFormattedTimePolling(status == VPNStatus::connected || status == VPNStatus::disconnecting);
         },
         Qt::QueuedConnection);
   };
-  deliverStatus(m_manager.status());
-  m_cancellables.push_back(connect(&m_manager, &VPNManager::statusChanged, this,
-                                   [this, deliverStatus] { deliverStatus(m_manager.status()); }));
+  deliverStatus(m_manager.status(), m_manager.lastRefusal());
+  m_cancellables.push_back(connect(&m_manager, &VPNManager::statusChanged, this, [this, deliverStatus] {
+    deliverStatus(m_manager.status(), m_manager.lastRefusal());
+  }));
   setUploadSpeed(m_manager.uploadSpeed());
   setDownloadSpeed(m_manager.downloadSpeed());
   m_cancellables.push_back(
@@ -81,7 +73,7 @@ void VPNViewModel::bind() {
                                    [this] { setDownloadSpeed(m_manager.downloadSpeed()); }));
 }
 
-void VPNViewModel::handleStatusChange(VPNStatus status) {
+void VPNViewModel::handleStatusChange(VPNStatus status, VeskProcessError::Refusal refusal) {
   if (status == VPNStatus::connected && m_previousStatus != VPNStatus::connected) {
     emit connected();
     if (m_entitlementDeadline) m_expiryScheduler->start(*m_entitlementDeadline);
@@ -89,6 +81,10 @@ void VPNViewModel::handleStatusChange(VPNStatus status) {
     m_expiryScheduler->cancel();
   }
   m_previousStatus = status;
+  if (refusal != m_refusal) {
+    m_refusal = refusal;
+    emit derivedTextsChanged();
+  }
   setStatus(status);
 }
 
@@ -177,6 +173,23 @@ void VPNViewModel::dismissConnectionError() {
   m_manager.setLastError(std::nullopt);
 }
 
+void VPNViewModel::handleServerPicked(bool signedIn) {
+  switch (m_status.value()) {
+    case VPNStatus::disconnected:
+    case VPNStatus::connectionFailed:
+    case VPNStatus::connectionTimeout:
+      if (signedIn) {
+        toggleConnection();
+      } else {
+        emit signInRequested();
+      }
+      return;
+    case VPNStatus::connected: emit toastRequested(qtTrId("nodes.switched"), ToastType::success); return;
+    case VPNStatus::connecting:
+    case VPNStatus::disconnecting: return;
+  }
+}
+
 QString VPNViewModel::buttonText() const {
   switch (m_status.value()) {
     case VPNStatus::disconnected:
@@ -201,6 +214,10 @@ QString VPNViewModel::routeDisplayName() const {
 
 bool VPNViewModel::hasConnectionError() const {
   return m_status == VPNStatus::connectionFailed || m_status == VPNStatus::connectionTimeout;
+}
+
+QString VPNViewModel::connectionErrorDetail() const {
+  return hasConnectionError() ? VPNManager::refusalMessage(m_refusal) : QString();
 }
 
 void VPNViewModel::retranslate() { emit derivedTextsChanged(); }

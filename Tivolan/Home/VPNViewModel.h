@@ -2,8 +2,10 @@
 
 #include "API/AppLanguage.h"
 #include "API/EntitlementDeadline.h"
+#include "API/ToastMessage.h"
 #include "Connection/ConnectionSessionStats.h"
 #include "Connection/VPNStatus.h"
+#include "Connection/VeskProcessError.h"
 #include "Nodes/Server.h"
 
 #include <qcoro/qcorotask.h>
@@ -43,8 +45,6 @@ class VPNViewModel final : public QObject {
   Q_PROPERTY(bool isAutoRouteSpeedTesting READ isAutoRouteSpeedTesting NOTIFY speedTestingChanged)
   Q_PROPERTY(bool isConnectSpeedTesting READ isConnectSpeedTesting NOTIFY speedTestingChanged)
 
-  Q_PROPERTY(PermissionSheetMode permissionSheetMode READ permissionSheetMode NOTIFY permissionSheetChanged)
-  Q_PROPERTY(bool showPermissionSheet READ showPermissionSheet NOTIFY permissionSheetChanged)
   Q_PROPERTY(QVariant shareReport READ shareReport WRITE setShareReport NOTIFY shareReportChanged)
   Q_PROPERTY(bool isPreparingShareReport READ isPreparingShareReport NOTIFY shareReportChanged)
 
@@ -52,14 +52,12 @@ class VPNViewModel final : public QObject {
   Q_PROPERTY(bool isButtonDisabled READ isButtonDisabled NOTIFY derivedTextsChanged)
   Q_PROPERTY(QString routeDisplayName READ routeDisplayName NOTIFY derivedTextsChanged)
   Q_PROPERTY(bool hasConnectionError READ hasConnectionError NOTIFY statusChanged)
+  // What the error popup says under its title when the failed attempt left the proxy alone for a
+  // cause the person can act on (a full disk, another running Tivolan); empty otherwise.
+  Q_PROPERTY(QString connectionErrorDetail READ connectionErrorDetail NOTIFY derivedTextsChanged)
   Q_PROPERTY(bool hasNodeError READ hasNodeError NOTIFY statusChanged)
 
  public:
-  // The two permission-sheet modes the manager's authorization hooks set. No screen shows a
-  // permission sheet; the state is kept for one.
-  enum class PermissionSheetMode { authorize, retry };
-  Q_ENUM(PermissionSheetMode)
-
   struct Dependencies {
     VPNManager& manager;
     NodeListViewModel& nodes;  // where connections go, and what names the route
@@ -77,6 +75,10 @@ class VPNViewModel final : public QObject {
   Q_INVOKABLE void retryConnectionFromError();
   // The connection error popup's dismiss: back to disconnected, last error cleared.
   Q_INVOKABLE void dismissConnectionError();
+  // A node was picked in the picker, which has closed: with no connection active it connects to the
+  // automatic route, or first asks for a sign-in (signInRequested); while connected the running
+  // connection stays and the person is told; while one is set up or taken down nothing more happens.
+  void handleServerPicked(bool signedIn);
 
   // --- Session end, membership expiry ---
   void handleSessionEnded(const ConnectionSessionStats& stats);
@@ -106,8 +108,6 @@ class VPNViewModel final : public QObject {
   QString formattedTime() const { return m_formattedTime; }
   bool isAutoRouteSpeedTesting() const { return m_isAutoRouteSpeedTesting; }
   bool isConnectSpeedTesting() const { return m_isConnectSpeedTesting; }
-  PermissionSheetMode permissionSheetMode() const { return m_permissionSheetMode; }
-  bool showPermissionSheet() const { return m_showPermissionSheet; }
   QVariant shareReport() const { return m_shareReport; }
   void setShareReport(const QVariant& report);
   bool isPreparingShareReport() const { return m_isPreparingShareReport; }
@@ -118,6 +118,7 @@ class VPNViewModel final : public QObject {
   bool isButtonDisabled() const;
   QString routeDisplayName() const;
   bool hasConnectionError() const;
+  QString connectionErrorDetail() const;
   bool hasNodeError() const { return hasConnectionError(); }
 
  signals:
@@ -128,17 +129,20 @@ class VPNViewModel final : public QObject {
   void downloadSpeedChanged();
   void formattedTimeChanged();
   void speedTestingChanged();
-  void permissionSheetChanged();
   void shareReportChanged();
   void derivedTextsChanged();
   // A short notice for the person: there is nothing to connect to.
   void noticeRequested(const QString& text);
+  // A message for the window's toast.
+  void toastRequested(const QString& text, ToastType type);
+  // The person has to sign in first.
+  void signInRequested();
   // A web page for the desktop's browser.
   void externalPageRequested(const QUrl& url);
 
  private:
   void bind();
-  void handleStatusChange(VPNStatus status);
+  void handleStatusChange(VPNStatus status, VeskProcessError::Refusal refusal);
   void setFormattedTimePolling(bool enabled);
   void continueConnection(const std::optional<Server>& target);
   QCoro::Task<> speedTestThenConnect();
@@ -158,13 +162,13 @@ class VPNViewModel final : public QObject {
 
   VPNStatus m_status = VPNStatus::disconnected;
   VPNStatus m_previousStatus = VPNStatus::disconnected;
+  // The manager's refusal, read with the status it came with.
+  VeskProcessError::Refusal m_refusal = VeskProcessError::Refusal::none;
   QString m_uploadSpeed = QStringLiteral("0 KB/s");
   QString m_downloadSpeed = QStringLiteral("0 KB/s");
   QString m_formattedTime = QStringLiteral("00:00:00");
   bool m_isAutoRouteSpeedTesting = false;
   bool m_isConnectSpeedTesting = false;
-  PermissionSheetMode m_permissionSheetMode = PermissionSheetMode::authorize;
-  bool m_showPermissionSheet = false;
   QVariant m_shareReport;
   bool m_isPreparingShareReport = false;
 

@@ -109,6 +109,12 @@ QCoro::Task<> NodeListViewModel::loadNodes(QString token, bool deferSpeedTest) {
   startNodeRefreshTimer();
 }
 
+void NodeListViewModel::setEnteringHome(bool entering) {
+  if (entering || !m_pendingDeferredSpeedTest) return;
+  m_pendingDeferredSpeedTest = false;
+  runFullSpeedTest(false, false);
+}
+
 QCoro::Task<> NodeListViewModel::refreshNodesTask() {
   if (!m_lastNodeToken) co_return;
   if (m_lastNodesFetchAt && m_lastNodesFetchAt->secsTo(m_clock.now()) < fullTestSpacingSec) co_return;

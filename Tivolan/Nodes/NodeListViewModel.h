@@ -118,6 +118,9 @@ class NodeListViewModel final : public QObject {
   // unavailable instead.
   void setConnectionActive(bool active) { m_connectionActive = active; }
   void setOffline(bool offline) { m_offline = offline; }
+  // The entering-home cover after a sign-in came or went: a full speed test that a load put off
+  // while it was up runs once it goes, once.
+  void setEnteringHome(bool entering);
 
   // The failure text follows the stored language; call after a language switch.
   void retranslate();

@@ -207,6 +207,15 @@ void InviteViewModel::bindPendingIfNeeded(const QString& token) {
   if (pending && !pending->isEmpty()) bind(*pending, token);
 }
 
+void InviteViewModel::bindAfterSignIn(const QString& typedCode, const QString& token) {
+  const QString typed = typedCode.trimmed();
+  if (typed.isEmpty()) {
+    bindPendingIfNeeded(token);
+  } else {
+    bind(typed, token);
+  }
+}
+
 void InviteViewModel::clearOnLogout() {
   setMyCode(std::nullopt);
   m_userDefaults.remove(AppSettings::Key::invitePendingCode);

@@ -49,6 +49,9 @@ class InviteViewModel : public QObject {
   // Binds a friend's code; ignored when empty or while a bind runs.
   void bind(const QString& code, const QString& token);
   void bindPendingIfNeeded(const QString& token);
+  // After a sign-in: the code typed on the registration form (white space around it dropped) is
+  // bound, or the pending one when nothing was typed.
+  void bindAfterSignIn(const QString& typedCode, const QString& token);
   void clearOnLogout();
 
   // The code bound last ("invite.savedCode"); setting nothing or empty removes it.

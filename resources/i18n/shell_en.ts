@@ -83,6 +83,10 @@ By tapping "Agree" you confirm that you have read and accept these terms.</trans
         <source>Could not save your sign-in to the system keyring</source>
         <translation>Could not save your sign-in to the system keyring</translation>
     </message>
+    <message id="settings.notSaved">
+        <source>Settings could not be saved and may be lost on quit.</source>
+        <translation>Settings could not be saved and may be lost on quit.</translation>
+    </message>
     <message id="web.loadFailed">
         <source>This page could not be loaded</source>
         <translation>This page could not be loaded</translation>

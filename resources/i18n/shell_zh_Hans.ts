@@ -83,6 +83,10 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>无法将登录信息保存到系统钥匙串</translation>
     </message>
+    <message id="settings.notSaved">
+        <source>Settings could not be saved and may be lost on quit.</source>
+        <translation>无法保存设置，退出 Tivolan 后更改可能会丢失。</translation>
+    </message>
     <message id="web.loadFailed">
         <source>This page could not be loaded</source>
         <translation>页面无法加载</translation>

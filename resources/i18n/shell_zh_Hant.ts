@@ -83,6 +83,10 @@ By tapping "Agree" you confirm that you have read and accept these terms.</sourc
         <source>Could not save your sign-in to the system keyring</source>
         <translation>無法將登入資訊儲存到系統鑰匙圈</translation>
     </message>
+    <message id="settings.notSaved">
+        <source>Settings could not be saved and may be lost on quit.</source>
+        <translation>無法儲存設定，結束 Tivolan 後變更可能會遺失。</translation>
+    </message>
     <message id="web.loadFailed">
         <source>This page could not be loaded</source>
         <translation>頁面無法載入</translation>

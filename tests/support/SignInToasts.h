@@ -1,7 +1,7 @@
 #pragma once
 
 // The app's toast fed by the sign-in view model, as the app's wiring feeds it.
-#include "API/ToastChannel.h"
+#include "Controls/ToastChannel.h"
 #include "SignIn/AuthViewModel.h"
 
 #include <QObject>

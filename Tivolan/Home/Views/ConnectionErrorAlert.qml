@@ -5,7 +5,9 @@ import Tivolan.Design
 import Tivolan.Home
 
 // The modal card over the home screen while an attempt has failed or timed out: dismiss (also a
-// click on the dimmed backdrop) or try again. It shows no technical detail.
+// click on the dimmed backdrop) or try again. It shows no technical detail; an attempt that left the
+// proxy alone for a cause the person can act on (a full disk, another running Tivolan) says that
+// cause under the title, as it stays until the person acts.
 Item {
     id: alert
 
@@ -14,7 +16,8 @@ Item {
     readonly property int status: vpn.status
     readonly property string alertTitle: status === VPNStatus.ConnectionFailed ? qsTrId("connectionError.failed")
                                         : status === VPNStatus.ConnectionTimeout ? qsTrId("connectionError.timeout") : ""
-    readonly property string alertBody: status === VPNStatus.ConnectionTimeout ? qsTrId("connectionError.timeoutBody") : ""
+    readonly property string alertBody: status === VPNStatus.ConnectionTimeout ? qsTrId("connectionError.timeoutBody")
+                                                                               : vpn.connectionErrorDetail
 
     function dismissError() { alert.vpn.dismissConnectionError() }
     function retryConnection() { alert.vpn.retryConnectionFromError() }

@@ -24,6 +24,9 @@ FileDialog {
             return
         }
         fitOwnDialog()
+        // As in any save dialog, Return at once saves under the name offered.
+        if (ownNameField !== null)
+            ownNameField.forceActiveFocus()
     }
 
     // Escape, through the window's own handling: the dialog closes alone, as its Cancel does, and
@@ -36,9 +39,10 @@ FileDialog {
     }
 
     // Qt's own dialog (no desktop file chooser) is made for a wide window: in this one its file
-    // name field would be a few letters wide, and Return there only takes the name. Its field (Qt
-    // names it for its own tests) gets the whole row, and Return saves, as Save does. A desktop's
-    // chooser has no such field in this window, and is left alone.
+    // name field would be a few letters wide, its file type list too narrow to show its one entry,
+    // and Return there only takes the name. Its field (Qt names it for its own tests) and the type
+    // list each get a whole row, with the buttons on a row of their own below, and Return saves, as
+    // Save does. A desktop's chooser has no such field in this window, and is left alone.
     property var ownNameField: null
     function fitOwnDialog() {
         // The window is a Qt Quick one; the linter knows it only as a plain QWindow.
@@ -53,6 +57,20 @@ FileDialog {
         field.Layout.rightMargin = 20
         // The row takes what the buttons below leave it, however long the name.
         field.Layout.preferredWidth = 0
+        // The type list and the buttons share the row below the name in Qt's layout.
+        const row = field.parent ? field.parent.children : []
+        for (let i = 0; i < row.length; ++i) {
+            const part = row[i]
+            if ("currentText" in part && "model" in part) {
+                part.Layout.columnSpan = 2
+                part.Layout.rightMargin = 20
+            } else if ("standardButtons" in part) {
+                part.Layout.row = 2
+                part.Layout.column = 0
+                part.Layout.columnSpan = 3
+                part.Layout.alignment = Qt.AlignRight
+            }
+        }
         // Return both ends the editing (when Qt's dialog takes the name) and accepts, in an order
         // that differs between Qt versions: the dialog saves once both have happened.
         field.accepted.connect(() => {

@@ -2,20 +2,22 @@
 // real one, on a throw-away settings file, an in-memory keychain and a proxy file, with no service
 // address (any request fails at once). Invite posters come from a pre-filled poster cache.
 #include "API/AppLanguage.h"
+#include "API/AppSettings.h"
 #include "API/NodeServiceProtocol.h"
-#include "API/ToastChannel.h"
 #include "Account/ProfileState.h"
 #include "Account/ProfileViewModel.h"
 #include "App/AppQmlPlugins.h"
 #include "App/LaunchOptions.h"
 #include "App/Shell/TintedImageProvider.h"
 #include "App/TivolanApp.h"
+#include "Controls/ToastChannel.h"
 #include "Nodes/NodeListViewModel.h"
 #include "Platform/Clock.h"
 #include "Sharing/PosterCache.h"
 #include "Sharing/PosterFont.h"
 #include "Sharing/SharePosterPickerViewModel.h"
 #include "SignIn/AuthViewModel.h"
+#include "support/FileSizeLimit.h"
 #include "support/PngDirectorySetup.h"
 #include "support/PrivatePicturesFolder.h"
 #include "support/SamplePoster.h"
@@ -78,6 +80,12 @@ class Harness : public QObject {
     return at ? at->toString(Qt::ISODateWithMs) : QString();
   }
   Q_INVOKABLE void showAppToast(const QString& text) { m_app.toasts().show(text, ToastType::success); }
+  // A setting the settings file cannot take, as on a full disk (one no view shows).
+  Q_INVOKABLE void failSettingsSave() {
+    const FileSizeLimit full(0);
+    m_app.settings().setNumber(AppSettings::Key::shareReportLastWeekAnchor, 1, QStringLiteral("picture"));
+    m_app.settings().sync();
+  }
   Q_INVOKABLE void showProfileToast() { m_app.profileViewModel().showToast(ProfileToast::passwordChanged); }
   // Moves the app's clock on at once, firing the timers that fall due meanwhile.
   Q_INVOKABLE void skipTime(int ms) { m_clock.skip(std::chrono::milliseconds(ms)); }

@@ -355,6 +355,10 @@ TestCase {
                            && signInSheetRisen() },
             { tag: "entering-home", open: () => { root.showAuthSheet = true; p.auth.isEnteringHome = true },
               ready: () => layerNamed("enteringHomeCover").visible && signInSheetRisen() },
+            { tag: "settings-not-saved", open: () => harness.failSettingsSave(),
+              ready: () => p.toasts.current !== undefined && p.toasts.current.text === qsTrId("settings.notSaved")
+                           && findChild(layerNamed("appToast"), "toastCard").opacity === 1,
+              after: () => harness.skipTime(5000) },
         ]
     }
 
@@ -367,5 +371,7 @@ TestCase {
         const image = grabImage(root)
         compare(image.width, root.width)
         image.save(pngDirectory + "/root-" + data.tag + ".png")
+        if (data.after)
+            data.after()
     }
 }

@@ -146,20 +146,35 @@ TestCase {
         tryVerify(() => rig.analyticsEvents("vpn_connect_click") === 1, 5000, "connects once measured")
     }
 
+    // A refused connect (the proxy left alone, refusal 1 to 3) keeps its cause in the popup.
     function test_errorPopupTextsAndButtons_data() {
         return [
             { tag: "failed", status: VPNStatus.ConnectionFailed, title: qsTrId("connectionError.failed"), body: "" },
             { tag: "timeout", status: VPNStatus.ConnectionTimeout, title: qsTrId("connectionError.timeout"),
-              body: qsTrId("connectionError.timeoutBody") }
+              body: qsTrId("connectionError.timeoutBody") },
+            { tag: "refused: disk full", refusal: 1, status: VPNStatus.ConnectionFailed,
+              title: qsTrId("connectionError.failed"), body: qsTrId("connection.proxyLeftAlone.diskFull") },
+            { tag: "refused: journal not written", refusal: 2, status: VPNStatus.ConnectionFailed,
+              title: qsTrId("connectionError.failed"), body: qsTrId("connection.proxyLeftAlone.notSaved") },
+            { tag: "refused: another Tivolan", refusal: 3, status: VPNStatus.ConnectionFailed,
+              title: qsTrId("connectionError.failed"), body: qsTrId("connection.proxyLeftAlone.otherInstance") }
         ]
     }
     function test_errorPopupTextsAndButtons(data) {
         makeHome(true, MembershipState.MemberActive)
         verify(!shown("home.connectionError"))
-        rig.setStatus(data.status)
+        if (data.refusal) {
+            verify(rig.selectServerNamed("HND 12"))
+            rig.refuseConnect(data.refusal)
+        } else {
+            rig.setStatus(data.status)
+        }
         tryVerify(() => named("home.connectionError").opacity === 1)
+        compare(home.vpn.status, data.status)
         compare(named("connectionError.title").text, data.title)
         compare(named("connectionError.body").visible, data.body !== "")
+        if (data.body !== "")
+            compare(named("connectionError.body").text, data.body)
         verify(shown("home.routeError"))
         clickOn("connectionError.retry")
         tryCompare(home.vpn, "status", VPNStatus.Connecting, 5000, "a retry connects again")
@@ -251,6 +266,12 @@ TestCase {
             { tag: "connected", loggedIn: true, state: MembershipState.MemberActive, status: VPNStatus.Connected },
             { tag: "failed-popup", loggedIn: true, state: MembershipState.MemberActive,
               status: VPNStatus.ConnectionTimeout },
+            { tag: "refused-disk-full", loggedIn: true, state: MembershipState.MemberActive,
+              status: VPNStatus.ConnectionFailed, refusal: 1 },
+            { tag: "refused-not-saved", loggedIn: true, state: MembershipState.MemberActive,
+              status: VPNStatus.ConnectionFailed, refusal: 2 },
+            { tag: "refused-other-instance", loggedIn: true, state: MembershipState.MemberActive,
+              status: VPNStatus.ConnectionFailed, refusal: 3 },
             { tag: "no-membership", loggedIn: true, state: MembershipState.NoMembership, status: VPNStatus.Disconnected },
             { tag: "offline", loggedIn: true, state: MembershipState.MemberActive, status: VPNStatus.Disconnected,
               offline: true }
@@ -264,6 +285,8 @@ TestCase {
         if (data.status === VPNStatus.Connected) {
             rig.connectSelected(3722)
             rig.sampleTraffic(128 * 1024, 2355 * 1024)  // one second more: 01:02:03 on the clock
+        } else if (data.refusal) {
+            rig.refuseConnect(data.refusal)
         } else {
             rig.setStatus(data.status)
         }
@@ -272,7 +295,7 @@ TestCase {
         // A still frame of the mascot, whatever the time since it started.
         named("home.mascot").autoPlay = false
         named("home.mascot").progress = 0.25
-        if (data.status === VPNStatus.ConnectionTimeout)
+        if (data.status === VPNStatus.ConnectionTimeout || data.status === VPNStatus.ConnectionFailed)
             tryVerify(() => named("home.connectionError").opacity === 1)
         const warm = data.status === VPNStatus.Connected ? 1 : 0
         tryVerify(() => named("home.connectedBackground").opacity === warm)

@@ -146,6 +146,21 @@ TestCase {
         verify(saved.sourceSize.width > 0 && saved.sourceSize.height > 0)
     }
 
+    // Return right after the dialog opens saves under the name it offers, where it opened: the name
+    // field has the focus from the start, as in any save dialog. (Named to run after the dialog's
+    // picture, which shows the Pictures folder empty.)
+    function test_saveWithReturnAtOnceUnderTheOfferedName() {
+        const { dialog, nameField } = openSaveDialog()
+        verify(nameField.activeFocus, "the name field has the focus")
+        const name = reportViewModel.suggestedFileName()
+        compare(nameField.text, name)
+        keyClick(Qt.Key_Return)
+        tryCompare(reportViewModel, "isSaving", false)
+        verify(!dialog.visible)
+        const saved = createTemporaryObject(savedImageComponent, testCase, { "source": picturesFolder + "/" + name })
+        compare(saved.status, Image.Ready)
+    }
+
     function test_render() {
         const view = createTemporaryObject(reportComponent, testCase)
         verify(waitForRendering(view), "the new screen is drawn")

@@ -1,5 +1,7 @@
 #include "API/AppSettings.h"
 
+#include "support/DrainMainQueue.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,63 @@ TEST_F(AppSettingsTest, AnUnreadableFileIsNamedInOneLine) {
   const QStringList lines = log.linesContaining(path());
   ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
   EXPECT_TRUE(lines[0].contains("is not in the settings format")) << lines[0].toStdString();
+}
+
+// A save that fails (a full disk, a folder that cannot be written) would lose what the person set
+// at the next start: one line names the file and the reason, and the person is told once, whether
+// the save came on its own after a change or was asked for.
+TEST_F(AppSettingsTest, AFailedSaveIsNamedInOneLineAndToldOnce) {
+  const struct {
+    const char* name;
+    const char* file;    // below the test's folder
+    const char* reason;  // part of the line
+    rlim_t fileSizeLimit;
+  } rows[] = {
+      // Qt reports no error for this one: the disk filled up during the save and the file was cut.
+      {"a disk that fills up", "fills/defaults.ini", "the file was cut short", 512},
+      {"a folder that is a file", "blocker/defaults.ini", "the file or its folder cannot be written", RLIM_INFINITY},
+  };
+  QFile blocker(dir.filePath(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString file = dir.filePath(QString::fromLatin1(row.file));
+    auto store = std::make_unique<AppSettings>(file);
+    int told = 0;
+    store->setSaveFailureHandler([&told] { ++told; });
+    const LogCapture log;
+    {
+      const FileSizeLimit limit(row.fileSizeLimit);
+      store->setText(Key::appLanguage, QStringLiteral("English"));
+      store->setData(Key::nodeListCache, QByteArray(4096, 'x'));
+      drainMainQueue();  // QSettings saves on its own after a change
+      EXPECT_EQ(told, 1);
+      store->remove(Key::appLanguage);  // a sign-out's removal
+      store->sync();
+    }
+    EXPECT_EQ(told, 1) << "told once";
+    const QStringList lines = log.linesContaining(QStringLiteral("could not be saved"));
+    ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(file)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("could not be saved"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromLatin1(row.reason))) << lines[0].toStdString();
+  }
+
+  // What was set is written whole as the store goes, once the disk has room again.
+  const QString filled = dir.filePath(QStringLiteral("fills/defaults.ini"));
+  {
+    AppSettings store(filled);
+    {
+      const FileSizeLimit full(512);
+      store.setText(Key::appLanguage, QStringLiteral("English"));
+      store.setData(Key::nodeListCache, QByteArray(4096, 'x'));
+      store.sync();
+    }
+  }
+  const AppSettings next(filled);
+  EXPECT_EQ(next.text(Key::appLanguage), QStringLiteral("English"));
+  EXPECT_EQ(next.data(Key::nodeListCache), QByteArray(4096, 'x'));
 }
 
 TEST_F(AppSettingsTest, PrefixKeysTakeTheAccountSuffix) {

@@ -11,7 +11,6 @@
 #include "API/KeychainManaging.h"
 #include "API/KeychainTextProvider.h"
 #include "API/SettingsViewModel.h"
-#include "API/ToastChannel.h"
 #include "API/TokenResponse.h"
 #include "API/UserServiceProtocol.h"
 #include "API/fake/InMemoryKeychainBackend.h"
@@ -29,6 +28,7 @@
 #include "App/TivolanApp.h"
 #include "App/TrayPresence.h"
 #include "Connection/NetworkNoticeViewModel.h"
+#include "Controls/ToastChannel.h"
 #include "Home/ExpiryScheduler.h"
 #include "Home/VPNViewModel.h"
 #include "Nodes/NodeListViewModel.h"
@@ -53,6 +53,7 @@
 #include "support/ClaimedPortCheck.h"
 #include "support/EndToEndHelpers.h"
 #include "support/FakeNotifications.h"
+#include "support/FileSizeLimit.h"
 #include "support/ManagerFixture.h"
 #include "support/PrivateBus.h"
 
@@ -362,11 +363,22 @@ const WiringRow kRows[] = {
        ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));
      },
      [](AppRig& r) { EXPECT_EQ(r.toastText(), qtTrId("authVM.networkError")); }},
-    {"a_connect_that_left_the_proxy_alone_says_why", nullptr,
-     [](AppRig& r) { emit r.app->vpnManager().proxySettingsLeftAlone(QStringLiteral("the disk is full")); },
+    {"settings_that_cannot_be_saved_are_told_once", nullptr,
      [](AppRig& r) {
-       EXPECT_EQ(r.toastText(), "the disk is full");
+       // Every file write fails as on a full disk: the consent, then a language chosen.
+       const FileSizeLimit full(0);
+       r.app->settings().setBool(AppSettings::Key::hasAgreedPrivacy, true);
+       r.app->settings().sync();
+       r.app->settings().setText(AppSettings::Key::appLanguage, QStringLiteral("English"));
+       r.app->settings().sync();
+     },
+     [](AppRig& r) {
+       ASSERT_TRUE(waitUntil([&] { return !r.toastText().isEmpty(); }));
+       EXPECT_EQ(r.toastText(), qtTrId("settings.notSaved"));
        EXPECT_EQ(r.app->toasts().current()->type, ToastType::error);
+       r.app->toasts().clear();
+       drainMainQueue();
+       EXPECT_TRUE(r.toastText().isEmpty()) << "told once";
      }},
     {"a_stop_that_could_not_put_the_proxy_back_says_so", nullptr,
      [](AppRig& r) { emit r.app->vpnManager().proxySettingsNotRestored(); },

@@ -8,16 +8,15 @@
 #include "Platform/fake/FakeClock.h"
 #include "Sharing/PosterCache.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <functional>
 
@@ -91,25 +90,6 @@ TEST(PrivateFiles, EveryWriterMakesItsFileAndFolderTheUsersAlone) {
     EXPECT_EQ(modeOf(folder), 0700u);
   }
 }
-
-// A process may write at most this much into one file: a write past it fails the way a full disk
-// makes it fail, part-way through.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &m_saved);
-    const rlimit limit{bytes, m_saved.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_signal);
-  }
-
- private:
-  rlimit m_saved{};
-  void (*m_signal)(int);
-};
 
 QByteArray contentOf(const QString& path) {
   QFile file(path);

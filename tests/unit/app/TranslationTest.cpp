@@ -293,6 +293,30 @@ QtObject { property string title: qsTrId("settings.language.title"); property st
   EXPECT_EQ(object->property("missing").toString(), QStringLiteral("missing.key"));
 }
 
+// Qt's own words (its file dialog's labels, its standard buttons) follow the app's language, beside
+// the app's texts; English gives them back as Qt writes them.
+TEST(TranslationTest, QtsOwnDialogWordsFollowTheLanguage) {
+  AppTranslator translator;
+  const struct {
+    AppLanguage::Value language;
+    const char* fileName;
+    const char* filter;
+    const char* cancel;
+  } rows[] = {
+      {AppLanguage::simplifiedChinese, "文件名", "筛选", "取消"},
+      {AppLanguage::traditionalChinese, "檔案名稱", "篩選", "取消"},
+      {AppLanguage::english, "File name", "Filter", "Cancel"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(AppLanguage(row.language).resourceDirectory().toStdString());
+    ASSERT_TRUE(translator.apply(row.language));
+    EXPECT_EQ(QCoreApplication::translate("FileDialog", "File name"), QString::fromUtf8(row.fileName));
+    EXPECT_EQ(QCoreApplication::translate("FileDialog", "Filter"), QString::fromUtf8(row.filter));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(row.cancel));
+    EXPECT_NE(qtTrId("settings.language.title"), QStringLiteral("settings.language.title")) << "the app's texts too";
+  }
+}
+
 // The face that draws `text` with the application font at `pixelSize`.
 QString faceOf(const QString& text, int pixelSize) {
   QFont font = QGuiApplication::font();

@@ -101,39 +101,63 @@ TEST_F(VPNManagerTest, StartErrorBecomesTheReasonAndInfersAConflict) {
   EXPECT_EQ(analytics.named("error_proxy_conflict"), (QList<QVariantMap>{{{"conflict_type", "inferred"}}}));
 }
 
-// A connect refused before any proxy change tells the person why, in their language, beside the
-// failure the error popup shows; any other failure adds nothing.
-TEST_F(VPNManagerTest, AProxyLeftAloneForAReasonThePersonCanActOnIsSaid) {
-  QSignalSpy said(&manager, &VPNManager::proxySettingsLeftAlone);
+// A connect refused before any proxy change (a full disk, a journal that could not be written,
+// another running Tivolan) keeps its cause with the failure, for the error popup, and is no failed
+// attempt to reach the node: refused again and again it never reads as repeated time-outs, and the
+// failures around it count as if it had not been.
+TEST_F(VPNManagerTest, ARefusalKeepsItsCauseAndDoesNotCountAsAFailedAttempt) {
+  using Refusal = VeskProcessError::Refusal;
   const struct {
     VeskProcessError error;
-    const char* key;
+    const char* key;  // nullptr: no cause the person can act on, a counted failure
   } rows[] = {
-      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::diskFull, "full"),
-       "connection.proxyLeftAlone.diskFull"},
-      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::journalNotWritten, "read-only"),
+      {VeskProcessError::proxySetupRefused(Refusal::diskFull, "full"), "connection.proxyLeftAlone.diskFull"},
+      {VeskProcessError::proxySetupRefused(Refusal::journalNotWritten, "read-only"),
        "connection.proxyLeftAlone.notSaved"},
-      {VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::proxyHeldByAnotherInstance, "pid 7"),
+      {VeskProcessError::proxySetupRefused(Refusal::proxyHeldByAnotherInstance, "pid 7"),
        "connection.proxyLeftAlone.otherInstance"},
       {VeskProcessError::proxySetupFailed("Wi-Fi：denied"), nullptr},
       {VeskProcessError::portNotFound(), nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.error.localizedDescription().toStdString());
-    said.clear();
-    vesk.startError = row.error;
-    manager.connect(node());
-    // From the third failure in a row the popup reads as a time-out; the message comes all the same.
-    EXPECT_TRUE(manager.status() == VPNStatus::connectionFailed || manager.status() == VPNStatus::connectionTimeout);
-    if (row.key) {
-      ASSERT_EQ(said.count(), 1);
-      EXPECT_EQ(said[0][0].toString(), qtTrId(row.key));
-    } else {
-      EXPECT_EQ(said.count(), 0);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      vesk.startError = row.error;
+      manager.connect(node());
+      if (row.key) {
+        EXPECT_EQ(manager.status(), VPNStatus::connectionFailed) << "refusal " << attempt << " in a row";
+        EXPECT_EQ(manager.lastError(), row.error.localizedDescription());
+        EXPECT_EQ(manager.consecutiveFailures(), 0);
+        EXPECT_EQ(manager.lastRefusal(), row.error.refusal());
+        EXPECT_EQ(VPNManager::refusalMessage(manager.lastRefusal()), qtTrId(row.key));
+      } else {
+        EXPECT_EQ(manager.consecutiveFailures(), attempt);
+        EXPECT_EQ(manager.lastRefusal(), Refusal::none);
+      }
     }
-    manager.disconnect("user");
+    EXPECT_EQ(manager.status(), row.key ? VPNStatus::connectionFailed : VPNStatus::connectionTimeout);
+    // Dismissed, the cause goes with the error.
     manager.setStatus(VPNStatus::disconnected);
+    manager.setLastError(std::nullopt);
+    EXPECT_EQ(manager.lastRefusal(), Refusal::none);
+    // Only a success resets the count.
+    vesk.startError.reset();
+    connectAndVerify();
+    manager.disconnect("user");
+    ASSERT_TRUE(waitUntil([&] { return manager.status() == VPNStatus::disconnected; }));
   }
+
+  // Between two failed attempts a refusal neither counts nor resets the count.
+  failOnce();
+  failOnce();
+  vesk.startError = VeskProcessError::proxySetupRefused(Refusal::diskFull, "full");
+  manager.connect(node());
+  EXPECT_EQ(manager.status(), VPNStatus::connectionFailed);
+  EXPECT_EQ(manager.consecutiveFailures(), 2);
+  vesk.startError.reset();
+  failOnce();
+  EXPECT_EQ(manager.status(), VPNStatus::connectionTimeout) << "the third failed attempt to reach a node";
+  EXPECT_EQ(manager.lastRefusal(), Refusal::none);
 }
 
 TEST_F(VPNManagerTest, ThirdAndLaterFailuresInARowReadAsTimeout) {

@@ -235,6 +235,26 @@ TEST_F(VPNViewModelTest, RetryFromErrorGoesToTheAutomaticRouteWithoutATest) {
   EXPECT_FALSE(vm->hasConnectionError());
 }
 
+// Under the popup's title: the cause of a refusal (the proxy left alone for a full disk, another
+// running Tivolan) while that failure shows; nothing for another failure, nothing once dismissed.
+TEST_F(VPNViewModelTest, TheErrorPopupSaysARefusalsCauseUntilItIsDismissed) {
+  load({endpoint(1, "", "10.0.0.1", 443)});
+  vesk.startError = VeskProcessError::proxySetupRefused(VeskProcessError::Refusal::proxyHeldByAnotherInstance, "pid 7");
+  manager.connect(nodes->servers()[0]);
+  drainMainQueue();
+  ASSERT_TRUE(vm->hasConnectionError());
+  EXPECT_EQ(vm->connectionErrorDetail(), qtTrId("connection.proxyLeftAlone.otherInstance"));
+  vm->dismissConnectionError();
+  drainMainQueue();
+  EXPECT_EQ(vm->connectionErrorDetail(), QString());
+
+  vesk.startError = VeskProcessError::portNotFound();
+  manager.connect(nodes->servers()[0]);
+  drainMainQueue();
+  ASSERT_TRUE(vm->hasConnectionError());
+  EXPECT_EQ(vm->connectionErrorDetail(), QString()) << "no cause the person can act on";
+}
+
 struct ButtonRow {
   const char* name;
   VPNStatus status;
@@ -279,14 +299,7 @@ TEST_F(VPNViewModelTest, RouteNameFallsBackToTheAutomaticRouteAndThenToTheGeneri
   EXPECT_EQ(vm->routeDisplayName(), qtTrId("route.autoRegion").arg("XX-odd"));
 }
 
-TEST_F(VPNViewModelTest, AuthorizationHooksSetThePermissionStateAndResolveTheRoute) {
-  EXPECT_FALSE(vm->showPermissionSheet());
-  emit manager.authorizationFailed();
-  EXPECT_TRUE(vm->showPermissionSheet());
-  EXPECT_EQ(vm->permissionSheetMode(), VPNViewModel::PermissionSheetMode::retry);
-  emit manager.authorizationSucceeded();
-  EXPECT_FALSE(vm->showPermissionSheet());
-  EXPECT_EQ(vm->permissionSheetMode(), VPNViewModel::PermissionSheetMode::authorize);
+TEST_F(VPNViewModelTest, TheAuthorizationHookResolvesTheAutomaticRoute) {
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
   load({endpoint(1, "RJTT", "10.0.0.1", 443)});
   nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(50, 40)}},
@@ -296,7 +309,6 @@ TEST_F(VPNViewModelTest, AuthorizationHooksSetThePermissionStateAndResolveTheRou
 
   // Held weakly: once the view models are gone the hooks do nothing.
   dropViewModels();
-  emit manager.authorizationFailed();
   EXPECT_FALSE(manager.resolveServerOnAuthorization().has_value());
   emit manager.sessionEnded(ConnectionSessionStats{});
 }

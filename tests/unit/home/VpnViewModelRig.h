@@ -57,6 +57,15 @@ class VpnViewModelRig : public QObject {
     m_fixture->reachConnected(*m_fixture->nodes->selectedServer());
     m_fixture->clock.advance(std::chrono::seconds(seconds));
   }
+  // A connect to the selected node that the core manager refuses before it touches the proxy, for
+  // `refusal` (a VeskProcessError::Refusal: 1 a full disk, 2 a journal not written, 3 another Tivolan).
+  Q_INVOKABLE void refuseConnect(int refusal) {
+    m_fixture->vesk.startError =
+        VeskProcessError::proxySetupRefused(static_cast<VeskProcessError::Refusal>(refusal), QStringLiteral("refused"));
+    m_fixture->manager.connect(*m_fixture->nodes->selectedServer());
+    m_fixture->vesk.startError.reset();
+    drainMainQueue();
+  }
   // Two traffic samples one second apart, `up` and `down` bytes apart.
   Q_INVOKABLE void sampleTraffic(double up, double down) {
     m_fixture->manager.applyTrafficSample(0, 0);

@@ -3,10 +3,13 @@
 // and which nodes a prefetch measures.
 #include "Common/HostPort.h"
 #include "Nodes/AirportCatalog.h"
+#include "Nodes/NodeLatencyStore.h"
+#include "Platform/fake/FakeClock.h"
 
-#include "HomeFakes.h"
-
+#include "support/DrainMainQueue.h"
 #include "support/LogCapture.h"
+#include "support/NodeListFixture.h"
+#include "support/WaitUntil.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QLoggingCategory>
@@ -19,6 +22,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The clock first: the node list is made on it.
+struct ClockFirst {
+  FakeClock clock;
+};
+
+struct NodeListRig : ClockFirst, NodeListFixture {
+  NodeListRig() : NodeListFixture(clock) { makeNodes(); }
+};
 
 const AirportCatalog& catalog() {
   static const AirportCatalog c =
@@ -167,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
             "noCandidates", {unmeasured("a"), withoutAddress("b"), measuredNode("c", 5, std::nullopt, 1)}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class NodeListTest : public testing::Test, public HomeFixture {};
+class NodeListTest : public testing::Test, public NodeListRig {};
 
 TEST_F(NodeListTest, AutoRouteUsesTheLowestSampleFirstAndKeepsTheEarlierOnATie) {
   load({endpoint(1, "", "10.0.0.1", 443), endpoint(2, "", "10.0.0.2", 443), endpoint(3, "", "10.0.0.3", 443)});
@@ -187,7 +199,7 @@ TEST_F(NodeListTest, SelectionIsStoredAsIpColonPortWithIPv6Unbracketed) {
   nodes->selectServer(nodes->servers()[0]);
   EXPECT_EQ(settings.text(AppSettings::Key::nodeSelected), std::optional<QString>("2001:db8::7:8443"));
   EXPECT_EQ(nodes->latencyStore().recent().value(0), "[2001:db8::7]:8443") << "the latency key keeps its brackets";
-  makeViewModel();
+  makeNodes();
   ASSERT_TRUE(nodes->selectedServer().has_value()) << "restored from the stored list at start";
   EXPECT_EQ(nodes->selectedServer()->ip, "2001:db8::7");
 
@@ -200,7 +212,7 @@ TEST_F(NodeListTest, SmartRecommendReadsBackAsABooleanAndStartsOnWhenAbsent) {
   EXPECT_TRUE(nodes->smartRecommendEnabled());
   nodes->setSmartRecommend(false);
   EXPECT_EQ(settings.optionalBool(AppSettings::Key::nodeSmartRecommend), std::optional<bool>(false));
-  makeViewModel();
+  makeNodes();
   EXPECT_FALSE(nodes->smartRecommendEnabled());
 }
 
@@ -223,13 +235,13 @@ TEST_F(NodeListTest, SuccessfulLoadsAreCachedAndTheCacheShowsAtTheNextStartWithI
   nodes->applyLatencyResults({{"10.0.0.1:443", LatencyOutcome::valued(33, 30)}},
                              ReferenceDate::fromDateTime(clock.now()));
   nodes->saveNodeGroupsCache();
-  makeViewModel();
+  makeNodes();
   ASSERT_EQ(nodes->servers().size(), 1u);
   EXPECT_EQ(nodes->servers()[0].pingStatus, PingStatus::result(33));
   EXPECT_EQ(nodes->servers()[0].latencyMinMs, std::optional<std::int64_t>(30));
 
   settings.setData(AppSettings::Key::nodeListCache, "not json");
-  makeViewModel();
+  makeNodes();
   EXPECT_EQ(nodes->servers().size(), Server::mockServers().size()) << "an unreadable cache is ignored";
 }
 
@@ -342,17 +354,19 @@ TEST_F(NodeListTest, PrefetchMeasuresTheSelectionThenRecentNodesAtMostTenSkippin
                          "10.0.0.5:443", "10.0.0.6:443", "10.0.0.7:443", "10.0.0.8:443", "10.0.0.9:443"}));
 }
 
-TEST_F(NodeListTest, NoPrefetchWhileAConnectionIsBeingSetUpIsUpOrIsBeingTakenDown) {
+TEST_F(NodeListTest, NoProbeWhileAConnectionIsActiveAndOfflineEveryNodeIsUnavailable) {
   load({endpoint(1, "", "10.0.0.1", 443)});
   nodes->selectServer(nodes->servers()[0]);
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
-  for (VPNStatus status : {VPNStatus::connecting, VPNStatus::connected, VPNStatus::disconnecting}) {
-    manager.setStatus(status);
-    nodes->prefetchLatency(true);
-  }
-  manager.setStatus(VPNStatus::connectionFailed);
+  nodes->setConnectionActive(true);
   nodes->prefetchLatency(true);
-  // Had the three refused prefetches started, they would have run before this one.
+  nodes->setConnectionActive(false);
+  nodes->setOffline(true);
+  nodes->prefetchLatency(true);
+  EXPECT_EQ(nodes->servers()[0].pingStatus, PingStatus::unavailable()) << "offline: marked, not probed";
+  nodes->setOffline(false);
+  nodes->prefetchLatency(true);
+  // Had the refused prefetches started, they would have run before this one.
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 2; }));
   EXPECT_EQ(measurer->callCount(), 2);
 }
@@ -417,10 +431,10 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
   }
   EXPECT_EQ(wrong, 0) << "stored entries that differ from the round's results";
 
-  // Quitting right after a result: the store goes with the view models, before the event loop runs.
+  // Quitting right after a result: the store goes with the view model, before the event loop runs.
   nodes->applyLatencyResults({{hostPort("10.0.0.1", 20000), LatencyOutcome::valued(7, 6)}},
                              ReferenceDate::fromDateTime(clock.now()));
-  dropViewModels();
+  nodes.reset();
   settings.sync();
   const AppSettings reopened(dir.filePath(QStringLiteral("settings.ini")));
   const auto kept = nlohmann::json::parse(reopened.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
@@ -432,7 +446,7 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
 
 namespace {
 
-class PickerBoundary : public testing::Test, public HomeFixture {};
+class PickerBoundary : public testing::Test, public NodeListRig {};
 
 TEST_F(PickerBoundary, ThePickersValuesReachTheListAndTheModelsFollowInPlace) {
   EXPECT_EQ(nodes->serversModel()->count(), static_cast<int>(Server::mockServers().size()));

@@ -1,4 +1,4 @@
-#include "API/ToastChannel.h"
+#include "Controls/ToastChannel.h"
 
 #include "Platform/Clock.h"
 
@@ -23,10 +23,11 @@ void ToastChannel::show(const QString& text, ToastType type) {
   emit currentChanged();
   m_clearings.remove_if([](const Clearing& clearing) { return clearing.done; });
   auto& entry = m_clearings.emplace_back();
-  entry.timer = m_clock.schedule(lifetime, false, [this, text, &entry] {
+  // Each toast's own timer takes only that toast away: the same text posted again is a new toast,
+  // with its full lifetime.
+  entry.timer = m_clock.schedule(lifetime, false, [this, id = m_current->id, &entry] {
     entry.done = true;
-    // Compared by text: an equal text shown later is cleared by the earlier toast's timer.
-    if (m_current && m_current->text == text) {
+    if (m_current && m_current->id == id) {
       m_current.reset();
       emit currentChanged();
     }

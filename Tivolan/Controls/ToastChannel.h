@@ -16,12 +16,12 @@ class ClockTimer;
 
 // The toasts the app shows by name, declared once: X(name, text key, type). The others come with a
 // text made where they arise (a form's error, the service's message).
-#define TIVOLAN_APP_TOASTS(X)                                     \
-  X(sessionExpired, QT_TRID_NOOP("authVM.sessionExpired"), error) \
-  X(paymentSucceeded, QT_TRID_NOOP("payReturn.success"), success) \
-  X(paymentFailed, QT_TRID_NOOP("payReturn.failed"), error)       \
-  X(nodeSwitched, QT_TRID_NOOP("nodes.switched"), success)        \
-  X(inviteCodeCopied, QT_TRID_NOOP("about.inviteCodeCopied"), success)
+#define TIVOLAN_APP_TOASTS(X)                                          \
+  X(sessionExpired, QT_TRID_NOOP("authVM.sessionExpired"), error)      \
+  X(paymentSucceeded, QT_TRID_NOOP("payReturn.success"), success)      \
+  X(paymentFailed, QT_TRID_NOOP("payReturn.failed"), error)            \
+  X(inviteCodeCopied, QT_TRID_NOOP("about.inviteCodeCopied"), success) \
+  X(settingsNotSaved, QT_TRID_NOOP("settings.notSaved"), error)
 
 #define TIVOLAN_APP_TOAST_ENUM(name, key, type) name,
 enum class AppToast { TIVOLAN_APP_TOASTS(TIVOLAN_APP_TOAST_ENUM) };
