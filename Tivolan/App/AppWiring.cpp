@@ -188,10 +188,8 @@ void AppWiring::connectParts(TivolanApp& app) {
   });
 
   // --- A stop that could not put the proxy back says so: the person's apps still point at Tivolan.
-  QObject::connect(&manager, &VPNManager::proxySettingsNotRestored, &toasts, [&toasts] {
-    //: A disconnect could not put the system proxy back; it is tried again later.
-    toasts.show(qtTrId("connection.proxyNotRestored"), ToastType::error);
-  });
+  QObject::connect(&manager, &VPNManager::proxySettingsNotRestored, &toasts,
+                   [&toasts] { toasts.show(AppToast::proxyNotRestored); });
 
   // --- Membership ended: stop watching its deadline and close the connection, whatever its state.
   QObject::connect(&membership, &MembershipViewModel::entitlementExpired, &vpn, [&vpn, &manager] {

@@ -21,7 +21,8 @@ class ClockTimer;
   X(paymentSucceeded, QT_TRID_NOOP("payReturn.success"), success)      \
   X(paymentFailed, QT_TRID_NOOP("payReturn.failed"), error)            \
   X(inviteCodeCopied, QT_TRID_NOOP("about.inviteCodeCopied"), success) \
-  X(settingsNotSaved, QT_TRID_NOOP("settings.notSaved"), error)
+  X(settingsNotSaved, QT_TRID_NOOP("settings.notSaved"), error)        \
+  X(proxyNotRestored, QT_TRID_NOOP("connection.proxyNotRestored"), error)
 
 #define TIVOLAN_APP_TOAST_ENUM(name, key, type) name,
 enum class AppToast { TIVOLAN_APP_TOASTS(TIVOLAN_APP_TOAST_ENUM) };
