@@ -22,7 +22,8 @@ class CountingMeasurer final : public NodeLatencyMeasuring {
       if (onResult) onResult(key, outcome);
     };
     // Made outside the co_await: GCC 12 mishandles temporaries inside an awaited expression.
-    QCoro::Task<std::map<QString, LatencyOutcome>> inner = m_inner->measure(std::move(targets), std::move(counted), stop);
+    QCoro::Task<std::map<QString, LatencyOutcome>> inner =
+        m_inner->measure(std::move(targets), std::move(counted), stop);
     std::map<QString, LatencyOutcome> results = co_await std::move(inner);
     --m_running;
     co_return results;
