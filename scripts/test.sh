@@ -6,21 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 
-# The cores this process may run on: its CPU affinity (taskset, cpusets: what nproc counts), and no
-# more than the CPU quota of its control group (a container started with --cpus), which nproc
-# does not read.
-cores=$(nproc)
-quota=""
-if [ -r /sys/fs/cgroup/cpu.max ]; then
-  read -r quota period < /sys/fs/cgroup/cpu.max || true
-elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ] && [ -r /sys/fs/cgroup/cpu/cpu.cfs_period_us ]; then
-  quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us)
-  period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
-fi
-if [[ "$quota" =~ ^[0-9]+$ ]] && [[ "${period:-}" =~ ^[0-9]+$ ]] && (( quota > 0 && period > 0 )); then
-  quota_cores=$(( (quota + period - 1) / period ))
-  (( quota_cores < cores )) && cores=$quota_cores
-fi
+# The cores this process may run on: its CPU affinity and its control groups' CPU quota
+# (scripts/cpu-cores.sh says how it counts).
+cores=$(bash scripts/cpu-cores.sh)
 
 # Debug information as line tables only (-g1): a failure's backtrace still names functions, files
 # and lines, and the build takes about a fifth less time than with full debug information (-g).

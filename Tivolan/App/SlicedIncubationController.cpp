@@ -3,11 +3,24 @@
 #include "Platform/DisplayBacklog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQuickWindow>
 
+#include <chrono>
+
+namespace {
+
+qint64 steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 SlicedIncubationController::SlicedIncubationController(int sliceMs, QObject* parent)
-    : QObject(parent), m_sliceMs(sliceMs) {
+    : SlicedIncubationController(sliceMs, steadyMs, parent) {}
+
+SlicedIncubationController::SlicedIncubationController(int sliceMs, MonotonicClock clock, QObject* parent)
+    : QObject(parent), m_sliceMs(sliceMs), m_clock(std::move(clock)) {
   // A zero timer runs when no other event waits, so frames and input still come between slices.
   m_tick.setInterval(0);
   connect(&m_tick, &QTimer::timeout, this, &SlicedIncubationController::slice);
@@ -22,11 +35,10 @@ void SlicedIncubationController::slice() {
     m_tick.stop();
     return;
   }
-  QElapsedTimer spent;
-  spent.start();
+  const qint64 start = m_clock();
   m_slicing = true;
   incubateWhile(&m_slicing, m_sliceMs);
-  while (m_slicing && m_backlog && incubatingObjectCount() > 0 && spent.elapsed() < longestSliceMs &&
+  while (m_slicing && m_backlog && incubatingObjectCount() > 0 && m_clock() - start < longestSliceMs &&
          m_backlog->behind()) {
     incubateWhile(&m_slicing, 1);
   }

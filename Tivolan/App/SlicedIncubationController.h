@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class DisplayBacklog;
@@ -22,7 +23,12 @@ class SlicedIncubationController final : public QObject, public QQmlIncubationCo
   // A slice that the display's backlog stretches (see watchDisplay) ends after this long at most.
   static constexpr int longestSliceMs = 100;
 
+  // Milliseconds on a clock that only moves forward; the stretched slice is timed on it.
+  using MonotonicClock = std::function<qint64()>;
+
   explicit SlicedIncubationController(int sliceMs = 8, QObject* parent = nullptr);
+  // Times the stretched slice on `clock` instead of the system's monotonic clock.
+  SlicedIncubationController(int sliceMs, MonotonicClock clock, QObject* parent = nullptr);
 
   bool isRunning() const { return m_tick.isActive(); }
 
@@ -55,6 +61,7 @@ class SlicedIncubationController final : public QObject, public QQmlIncubationCo
   bool held() const { return m_holding || m_awaitingFrame; }
 
   int m_sliceMs;
+  MonotonicClock m_clock;
   QTimer m_tick;
   std::atomic<bool> m_slicing = false;
   bool m_holding = false;

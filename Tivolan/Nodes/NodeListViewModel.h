@@ -105,6 +105,8 @@ class NodeListViewModel final : public QObject {
   bool runFullSpeedTest(bool force, bool markTesting);
   std::vector<LatencyTarget> latencyPrefetchTargets(bool force) const;
   bool needsSpeedTestForAutoRoute() const;
+  // Applies a batch of results at once: the list, its order and the recommendation follow them,
+  // and any single results still waiting (below) go with them.
   void applyLatencyResults(const std::map<QString, LatencyOutcome>& results, ReferenceDate measuredAt);
   void markAllLatencyUnavailable();
   // A full or connect-time test started less than 120 s ago.
@@ -160,6 +162,15 @@ class NodeListViewModel final : public QObject {
   // Each result is applied as it arrives and then the whole batch, stamped with the start of the
   // measurement, or with its end when `stampWithEnd`.
   QCoro::Task<> runMeasurement(std::vector<LatencyTarget> targets, bool stampWithEnd);
+  // One result as a probe delivers it: into the cache at once, into the list with the other results
+  // that arrive before the event loop runs again. A round over the largest list delivers thousands
+  // of results in one pass, and ordering and publishing the whole list for each of them cost work
+  // that grew with the square of the list; the list is ordered once per batch instead.
+  void applyLatencyResultSoon(const QString& key, const LatencyOutcome& outcome, ReferenceDate measuredAt);
+  // Applies the waiting results to the list, orders and publishes it once, and follows the
+  // recommendation. Run first by anything else that changes the nodes' latency, so changes keep
+  // their order.
+  void applyWaitingResults();
   void setServerGroups(std::vector<ServerGroup> groups);
   void setSelectedServer(std::optional<Server> server);
   ReferenceDate now() const;
@@ -186,6 +197,12 @@ class NodeListViewModel final : public QObject {
   std::optional<QString> m_lastNodeToken;
   std::optional<QDateTime> m_lastNodesFetchAt;
   std::unique_ptr<ClockTimer> m_nodeRefreshTimer;
+  struct WaitingResult {
+    LatencyOutcome outcome;
+    ReferenceDate measuredAt;
+  };
+  std::map<QString, WaitingResult> m_waitingResults;
+  bool m_waitingResultsPosted = false;
   bool m_pendingDeferredSpeedTest = false;
   std::optional<QDateTime> m_lastFullSpeedTestAt;
 };

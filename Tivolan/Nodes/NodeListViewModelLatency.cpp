@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <utility>
+
 std::optional<Server> NodeListViewModel::autoRouteServer() const {
   std::optional<Server> best;
   std::int64_t bestValue = 0;
@@ -57,6 +59,7 @@ std::vector<LatencyTarget> NodeListViewModel::latencyPrefetchTargets(bool force)
 void NodeListViewModel::measure(std::vector<LatencyTarget> targets, bool markTesting) {
   if (targets.empty()) return;
   if (markTesting) {
+    applyWaitingResults();
     QSet<QString> keys;
     for (const LatencyTarget& target : targets) keys.insert(target.key());
     for (ServerGroup& group : m_serverGroups)
@@ -68,9 +71,10 @@ void NodeListViewModel::measure(std::vector<LatencyTarget> targets, bool markTes
   runMeasurement(std::move(targets), false);
 }
 
-// Each result is applied as it arrives and then the whole table once more, so the list fills in
-// while probes still run. Measurements are not tied to an attempt: overlapping ones each apply
-// their own results, the last one winning.
+// Each result is applied as it arrives (the list with the results of the same pass of the event
+// loop) and then the whole table once more, so the list fills in while probes still run.
+// Measurements are not tied to an attempt: overlapping ones each apply their own results, the last
+// one winning.
 QCoro::Task<> NodeListViewModel::runMeasurement(std::vector<LatencyTarget> targets, bool stampWithEnd) {
   QPointer<NodeListViewModel> self(this);
   const ReferenceDate measuredAt = now();
@@ -78,7 +82,7 @@ QCoro::Task<> NodeListViewModel::runMeasurement(std::vector<LatencyTarget> targe
   const std::shared_ptr<NodeLatencyMeasuring> measurer = m_latencyMeasurer;
   // Results arrive on this (the main) thread.
   const auto onResult = [self, measuredAt](const QString& key, const LatencyOutcome& outcome) {
-    if (self) self->applyLatencyResults({{key, outcome}}, measuredAt);
+    if (self) self->applyLatencyResultSoon(key, outcome, measuredAt);
   };
   // Made outside the co_await: GCC 12 mishandles temporaries inside an awaited expression.
   QCoro::Task<std::map<QString, LatencyOutcome>> probes = measurer->measure(std::move(targets), onResult);
@@ -90,20 +94,47 @@ QCoro::Task<> NodeListViewModel::runMeasurement(std::vector<LatencyTarget> targe
 void NodeListViewModel::applyLatencyResults(const std::map<QString, LatencyOutcome>& results,
                                             ReferenceDate measuredAt) {
   if (results.empty()) return;
-  for (const auto& [key, outcome] : results) m_latencyStore->record(outcome, key, measuredAt);
+  for (const auto& [key, outcome] : results) {
+    m_latencyStore->record(outcome, key, measuredAt);
+    // Later than any waiting result of the same node: it replaces that one.
+    m_waitingResults.insert_or_assign(key, WaitingResult{outcome, measuredAt});
+  }
+  applyWaitingResults();
+}
+
+void NodeListViewModel::applyLatencyResultSoon(const QString& key, const LatencyOutcome& outcome,
+                                               ReferenceDate measuredAt) {
+  m_latencyStore->record(outcome, key, measuredAt);
+  m_waitingResults.insert_or_assign(key, WaitingResult{outcome, measuredAt});
+  if (m_waitingResultsPosted) return;
+  m_waitingResultsPosted = true;
+  // Posted to this object: it never runs after the view model has gone.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_waitingResultsPosted = false;
+        applyWaitingResults();
+      },
+      Qt::QueuedConnection);
+}
+
+void NodeListViewModel::applyWaitingResults() {
+  if (m_waitingResults.empty()) return;
+  const std::map<QString, WaitingResult> results = std::exchange(m_waitingResults, {});
   for (ServerGroup& group : m_serverGroups) {
     for (Server& server : group.servers) {
       if (!hasAddress(server)) continue;
       const auto it = results.find(hostPort(server.ip, server.port));
       if (it == results.end()) continue;
-      if (it->second.isValued()) {
-        server.pingStatus = PingStatus::result(it->second.displayMs());
-        server.latencyMinMs = it->second.minMs();
+      const LatencyOutcome& outcome = it->second.outcome;
+      if (outcome.isValued()) {
+        server.pingStatus = PingStatus::result(outcome.displayMs());
+        server.latencyMinMs = outcome.minMs();
       } else {
         server.pingStatus = PingStatus::unavailable();
         server.latencyMinMs.reset();
       }
-      server.latencyMeasuredAt = measuredAt;
+      server.latencyMeasuredAt = it->second.measuredAt;
     }
   }
   setServerGroups(std::move(m_serverGroups));
@@ -152,6 +183,7 @@ bool NodeListViewModel::fullSpeedTestStartedRecently() const {
 }
 
 QCoro::Task<> NodeListViewModel::measureEveryNodeBeforeConnecting() {
+  applyWaitingResults();
   m_lastFullSpeedTestAt = m_clock.now();
   std::vector<LatencyTarget> targets;
   for (const Server& server : m_servers)
@@ -164,6 +196,7 @@ QCoro::Task<> NodeListViewModel::measureEveryNodeBeforeConnecting() {
 }
 
 void NodeListViewModel::markAllLatencyUnavailable() {
+  applyWaitingResults();
   for (ServerGroup& group : m_serverGroups) {
     for (Server& server : group.servers) {
       if (!hasAddress(server)) continue;

@@ -1,6 +1,7 @@
 // What the service sends, bounded: hostile replies from the fake service on loopback against the
 // app's own client, node list and poster picker. Each row says what the person sees and how much
-// the process may grow while it runs, measured from /proc (the peak is reset before each row).
+// the process may grow while it runs, measured from /proc (the peak is reset before each row); the
+// processor time each row took is printed beside it.
 #include "API/APIClient.h"
 #include "API/AppSettings.h"
 #include "API/AuthService.h"
@@ -22,6 +23,7 @@
 #include "Sharing/SharePosterPickerViewModel.h"
 
 #include "support/AwaitTask.h"
+#include "support/CountingMeasurer.h"
 #include "support/FakeService.h"
 #include "support/HandoverPosterService.h"
 #include "support/LogCapture.h"
@@ -37,6 +39,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +59,14 @@ long statusKiB(const char* field) {
       return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLong();
   }
   return -1;
+}
+
+// The processor time this process has used so far, all its threads, user and system.
+double processorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The growth of the process's peak resident memory over what it held when this was made.
@@ -85,17 +97,21 @@ class Hostile {
   }
 
   // The node list's view model on the real node service and latency probes (nodes on loopback),
-  // without the pause between a probe's two samples, so a whole round fits in the test.
-  std::unique_ptr<NodeListViewModel> nodesViewModel() {
+  // without the pause between a probe's two samples, so a whole round fits in the test; `counted`,
+  // when given, counts the measurements.
+  std::unique_ptr<NodeListViewModel> nodesViewModel(std::shared_ptr<CountingMeasurer>* counted = nullptr) {
     auto ping = std::make_shared<TCPPingService>();
-    return std::make_unique<NodeListViewModel>(NodeListViewModel::Dependencies{
-        .nodeService = std::make_shared<NodeService>(client),
-        .pingService = ping,
-        .latencyMeasurer = std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0), 8),
-        .latencyStore = nullptr,
-        .defaults = settings,
-        .clock = rig.clock,
-        .language = [] { return AppLanguage(AppLanguage::english); }});
+    std::shared_ptr<NodeLatencyMeasuring> measurer =
+        std::make_shared<NodeLatencyMeasurer>(std::make_shared<NodeLatencyProbe>(ping, 0.0, 1.0), 8);
+    if (counted) measurer = *counted = std::make_shared<CountingMeasurer>(measurer);
+    return std::make_unique<NodeListViewModel>(
+        NodeListViewModel::Dependencies{.nodeService = std::make_shared<NodeService>(client),
+                                        .pingService = ping,
+                                        .latencyMeasurer = measurer,
+                                        .latencyStore = nullptr,
+                                        .defaults = settings,
+                                        .clock = rig.clock,
+                                        .language = [] { return AppLanguage(AppLanguage::english); }});
   }
 
   // A poster picker on the real poster service and a disk cache of its own, its cards 804 pixels
@@ -266,19 +282,33 @@ TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
        [](Hostile& h) {
          return profileFromCompressedReply(h, {{"gzip_runs", 16 << 20}});
        }},
-      {"a node list of 100,000 nodes", QStringLiteral("2000 nodes listed, all measured"), 64,
+      {"a node list of 100,000 nodes",
+       QStringLiteral("2000 nodes listed, all measured; 2000 results, the list ordered once per batch of them"), 64,
        [](Hostile& h) {
          h.service.script({{"path", "/endpoints"}, {"status", 200}, {"hostile", {{"endpoints", 100000}}}});
-         auto vm = h.nodesViewModel();
+         std::shared_ptr<CountingMeasurer> measurer;
+         auto vm = h.nodesViewModel(&measurer);
+         // Each change of the list orders it again (groups and the servers in each) for the picker.
+         int orderings = 0;
+         QObject::connect(vm.get(), &NodeListViewModel::serverGroupsChanged, [&] { ++orderings; });
          await(vm->loadNodes(h.token, false));  // and the full latency round that follows a load
+         // Done when the work is: every measurement the load started has ended and the list shows its
+         // results. The limit only keeps a hung round from holding the test; the round takes a small
+         // part of it on a busy single core.
          const bool measured = waitUntil(
              [&] {
-               return std::all_of(vm->servers().begin(), vm->servers().end(), [](const Server& s) {
-                 return s.pingStatus.kind() == PingStatus::Kind::unavailable || s.pingStatus.isResult();
-               });
+               return measurer->started() > 0 && measurer->running() == 0 &&
+                      std::all_of(vm->servers().begin(), vm->servers().end(), [](const Server& s) {
+                        return s.pingStatus.kind() == PingStatus::Kind::unavailable || s.pingStatus.isResult();
+                      });
              },
-             30s);
-         return nodePicker(*vm) + (measured ? QStringLiteral(", all measured") : QStringLiteral(", still measuring"));
+             100s);
+         // A round delivers most of its results in one pass of the event loop and the rest as the
+         // last probes end, a few at a time: a few dozen orderings at most, not one per result.
+         const QString ordered =
+             orderings <= 50 ? QStringLiteral("once per batch of them") : QStringLiteral("%1 times").arg(orderings);
+         return nodePicker(*vm) + (measured ? QStringLiteral(", all measured") : QStringLiteral(", still measuring")) +
+                QStringLiteral("; %1 results, the list ordered %2").arg(measurer->results()).arg(ordered);
        }},
       {"posters of 5,600 x 5,600 pixels", QStringLiteral("no poster; Retry offered"), 24,
        [](Hostile& h) {
@@ -354,9 +384,11 @@ TEST(HostileReplies, EveryReplyIsBoundedInSizeTimeAndWhatItShows) {
     SCOPED_TRACE(row.name);
     const PeakGrowth peak;
     ASSERT_TRUE(peak.usable()) << "cannot read or reset this process's peak memory";
+    const double cpuBefore = processorSeconds();
     EXPECT_EQ(row.run(hostile).toStdString(), row.personSees.toStdString());
     EXPECT_LE(peak.mebibytes(), row.peakMiB);
     std::cout << "[ peak     ] " << row.name << ": +" << peak.mebibytes() << " MiB" << std::endl;
+    std::cout << "[ cpu      ] " << row.name << ": " << processorSeconds() - cpuBefore << " s" << std::endl;
   }
 }
 

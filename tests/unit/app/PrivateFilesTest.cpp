@@ -9,6 +9,8 @@
 #include "Sharing/PosterCache.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/FolderSyncFault.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,6 +19,10 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <functional>
 
@@ -113,6 +119,7 @@ TEST(PrivateFiles, AWriteThatFailsPartWayIsReportedAndChangesNothing) {
   EXPECT_EQ(failure.systemError, EFBIG);
   EXPECT_FALSE(failure.text.isEmpty());
   EXPECT_FALSE(failure.diskFull());
+  EXPECT_FALSE(failure.inPlace);
   EXPECT_EQ(contentOf(path), "the complete old content\n");
   EXPECT_EQ(QDir(dir.filePath("state")).entryList(QDir::Files | QDir::Hidden), QStringList{"proxy-journal.json"});
 }
@@ -135,6 +142,80 @@ TEST(PrivateFiles, AWriteReplacesALinkAndLeavesItsTarget) {
   EXPECT_EQ(modeOf(dir.filePath("cache.bin")), 0600u);
   EXPECT_EQ(contentOf(target), "kept");
   EXPECT_EQ(modeOf(target), 0644u);
+}
+
+// The rename done, the folder's sync fails: the new content is at the path but may not survive a
+// power cut. The failure says both; a caller that takes any failure as "not written" (the proxy
+// journal's save) still gets one.
+TEST(PrivateFiles, AFolderSyncThatFailsAfterTheRenameSaysTheNewContentIsInPlace) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("state/proxy-journal.json");
+  ASSERT_TRUE(PrivateFiles::writeWhole(path, "old\n"));
+
+  const FolderSyncFault fault(EIO);
+  const int refusedBefore = FolderSyncFault::refused();
+  PrivateFiles::WriteFailure failure;
+  EXPECT_FALSE(PrivateFiles::writeWhole(path, "new\n", &failure));
+  EXPECT_EQ(FolderSyncFault::refused(), refusedBefore + 1) << "the folder's sync was the step that failed";
+  EXPECT_EQ(failure.systemError, EIO);
+  EXPECT_TRUE(failure.inPlace);
+  EXPECT_FALSE(failure.text.isEmpty());
+  EXPECT_EQ(contentOf(path), "new\n");
+  EXPECT_EQ(QDir(dir.filePath("state")).entryList(QDir::Files | QDir::Hidden), QStringList{"proxy-journal.json"});
+
+  EXPECT_FALSE(ProxyJournal(path).save({.backend = "file", .port = 1080}));
+}
+
+// A folder that cannot be made says why, in the system's words and number.
+TEST(PrivateFiles, AFolderThatCannotBeMadeKeepsTheSystemsReason) {
+  QTemporaryDir dir;
+  {
+    QFile blocker(dir.filePath("state"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  for (const QString& path : {dir.filePath("state/proxy-journal.json"), dir.filePath("state/sub/proxy-journal.json")}) {
+    SCOPED_TRACE(path.toStdString());
+    PrivateFiles::WriteFailure failure;
+    EXPECT_FALSE(PrivateFiles::writeWhole(path, "new\n", &failure));
+    EXPECT_EQ(failure.systemError, ENOTDIR);
+    EXPECT_TRUE(failure.text.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << failure.text.toStdString();
+    EXPECT_FALSE(failure.inPlace);
+  }
+}
+
+// Temporaries that a write of the same file left when the process ended half-way go with the next
+// write; files of other names, and links or folders of such a name, stay.
+TEST(PrivateFiles, AWriteRemovesTheTemporariesOfItsFileThatACrashLeft) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("state");
+  ASSERT_TRUE(PrivateFiles::makeFolder(folder));
+  const auto make = [&](const QString& name) {
+    QFile file(folder + "/" + name);
+    return file.open(QIODevice::WriteOnly) && file.write("half") == 4;
+  };
+  const QStringList left = {"proxy-journal.json.Ab12Cd", "proxy-journal.json.zzzzzz"};
+  const QStringList others = {
+      "proxy-journal.json.Ab12C", "proxy-journal.json.Ab12Cde", "proxy-journal.json.Ab-2Cd",    "settings.json.Ab12Cd",
+      "proxy-journal.jsonAb12Cd", "xproxy-journal.json.Ab12Cd", "proxy-journal.json.Ab12Cd.bak"};
+  for (const QString& name : left + others) ASSERT_TRUE(make(name)) << name.toStdString();
+  const QString outside = dir.filePath("outside.txt");
+  {
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  ASSERT_TRUE(QFile::link(outside, folder + "/proxy-journal.json.Li9kZz"));
+  ASSERT_TRUE(QDir(folder).mkdir("proxy-journal.json.Di7rQq"));
+
+  ASSERT_TRUE(PrivateFiles::writeWhole(folder + "/proxy-journal.json", "new\n"));
+  QStringList expected =
+      others + QStringList{"proxy-journal.json", "proxy-journal.json.Li9kZz", "proxy-journal.json.Di7rQq"};
+  expected.sort();
+  QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  found.sort();
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(contentOf(outside), "kept");
+  EXPECT_EQ(contentOf(folder + "/proxy-journal.json"), "new\n");
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ namespace {
 constexpr auto kManyItems = "import QtQuick\nItem { Repeater { model: 2000; Item { width: index } } }";
 
 struct Building {
+  // The clock a stretched slice is timed on: it moves only when the test moves it, so a thread
+  // paused by a busy core ends no slice early.
+  qint64 nowMs = 0;
   QQmlEngine engine;
-  SlicedIncubationController controller{1};
+  SlicedIncubationController controller{1, [this] { return nowMs; }};
   QQmlComponent component{&engine};
   QQmlIncubator incubator{QQmlIncubator::Asynchronous};
 
@@ -44,12 +47,18 @@ struct Building {
 };
 
 // A display still taking in a frame for the first `behindAnswers` questions, caught up after them.
-// Counting the questions shows how long a slice built on without timing it.
+// Counting the questions shows how long a slice built on without timing it. Each question moves
+// `clock` on by `msPerQuestion`: the time the slice spends building between two questions.
 class FakeDisplayBacklog final : public DisplayBacklog {
  public:
   void frameSent() override { ++framesSent; }
-  bool behind() override { return asked++ < behindAnswers; }
+  bool behind() override {
+    if (clock) *clock += msPerQuestion;
+    return asked++ < behindAnswers;
+  }
   int behindAnswers = 0;
+  qint64* clock = nullptr;
+  qint64 msPerQuestion = 0;
   int asked = 0;
   int framesSent = 0;
 };
@@ -59,8 +68,10 @@ struct WatchedBuilding : Building {
   QQuickWindow window;
   FakeDisplayBacklog backlog;
 
-  explicit WatchedBuilding(int behindAnswers) {
+  explicit WatchedBuilding(int behindAnswers, qint64 msPerQuestion = 0) {
     backlog.behindAnswers = behindAnswers;
+    backlog.clock = &nowMs;
+    backlog.msPerQuestion = msPerQuestion;
     controller.watchDisplay(window, backlog);
     controller.hold();
   }
@@ -110,15 +121,27 @@ TEST(SlicedIncubationController, BuildsNothingWhileHeldAndStartsAtOnceWhenReleas
 
 // A slice lasts its length while the display keeps up; while the display is still taking in a
 // frame, the same slice builds on, asking again after each bit, and ends once the display has caught
-// up (with work left: the display, not the work, ended it).
+// up or the slice has lasted 100 ms (with work left: the display or the time, not the work, ended it).
 TEST(SlicedIncubationController, SliceBuildsOnWhileTheDisplayIsBehind) {
-  for (const int behindAnswers : {0, 3}) {
-    SCOPED_TRACE(behindAnswers == 0 ? "display keeping up" : "display behind for three questions");
-    WatchedBuilding building(behindAnswers);
+  struct Row {
+    const char* name;
+    int behindAnswers;
+    qint64 msPerQuestion;
+    int asked;
+  };
+  const Row rows[] = {
+      {"display keeping up", 0, 0, 1},
+      {"display behind for three questions", 3, 0, 4},
+      {"display behind for three questions, 60 ms between them", 3, 60, 2},
+      {"display behind all along, 30 ms between questions", 1000, 30, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WatchedBuilding building(row.behindAnswers, row.msPerQuestion);
     building.start();
     building.controller.release();
     building.runPostedSlice();
-    EXPECT_EQ(building.backlog.asked, behindAnswers + 1);
+    EXPECT_EQ(building.backlog.asked, row.asked);
     EXPECT_TRUE(building.incubator.isLoading());
     building.finish();
   }

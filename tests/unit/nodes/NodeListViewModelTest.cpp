@@ -9,6 +9,7 @@
 #include "support/DrainMainQueue.h"
 #include "support/LogCapture.h"
 #include "support/NodeListFixture.h"
+#include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
 
 #include <qcoro/qcorosignal.h>
@@ -413,9 +414,14 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
   QLoggingCategory::setFilterRules(QStringLiteral("tivolan.settings.debug=true"));
   const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
   const LogCapture log;
+  // Each change of the list orders all of it again for the picker: once for the round, not once
+  // per result (which grew with the square of the list).
+  int orderings = 0;
+  QObject::connect(nodes.get(), &NodeListViewModel::serverGroupsChanged, [&] { ++orderings; });
   ASSERT_TRUE(nodes->runFullSpeedTest(true, false));
   ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
   drainMainQueue();
+  EXPECT_EQ(orderings, 1) << "the results of one pass of the event loop, ordered once";
   const QStringList writes = log.linesContaining(QStringLiteral("set node.latency.cache"));
   qint64 bytes = 0;
   for (const QString& line : writes) bytes += line.section(u'<', 1).section(u' ', 0, 0).toLongLong();
@@ -440,6 +446,52 @@ TEST_F(NodeListTest, ARoundOfTwoThousandResultsSavesTheCacheOnceAndLosesNothing)
   const auto kept = nlohmann::json::parse(reopened.data(AppSettings::Key::nodeLatencyCache).value_or("{}"));
   EXPECT_EQ(kept.size(), static_cast<std::size_t>(count));
   EXPECT_EQ(kept.value("10.0.0.1:20000", nlohmann::json()).value("displayMs", 0), 7);
+}
+
+// Results that arrive in one pass of the event loop reach the cache at once and the list together
+// when the pass ends; a change to every node's latency made in that pass (the network gone) comes
+// after them, as it came.
+TEST_F(NodeListTest, ResultsOfOnePassReachTheListTogetherAndBeforeLaterChanges) {
+  load({endpoint(1, "", "10.0.0.1", 443, 10), endpoint(2, "", "10.0.0.2", 443, 10),
+        endpoint(3, "", "10.0.0.3", 443, 10)});
+  drainMainQueue();
+  measurer->outcomes = {{"10.0.0.1:443", LatencyOutcome::valued(90, 90)},
+                        {"10.0.0.2:443", LatencyOutcome::valued(20, 20)},
+                        {"10.0.0.3:443", LatencyOutcome::valued(50, 50)}};
+  int orderings = 0;
+  QObject::connect(nodes.get(), &NodeListViewModel::serverGroupsChanged, [&] { ++orderings; });
+  // The group's rows as the picker lists them.
+  const auto shown = [&] {
+    QStringList rows;
+    const ServerListModel* group = nodes->serverGroupsModel()->serversAt(0);
+    for (int i = 0; i < group->count(); ++i) {
+      const Server server = group->get(i).value<Server>();
+      rows << server.ip + (server.pingStatus.isResult() ? QStringLiteral(" %1").arg(server.pingStatus.value())
+                                                        : QStringLiteral(" -"));
+    }
+    return rows;
+  };
+
+  measurer->holdAfter(2);
+  ASSERT_TRUE(nodes->runFullSpeedTest(true, false));
+  EXPECT_EQ(orderings, 0) << "two results in, the pass not over yet";
+  EXPECT_TRUE(nodes->latencyStore().entries().contains(QStringLiteral("10.0.0.2:443")));
+  drainMainQueue();
+  EXPECT_EQ(orderings, 1);
+  EXPECT_EQ(shown(), (QStringList{"10.0.0.2 20", "10.0.0.1 90", "10.0.0.3 -"}));
+  EXPECT_EQ(nodes->selectedServer()->ip, "10.0.0.2") << "the recommendation follows the batch";
+  measurer->open();
+  ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 1; }));
+  EXPECT_EQ(shown(), (QStringList{"10.0.0.2 20", "10.0.0.3 50", "10.0.0.1 90"}));
+
+  // Two results arrive, and the network goes in the same pass: every node ends unavailable.
+  measurer->holdAfter(2);
+  ASSERT_TRUE(nodes->runFullSpeedTest(true, false));
+  nodes->markAllLatencyUnavailable();
+  drainMainQueue();
+  EXPECT_EQ(shown(), (QStringList{"10.0.0.1 -", "10.0.0.2 -", "10.0.0.3 -"}));
+  measurer->open();
+  ASSERT_TRUE(waitUntil([&] { return measurer->finished() == 2; }));
 }
 
 }  // namespace
