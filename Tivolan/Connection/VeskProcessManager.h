@@ -114,9 +114,7 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   // Runs `job` on the proxy thread, after the work queued before it.
   template <typename Job>
   auto onProxyThread(Job job) {
-    auto future = QtConcurrent::run(&m_proxyPool, std::move(job));
-    m_lastProxyWork = QFuture<void>(future);
-    return future;
+    return QtConcurrent::run(&m_proxyPool, std::move(job));
   }
   // The part of a stop that happens at once; false when there was nothing to stop.
   bool beginStop();
@@ -134,7 +132,6 @@ class VeskProcessManager final : public QObject, public VeskManaging {
   // One thread for the port choice and the proxy changes: a restore queued by a stop runs after
   // the proxy change of the start it ends, and the journal follows the same order.
   QThreadPool m_proxyPool;
-  QFuture<void> m_lastProxyWork;
   // One thread for the counter reads, which keep state between reads.
   QThreadPool m_counterPool;
   std::function<void(const QString&)> m_onLog;

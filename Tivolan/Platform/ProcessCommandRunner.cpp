@@ -23,23 +23,20 @@ QString ProcessCommandRunner::run(const QString& program, const QStringList& arg
   if (!process.waitForStarted(static_cast<int>(m_timeLimit.count()))) {
     return QStringLiteral("shell error: ") + process.errorString();
   }
+  const auto printed = [&process] { return strictUtf8(process.readAll()).value_or(QString()); };
   // Waited for in short steps: a quit that abandons the runner must not wait for the time limit.
+  QString cutShort = QStringLiteral("shell error: timed out");
   QElapsedTimer elapsed;
   elapsed.start();
-  for (;;) {
-    const auto left = m_timeLimit.count() - elapsed.elapsed();
-    if (left <= 0) break;
-    if (process.waitForFinished(static_cast<int>(std::min<qint64>(left, abandonCheckInterval.count())))) {
-      return strictUtf8(process.readAll()).value_or(QString());
-    }
-    if (process.state() == QProcess::NotRunning) return strictUtf8(process.readAll()).value_or(QString());
+  for (qint64 left = m_timeLimit.count(); left > 0; left = m_timeLimit.count() - elapsed.elapsed()) {
+    const int step = static_cast<int>(std::min<qint64>(left, abandonCheckInterval.count()));
+    if (process.waitForFinished(step) || process.state() == QProcess::NotRunning) return printed();
     if (m_abandoned.load()) {
-      process.kill();
-      process.waitForFinished(1000);
-      return strictUtf8(process.readAll()).value_or(QString()) + abandoned;
+      cutShort = abandoned;
+      break;
     }
   }
   process.kill();
   process.waitForFinished(1000);
-  return strictUtf8(process.readAll()).value_or(QString()) + QStringLiteral("shell error: timed out");
+  return printed() + cutShort;
 }
